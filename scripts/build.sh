@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures and builds one tree. Usage: scripts/build.sh [BUILD_DIR] [extra cmake args...]
+# BUILD_DIR defaults to build/. A directory whose name contains "asan" builds with the
+# address and undefined-behaviour sanitizers.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$here/build}
+shift || true
+args=(-G Ninja -S "$here" -B "$dir")
+case "$(basename "$dir")" in
+  *asan*) args+=(-DTELVORA_SANITIZE=ON -DTELVORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;
+esac
+cmake "${args[@]}" "$@" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

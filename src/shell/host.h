@@ -1,0 +1,28 @@
+// What the core asks of the user interface. The Qt windows implement it; tests use a
+// scripted fake (tests/support/fake_host.h) that answers message boxes and records them.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace telvora::shell {
+
+enum class BoxKind { Ok = 0, YesNo = 1, YesNoCancel = 2 };
+enum class Button { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // A message box with the string-table text textId followed by extra (already joined
+    // and with "^" turned into line breaks by the caller: see shell/messages.h).
+    virtual Button messageBox(BoxKind kind, int textId, const std::string& text) = 0;
+    // The status bar's message field.
+    virtual void statusMessage(const std::string& text) = 0;
+    virtual void beep() = 0;
+    // The screen buffer changed; repaint at the next chance (coalesced by the window).
+    virtual void screenChanged() {}
+    // The user must bring the program to the front (attention request).
+    virtual void flashCaption() {}
+    virtual bool isActive() const { return true; }
+};
+
+} // namespace telvora::shell

@@ -17,7 +17,7 @@ struct LineSettings {
     std::uint8_t dataBits = 8; // 5..8
     Parity parity = Parity::None;
     StopBits stopBits = StopBits::One;
-    bool rtsCts = false;  // hardware flow control both ways
+    bool rtsCts = false; // hardware flow control both ways
     bool xonXoffOut = false;
     bool xonXoffIn = false;
 };

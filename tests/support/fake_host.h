@@ -1,0 +1,39 @@
+// A scripted Host for tests: answers message boxes from a queue (default: the first
+// button of the kind) and records every box, status message and beep.
+#pragma once
+#include "shell/host.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace telvora::test {
+
+class FakeHost : public shell::Host {
+public:
+    struct Box {
+        shell::BoxKind kind;
+        int textId;
+        std::string text;
+    };
+    std::deque<shell::Button> answers;
+    std::vector<Box> boxes;
+    std::vector<std::string> statuses;
+    int beeps = 0;
+    int repaints = 0;
+
+    shell::Button messageBox(shell::BoxKind kind, int textId, const std::string& text) override {
+        boxes.push_back({kind, textId, text});
+        if (!answers.empty()) {
+            auto b = answers.front();
+            answers.pop_front();
+            return b;
+        }
+        return kind == shell::BoxKind::Ok ? shell::Button::Ok : shell::Button::Yes;
+    }
+    void statusMessage(const std::string& text) override { statuses.push_back(text); }
+    void beep() override { ++beeps; }
+    void screenChanged() override { ++repaints; }
+};
+
+} // namespace telvora::test

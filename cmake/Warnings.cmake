@@ -25,3 +25,21 @@ function(telvora_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# telvora_fuzz_target(NAME SOURCES... LIBS libs...): a libFuzzer target, built only with
+# TELVORA_FUZZ=ON and clang. scripts/fuzz.sh runs every fuzz_* it finds.
+function(telvora_fuzz_target name)
+  if(NOT TELVORA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()
+if(TELVORA_FUZZ)
+  # Libraries linked into fuzz targets carry the coverage instrumentation too.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

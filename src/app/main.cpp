@@ -1,7 +1,10 @@
 // telvora: start-up of the main program.
+#include "terminal/playback_dump.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -10,6 +13,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Headless playback to text needs no window: handled before Qt starts.
+    if (int rc = telvora::terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0)
+        return rc;
     QApplication app(argc, argv);
     return 0;
 }

@@ -3,15 +3,20 @@
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
+#include "terminal/playback_dump.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 using namespace telvora;
 
 int main(int argc, char** argv) {
+    // Headless playback to text needs no window.
+    if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0)
+        return rc;
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = shell::parseOptions(args);
     if (options.help) {

@@ -193,6 +193,9 @@ public:
     virtual const Progress& progress() const = 0;
     // The current phase, by the name of the engine's own Phase enum (for tests and logs).
     virtual std::string_view phaseName() const = 0;
+    // The activity state number of the current phase (XModem/YModem 20, 40, 50, 402;
+    // ZModem 403..407; Kermit 300, 310; B+ 408..413), for the tick dispatcher.
+    virtual int activityState() const = 0;
 };
 
 } // namespace telvora::transfer

@@ -188,6 +188,9 @@ public:
     virtual void tick() = 0;
     // The user asked to stop: the engine sends its cancel sequence on a later step.
     virtual void cancel() = 0;
+    // Ends at once and sends nothing more (the line is gone): open files are closed and
+    // kept as they are.
+    virtual void stop() = 0;
     virtual bool finished() const = 0;
     virtual Result result() const = 0;
     virtual const Progress& progress() const = 0;

@@ -29,6 +29,11 @@ public:
     void cancel() override {
         if (cancel_ == CancelRequest::None) cancel_ = CancelRequest::User;
     }
+    void stop() override {
+        if (!ended_) closeFiles();
+        out_.clear();
+        ended_ = true;
+    }
     bool finished() const override { return ended_; }
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }

@@ -143,9 +143,22 @@ Replies escAt(std::string Replies::*field) {
     return r;
 }
 
-Replies uncreatable() {
+Replies directoryAnswer(const std::string& keys) {
     Replies r;
-    r.directory = erase(7) + "block\\hostaro" + kEnter;
+    r.directory = keys + kEnter;
+    return r;
+}
+
+// A path entry stops at 80 characters; a start line longer than DOS reads is warned about.
+const std::string kLongDir = "C:\\" + std::string(77, 'D');
+const std::string kLongInstallDir = "c/" + std::string(77, 'D');
+const std::string kLongStart =
+    "HOSTARO COM1,2400,PLUMB,GATEKEEP," + kLongDir + ",ATE0V0S0=2S7=60^M\r";
+
+Replies longAnswers() {
+    Replies r;
+    r.directory = erase(7) + std::string(90, 'd') + kEnter;
+    r.answerCommand = erase(2) + "s7=60^m" + kEnter;
     return r;
 }
 
@@ -175,9 +188,13 @@ const Case kCases[] = {
     {"MissingHostaroCom", session({Replies{}}), 1, kDefaultStart, kDefaultStop,
      "Cannot Find HOSTARO.COM in ", "Hostaro is installed", "c/HOSTARO",
      [](const fs::path& root) { fs::remove(root / "a/HOSTARO.COM"); }},
-    {"UncreatableDirectory", session({uncreatable()}), 1, nullptr, nullptr,
-     "C:\\BLOCK\\HOSTARO Directory Cannot Be Made!", "Coping", "c/BLOCK/HOSTARO",
+    {"UncreatableDirectory", session({directoryAnswer(erase(7) + "block\\hostaro")}), 1, nullptr,
+     nullptr, "C:\\BLOCK\\HOSTARO Directory Cannot Be Made!", "Coping", "c/BLOCK/HOSTARO",
      [](const fs::path& root) { writeFile(root / "c/BLOCK", "a file, not a directory"); }},
+    {"LongAnswersAreCutAndALongLineIsWarnedAbout", session({longAnswers()}), 0, kLongStart.c_str(),
+     kDefaultStop, "would be 131 characters long", "", kLongInstallDir.c_str()},
+    {"UnmappedDrive", session({directoryAnswer(erase(10) + "q:\\x")}), 1, nullptr, nullptr,
+     "Drive Q: stands for no directory here; name one with --drive Q=DIRECTORY."},
     {"ExistingDirectoryInOtherCaseIsUsedAndBatchModeTightened", session({Replies{}}), 0,
      kDefaultStart, kDefaultStop, "", "", "c/hostaro",
      [](const fs::path& root) {

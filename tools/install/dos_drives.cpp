@@ -49,6 +49,17 @@ bool DriveMap::map(char letter, fs::path dir) {
     return true;
 }
 
+fs::path DriveMap::dir(char letter) const {
+    char l = upper(letter);
+    return (l >= 'A' && l <= 'Z') ? drives[static_cast<std::size_t>(l - 'A')] : fs::path();
+}
+
+char driveLetter(std::string_view dosPath) {
+    if (dosPath.size() < 2 || dosPath[1] != ':') return 0;
+    char l = upper(dosPath[0]);
+    return (l >= 'A' && l <= 'Z') ? l : 0;
+}
+
 std::optional<fs::path> findEntry(const fs::path& dir, std::string_view name) {
     std::error_code ec;
     if (fs::exists(dir / name, ec)) return dir / name;
@@ -61,9 +72,7 @@ std::optional<fs::path> findEntry(const fs::path& dir, std::string_view name) {
 std::optional<fs::path> makeDosDirectory(const DriveMap& drives, std::string_view dosPath) {
     fs::path dir = drives.source;
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
-        char l = upper(dosPath[0]);
-        if (l < 'A' || l > 'Z') return std::nullopt;
-        dir = drives.drives[static_cast<std::size_t>(l - 'A')];
+        dir = drives.dir(dosPath[0]);
         dosPath.remove_prefix(2);
     }
     if (dir.empty() || !isDirectory(dir)) return std::nullopt;

@@ -34,8 +34,14 @@ bool writeBatch(Console& con, const fs::path& dir, const std::string& dosDir, co
 std::optional<fs::path> makeInstallDirectory(Console& con, const DriveMap& drives,
                                              const std::string& dosDir) {
     auto dir = makeDosDirectory(drives, dosDir);
-    if (!dir) con.write("\n" + dosDir + " Directory Cannot Be Made!\n");
-    return dir;
+    if (dir) return dir;
+    con.write("\n" + dosDir + " Directory Cannot Be Made!\n");
+    if (char l = driveLetter(dosDir); l && drives.dir(l).empty()) {
+        con.write("Drive " + std::string(1, l) +
+                  ": stands for no directory here; name one with --drive " + std::string(1, l) +
+                  "=DIRECTORY.\n");
+    }
+    return std::nullopt;
 }
 
 bool writeBatchFiles(Console& con, const fs::path& dir, const std::string& dosDir,

@@ -185,6 +185,11 @@ std::optional<bool> confirmAnswers(Console& con, const Answers& a) {
         row("Disable command", a.disableCommand);
     }
     if (a.superPassword.empty()) con.write("\n" + std::string(kNoSuperWarning));
+    if (std::size_t length = startLine(a).size() - 1; length > kDosLineMax) {
+        con.write("\n  WARNING: the line in BHOSTARO.BAT would be " + std::to_string(length) +
+                  " characters long;\n  DOS reads only " + std::to_string(kDosLineMax) +
+                  ", so shorten the directories or the modem command.\n");
+    }
     con.write("\nIs This Correct?  <n/Y> ");
     return askYesNo(con);
 }

@@ -45,15 +45,15 @@ struct Step {
 
 std::vector<Step> questions(const Replies& r) {
     const std::pair<const char*, std::string> prompts[] = {
-        {"installed: ", r.directory},
+        {"installed:", r.directory},
         {"Press 1-6 or <Enter>: ", r.port},
         {"Press 1-8 or <Enter>: ", r.baud},
         {"Super User password: ", r.superPassword},
         {"Restricted User password: ", r.restrictedPassword},
-        {"Restricted Directory: ", r.restrictedDir},
+        {"Restricted Directory Path.", r.restrictedDir},
         {"answering a modem?: <n/Y> ", r.modem},
-        {"Answer command: ", r.answerCommand},
-        {"Disable command: ", r.disableCommand},
+        {"answer calls.", r.answerCommand},
+        {"Hostaro is removed.", r.disableCommand},
         {"Is This Correct?  <n/Y> ", r.confirm},
     };
     std::vector<Step> steps;
@@ -169,9 +169,9 @@ const Case kCases[] = {
      kDefaultStop, "WARNING: with no Super User password anyone who calls gets full access"},
     {"RestrictedUserPasswordErased", session({restrictedErased()}), 0,
      "HOSTARO COM1,2400,PLUMB,,C:\\HOSTARO,ATE0V0S0=2^M\r", kDefaultStop, "",
-     "Restricted Directory"},
+     "Restricted Directory Path"},
     {"NoModem", session({noModem()}), 0, "HOSTARO COM1,2400,PLUMB,GATEKEEP,C:\\HOSTARO\r",
-     "HOSTARO OFF\r", "", "Answer command"},
+     "HOSTARO OFF\r", "", "answer calls"},
     {"KeysAndCharacterFilters", session({keysAndFilters()}), 0,
      "HOSTARO COM3,115K,SECRET:\\,GATEKEEP,,AT&C1S0=1,^M\r", kDefaultStop, "COM3:", "", "c/TV1"},
     {"NoAtConfirmationAsksAgainFromTheDefaults", session({portFourThenNo(), Replies{}}), 0,
@@ -182,7 +182,7 @@ const Case kCases[] = {
      "Installation cancelled."},
     {"SignalEndsItAndRestoresTheTerminal",
      {{"You may press <Enter> to begin", kEnter},
-      {"installed: ", kEnter},
+      {"installed:", kEnter},
       {"Press 1-6 or <Enter>: ", "", SIGTERM}},
      -SIGTERM},
     {"MissingHostaroCom", session({Replies{}}), 1, kDefaultStart, kDefaultStop,

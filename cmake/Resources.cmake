@@ -12,6 +12,6 @@ function(telvora_embed_resources target root)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DFILES=${joined} -DOUT=${out} -P ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
     DEPENDS ${deps} ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake
-    COMMENT "Embedding resources")
+    COMMENT "Embedding resources" VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -193,6 +193,9 @@ const Case kCases[] = {
      [](const fs::path& root) { writeFile(root / "c/BLOCK", "a file, not a directory"); }},
     {"LongAnswersAreCutAndALongLineIsWarnedAbout", session({longAnswers()}), 0, kLongStart.c_str(),
      kDefaultStop, "would be 131 characters long", "", kLongInstallDir.c_str()},
+    {"BatchFileCannotBeWritten", session({Replies{}}), 1, kDefaultStart, nullptr,
+     "Cannot Create File -C:\\HOSTARO\\EHOSTARO.BAT", "Coping", "c/HOSTARO",
+     [](const fs::path& root) { fs::create_directories(root / "c/HOSTARO/EHOSTARO.BAT/x"); }},
     {"UnmappedDrive", session({directoryAnswer(erase(10) + "q:\\x")}), 1, nullptr, nullptr,
      "Drive Q: stands for no directory here; name one with --drive Q=DIRECTORY."},
     {"ExistingDirectoryInOtherCaseIsUsedAndBatchModeTightened", session({Replies{}}), 0,
@@ -220,7 +223,7 @@ const Case kCases[] = {
      2,
      nullptr,
      nullptr,
-     "bad.ini: line 2: a password is at most 8",
+     "bad.ini: SuperUserPassword: a password is at most 8",
      "",
      "c/HOSTARO",
      [](const fs::path& root) {
@@ -265,7 +268,7 @@ protected:
 
     void expectFile(const fs::path& p, const char* bytes, unsigned mode) {
         if (!bytes) {
-            EXPECT_FALSE(fs::exists(p)) << p;
+            EXPECT_FALSE(fs::is_regular_file(p)) << p;
             return;
         }
         EXPECT_EQ(readFile(p), bytes) << p;

@@ -24,11 +24,6 @@ struct DriveMap {
 // The upper-cased drive letter a DOS path starts with ("C:..."), or 0.
 char driveLetter(std::string_view dosPath);
 
-// The entry of `dir` named `name` without regard to ASCII case (an exact match first),
-// or nothing.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& dir,
-                                               std::string_view name);
-
 // Makes sure the directory a DOS path names exists: every part but the last must
 // already exist; the last is made when missing (as DOS MKDIR does). Returns the Linux
 // directory, or nothing when it cannot be reached or made.

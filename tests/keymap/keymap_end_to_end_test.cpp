@@ -5,6 +5,7 @@
 #include "keymap_window.h"
 
 #include "platform/pty_pair.h"
+#include "qt_test_support.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
 #include "terminal/keys/session_keyboard.h"
@@ -29,37 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtApp : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "keymap_end_to_end_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-            if (!m.contains("propagateSizeHints")) fprintf(stderr, "%s\n", qPrintable(m));
-        });
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const qtApp = testing::AddGlobalTestEnvironment(new QtApp);
-
-void onModal(std::function<void(QWidget*)> act) {
-    QWidget* before = QApplication::activeModalWidget();
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == before) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
+const auto* const qtApp =
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
+using test::onModal;
 
 // tvkeymap: New VT-102 map, F2 transmits "hello^M", saved as "mykeys" in dir.
 void writeMapWithTvkeymap(const fs::path& dir) {

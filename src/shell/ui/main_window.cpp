@@ -182,13 +182,13 @@ void MainWindow::refresh() {
                 actions_[item.id]->setText(qs(item.text).section('\t', 0, 0));
     commandBar_->show(program_->toggles(), "", "");
     const auto& r = program_->session().record;
-    fkeyBar_->setVisible(program_->session().open && r.showFunctionKeys);
+    fkeyBar_->setVisible(program_->sessionOpen() && r.showFunctionKeys);
     std::array<std::string, 8> labels;
     const int set = session::FkeyCtrlSet(r);
     for (int i = 0; i < 8; ++i)
         labels[i] = session::TextOf(r.fkeys[set][i].label);
     fkeyBar_->show(labels, set);
-    if (program_->session().open) setWindowTitle(qs(program_->sessionTitle()));
+    if (program_->sessionOpen()) setWindowTitle(qs(program_->sessionTitle()));
 }
 
 Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text) {

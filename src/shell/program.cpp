@@ -25,6 +25,9 @@ bool isProgramLine(const std::string& device) {
 Program::Program(Host& host, ProgramSettings settings, platform::PortOpener opener)
     : host_(host), settings_(std::move(settings)), opener_(std::move(opener)),
       dispatcher_(activity_, host_) {
+    sender_.setObserver([this](std::uint8_t b) {
+        if (onLineEvent) onLineEvent(LineEvent::Sent, b);
+    });
     auto& h = dispatcher_.hooks();
     h.carrierPresent = [this] { return port_ && port_->modemLines().dcd; };
     h.carrierLost = [this] { carrierLost(); };
@@ -123,6 +126,7 @@ bool Program::openPort() {
     port_ = std::move(r.port);
     port_->flushIn();
     port_->flushOut();
+    if (onLineEvent) onLineEvent(LineEvent::Opened, 0);
     return true;
 }
 
@@ -183,6 +187,7 @@ void Program::disconnect(int messageId) {
     activity_.status = ConnectionStatus::Down;
     port_.reset();
     sender_.clear();
+    if (onLineEvent) onLineEvent(LineEvent::Closed, 0);
     if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
     menus_.enable(201);
     menus_.setText(203, str(msg::StartSession));
@@ -226,6 +231,9 @@ void Program::lineReady() {
         std::size_t n = port_->read(buf);
         if (n == 0) break;
         total += n;
+        if (onLineEvent)
+            for (std::size_t i = 0; i < n; ++i)
+                onLineEvent(LineEvent::Received, buf[i]);
         if (onReceived) onReceived(std::span<const std::uint8_t>(buf.data(), n));
         if (!port_) break; // the receiver may have ended the session
     }

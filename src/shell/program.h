@@ -75,6 +75,9 @@ public:
     // Called after the port opened and before data flows (the terminal resets here).
     std::function<void()> onSessionStarted;
     std::function<void()> onSessionStopped;
+    // The line monitor: every byte received and sent, and the line opened or closed.
+    enum class LineEvent { Received, Sent, Opened, Closed };
+    std::function<void(LineEvent, std::uint8_t)> onLineEvent;
 
     void status(int messageId, const std::string& extra = {});
 

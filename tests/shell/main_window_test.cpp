@@ -18,14 +18,6 @@ using namespace telvora::shell;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "t";
-    static char* argv[] = {arg0};
-    static QApplication a(argc, argv);
-    return a;
-}
-
 // Answers the next message box with `button` and records its text.
 void answerNextBox(QMessageBox::StandardButton button, QString* text) {
     QTimer::singleShot(0, [=] {
@@ -39,7 +31,6 @@ void answerNextBox(QMessageBox::StandardButton button, QString* text) {
 }
 
 struct Window {
-    QApplication& application = app(); // before any widget
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create();
     MainWindow w{ProgramSettings{}, "/nonexistent/telvora.ini",
                  [this](const std::string& dev, const platform::LineSettings&) {
@@ -110,7 +101,6 @@ TEST(MainWindow, FunctionKeyBarShowsTheCtrlSetAfterItsButton) {
 }
 
 TEST(MainWindow, HelpOpensTheTopicOfTheContext) {
-    app();
     EXPECT_TRUE(HelpViewer::page(516).contains("System Defaults"));
     EXPECT_TRUE(HelpViewer::page(213).contains("Edit menu"));
     EXPECT_TRUE(HelpViewer::page(4242).contains("Telvora Help")); // unknown: the index

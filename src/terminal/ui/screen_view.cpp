@@ -23,6 +23,18 @@ QColor toColor(Rgb rgb) {
 bool doubleSize(LineSize s) {
     return s != LineSize::Normal;
 }
+
+// The VT100 scan-line glyphs are missing from common monospace faces: the nearest
+// block-element or box-drawing glyph stands in when the font lacks them.
+char32_t drawable(char32_t g, const QFontMetrics& fm) {
+    switch (g) {
+    case 0x23BA: return fm.inFontUcs4(g) ? g : 0x2594; // scan line 1: upper one eighth block
+    case 0x23BB: return fm.inFontUcs4(g) ? g : 0x2500; // scan line 3
+    case 0x23BC: return fm.inFontUcs4(g) ? g : 0x2500; // scan line 7
+    case 0x23BD: return fm.inFontUcs4(g) ? g : 0x2581; // scan line 9: lower one eighth block
+    default: return g;
+    }
+}
 } // namespace
 
 ScreenView::ScreenView(Terminal& terminal, QWidget* parent)
@@ -249,7 +261,7 @@ void ScreenView::paintLine(QPainter& p, int line, int row) {
                 i = j;
                 continue;
             }
-            char32_t g = screenGlyph(ch[i], vt102);
+            char32_t g = drawable(screenGlyph(ch[i], vt102), QFontMetrics(font_));
             if (g != U' ' && g != 0xA0)
                 p.drawText(QPointF(i * cw_, ascent_), QString::fromUcs4(&g, 1));
             ++i;

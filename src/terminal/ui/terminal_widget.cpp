@@ -1,6 +1,7 @@
 // The terminal window: display, split-screen typing window, clipboard.
 #include "terminal/ui/terminal_widget.h"
 
+#include "terminal/colors.h"
 #include "terminal/glyphs.h"
 #include "terminal/ui/terminal_font.h"
 
@@ -32,7 +33,7 @@ void TerminalWidget::applyDisplaySettings(const QString& face, int pixelHeight, 
     view_->setTerminalFont(terminalFont(face, pixelHeight));
     view_->setBlockCursor(block);
     view_->invalidateAll();
-    if (split_) split_->setFont(view_->terminalFont());
+    if (split_) styleSplitEditor();
 }
 
 void TerminalWidget::setPort(platform::SerialPort* port) {
@@ -108,11 +109,22 @@ void TerminalWidget::setSplitScreen(bool on) {
         return;
     }
     split_ = new QPlainTextEdit(this);
-    split_->setFont(view_->terminalFont());
+    styleSplitEditor();
     split_->setLineWrapMode(QPlainTextEdit::NoWrap);
     split_->installEventFilter(this);
     layout_->addWidget(split_, 1); // the display keeps the upper half
     split_->setFocus();
+}
+
+// The typing window takes the display's font and its character and screen colours.
+void TerminalWidget::styleSplitEditor() {
+    split_->setFont(view_->terminalFont());
+    const TerminalSettings& set = terminal_.settings();
+    CellStyle st = cellStyle(terminal_.screen().defaultAttribute(), set.emulation, set.colors);
+    QPalette pal = split_->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgb(static_cast<QRgb>(0xFF000000u | st.background)));
+    pal.setColor(QPalette::Text, QColor::fromRgb(static_cast<QRgb>(0xFF000000u | st.foreground)));
+    split_->setPalette(pal);
 }
 
 bool TerminalWidget::eventFilter(QObject* watched, QEvent* event) {

@@ -64,6 +64,7 @@ protected:
 private:
     void rightButtonWithSelection();
     void sendSplitLine();
+    void styleSplitEditor();
 
     Terminal& terminal_;
     ScreenView* view_;

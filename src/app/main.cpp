@@ -1,7 +1,12 @@
 // telvora: start-up of the main program.
+#include "macro/macro_cli.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -10,6 +15,10 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Commands that need no window run before the application object exists.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (telvora::macro::isMacroCliCommand(args))
+        return telvora::macro::runMacroCli(args, std::cout, std::cerr);
     QApplication app(argc, argv);
     return 0;
 }

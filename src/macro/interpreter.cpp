@@ -109,7 +109,8 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     std::fill(vals_.begin(), vals_.end(), 0);
     for (std::uint16_t off : map_.intConstants) {
         std::uint32_t v = 0;
-        for (int b = 3; b >= 0; --b) v = (v << 8) | m.constants[off + std::size_t(b)];
+        for (int b = 3; b >= 0; --b)
+            v = (v << 8) | m.constants[off + std::size_t(b)];
         vals_[0x8000 + off] = std::int32_t(v);
     }
     store_.assign(m.stringStoreSize, 0);
@@ -215,17 +216,25 @@ char* Interpreter::cell(std::uint16_t w) {
 }
 
 std::string_view Interpreter::stringOperand(std::uint16_t w) const {
-    const char* p = (w & 0x8000)  ? pool_.data() + (w & 0x7FFF)
-                    : w < 3       ? scratch_.data() + kStringCell * w
-                                  : store_.data() + (w - 3);
+    const char* p = (w & 0x8000) ? pool_.data() + (w & 0x7FFF)
+                    : w < 3      ? scratch_.data() + kStringCell * w
+                                 : store_.data() + (w - 3);
     return std::string_view(p, ::strnlen(p, kStringCell - 1));
 }
 
 void Interpreter::setStringOperand(std::uint16_t w, std::string_view s) {
-    char* p = cell(w);
+    copyString(cell(w), s);
+}
+
+// A 256-byte cell receives at most 255 characters and the NUL; source and cell may overlap.
+void Interpreter::copyString(char* cell, std::string_view s) {
     std::size_t n = std::min(s.size(), kStringCell - 1);
-    std::memmove(p, s.data(), n);
-    p[n] = 0;
+    std::memmove(cell, s.data(), n);
+    cell[n] = 0;
+}
+
+char* Interpreter::accumulatorCell(int k) {
+    return scratch_.data() + kStringCell * std::size_t(3 + k);
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

@@ -113,6 +113,8 @@ private:
     void showDebugLine(std::uint16_t offset);
     void showVariableBefore(int op);
     char* cell(std::uint16_t w);
+    char* accumulatorCell(int k);
+    static void copyString(char* cell, std::string_view s);
 
     shell::Host& host_;
     MacroHooks hooks_;

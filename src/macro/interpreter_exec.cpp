@@ -80,15 +80,42 @@ void Interpreter::execute(int budget) {
         if (debugMode_ == 2) showVariableBefore(op);
         StepResult r = StepResult::Next;
         switch (op) {
-        case code(Op::Eq): v[o[2]] = v[o[0]] == v[o[1]]; ip_ += 3; break;
-        case code(Op::Assign): v[o[0]] = v[o[1]]; ip_ += 2; break;
-        case code(Op::LogAnd): v[o[2]] = v[o[0]] && v[o[1]]; ip_ += 3; break;
-        case code(Op::LogOr): v[o[2]] = v[o[0]] || v[o[1]]; ip_ += 3; break;
-        case code(Op::Ne): v[o[2]] = v[o[0]] != v[o[1]]; ip_ += 3; break;
-        case code(Op::Ge): v[o[2]] = v[o[0]] >= v[o[1]]; ip_ += 3; break;
-        case code(Op::Le): v[o[2]] = v[o[0]] <= v[o[1]]; ip_ += 3; break;
-        case code(Op::Lt): v[o[2]] = v[o[0]] < v[o[1]]; ip_ += 3; break;
-        case code(Op::Gt): v[o[2]] = v[o[0]] > v[o[1]]; ip_ += 3; break;
+        case code(Op::Eq):
+            v[o[2]] = v[o[0]] == v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Assign):
+            v[o[0]] = v[o[1]];
+            ip_ += 2;
+            break;
+        case code(Op::LogAnd):
+            v[o[2]] = v[o[0]] && v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::LogOr):
+            v[o[2]] = v[o[0]] || v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Ne):
+            v[o[2]] = v[o[0]] != v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Ge):
+            v[o[2]] = v[o[0]] >= v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Le):
+            v[o[2]] = v[o[0]] <= v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Lt):
+            v[o[2]] = v[o[0]] < v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Gt):
+            v[o[2]] = v[o[0]] > v[o[1]];
+            ip_ += 3;
+            break;
         case code(Op::Plus):
         case code(Op::Minus):
         case code(Op::BitOr): {
@@ -103,11 +130,26 @@ void Interpreter::execute(int budget) {
             ip_ += 1;
             break;
         }
-        case code(Op::Mul): v[o[2]] = wrapMul(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::Div): v[o[2]] = divide(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::Xor): v[o[2]] = v[o[0]] ^ v[o[1]]; ip_ += 3; break;
-        case code(Op::Mod): v[o[2]] = remainder(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::BitAnd): v[o[2]] = v[o[0]] & v[o[1]]; ip_ += 3; break;
+        case code(Op::Mul):
+            v[o[2]] = wrapMul(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::Div):
+            v[o[2]] = divide(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::Xor):
+            v[o[2]] = v[o[0]] ^ v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Mod):
+            v[o[2]] = remainder(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::BitAnd):
+            v[o[2]] = v[o[0]] & v[o[1]];
+            ip_ += 3;
+            break;
         case code(Op::If):
             if (v[o[0]] == 0)
                 jump(o[1]);
@@ -126,11 +168,23 @@ void Interpreter::execute(int budget) {
         case code(Op::PWait):
         case code(Op::PStr):
         case code(Op::PDcd): r = addPromptEntry(op); break;
-        case code(Op::PromptQ): v[o[0]] = prompt_.takeResult(); ip_ += 1; break;
-        case code(Op::True): v[o[0]] = 1; ip_ += 1; break;
-        case code(Op::False): v[o[0]] = 0; ip_ += 1; break;
+        case code(Op::PromptQ):
+            v[o[0]] = prompt_.takeResult();
+            ip_ += 1;
+            break;
+        case code(Op::True):
+            v[o[0]] = 1;
+            ip_ += 1;
+            break;
+        case code(Op::False):
+            v[o[0]] = 0;
+            ip_ += 1;
+            break;
         case code(Op::Halt): r = StepResult::Stop; break;
-        case code(Op::End): ip_ += 1; r = StepResult::Stop; break;
+        case code(Op::End):
+            ip_ += 1;
+            r = StepResult::Stop;
+            break;
         case code(Op::Chain):
         case code(Op::ChainReturn):
             // the image is replaced: continue in a fresh execute() with new pointers
@@ -145,7 +199,7 @@ void Interpreter::execute(int budget) {
                 r = StepResult::Fault;
                 break;
             }
-            char* acc = scratch_.data() + kStringCell * std::size_t(3 + strTop_);
+            char* acc = accumulatorCell(strTop_);
             const std::size_t len = ::strnlen(acc, kStringCell - 1);
             const std::string_view s = stringOperand(o[0]);
             if (len + s.size() < kStringCell) { // a part that would not fit is left out
@@ -155,14 +209,17 @@ void Interpreter::execute(int budget) {
             ip_ += 1;
             break;
         }
-        case code(Op::Negate): v[o[1]] = wrapSub(0, v[o[0]]); ip_ += 2; break;
+        case code(Op::Negate):
+            v[o[1]] = wrapSub(0, v[o[0]]);
+            ip_ += 2;
+            break;
         case code(Op::StrAccOpen):
             if (strTop_ + 1 >= kAccumulatorCells) {
                 r = StepResult::Fault;
                 break;
             }
             ++strTop_;
-            setStringOperand(std::uint16_t(3 + strTop_), stringOperand(o[0]));
+            copyString(accumulatorCell(strTop_), stringOperand(o[0]));
             ip_ += 1;
             break;
         case code(Op::IntAccOpen):
@@ -178,8 +235,7 @@ void Interpreter::execute(int budget) {
                 r = StepResult::Fault;
                 break;
             }
-            setStringOperand(o[0], std::string_view(scratch_.data() +
-                                                        kStringCell * std::size_t(3 + strTop_)));
+            setStringOperand(o[0], std::string_view(accumulatorCell(strTop_)));
             --strTop_;
             ip_ += 1;
             break;

@@ -1,6 +1,7 @@
 // The interpreter's life cycle: loading into the image, start and stop, the tick, the
 // events that feed the prompt, the attention wait and the debugger's controls.
 #include "macro/interpreter.h"
+#include "macro/interpreter_strings.h"
 
 #include "shell/string_table.h"
 
@@ -106,6 +107,7 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     debugWords_ = m.debug;
     debugMode_ = m.debug ? 1 : 0;
     code_ = m.code;
+    code_.push_back(kEndSentinel);
     std::fill(vals_.begin(), vals_.end(), 0);
     for (std::uint16_t off : map_.intConstants) {
         std::uint32_t v = 0;
@@ -116,6 +118,9 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     store_.assign(m.stringStoreSize, 0);
     pool_.assign(m.constants.begin(), m.constants.end());
     pool_.push_back(0);
+    stringLength_.assign(0x10000, 0);
+    for (std::uint16_t off : map_.stringConstants)
+        stringLength_[0x8000 + off] = std::uint8_t(::strnlen(pool_.data() + off, kStringCell - 1));
     scratch_.assign(kStringCell * (3 + kAccumulatorCells), 0);
     intNames_ = intNameList(m);
     stringNames_ = stringNameList(m);
@@ -208,33 +213,6 @@ void Interpreter::requestHalt() {
         haltRequest_ = true;
     else
         finishStop();
-}
-
-char* Interpreter::cell(std::uint16_t w) {
-    if (w < 3) return scratch_.data() + kStringCell * w;
-    return store_.data() + (w - 3);
-}
-
-std::string_view Interpreter::stringOperand(std::uint16_t w) const {
-    const char* p = (w & 0x8000) ? pool_.data() + (w & 0x7FFF)
-                    : w < 3      ? scratch_.data() + kStringCell * w
-                                 : store_.data() + (w - 3);
-    return std::string_view(p, ::strnlen(p, kStringCell - 1));
-}
-
-void Interpreter::setStringOperand(std::uint16_t w, std::string_view s) {
-    copyString(cell(w), s);
-}
-
-// A 256-byte cell receives at most 255 characters and the NUL; source and cell may overlap.
-void Interpreter::copyString(char* cell, std::string_view s) {
-    std::size_t n = std::min(s.size(), kStringCell - 1);
-    std::memmove(cell, s.data(), n);
-    cell[n] = 0;
-}
-
-char* Interpreter::accumulatorCell(int k) {
-    return scratch_.data() + kStringCell * std::size_t(3 + k);
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

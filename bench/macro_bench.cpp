@@ -33,7 +33,7 @@ struct Workload {
     std::string lua;
 };
 
-constexpr int kRepeats = 5; // the best of several runs: the machine is shared
+constexpr int kRepeats = 7; // the best of several runs: the machine may be shared
 
 // Seconds the interpreter needs for the macro, and the instructions it executed.
 double runMacroOnce(const std::string& source, std::uint64_t& instructions) {
@@ -56,22 +56,12 @@ double runMacroOnce(const std::string& source, std::uint64_t& instructions) {
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-double runMacro(const std::string& source, std::uint64_t& instructions) {
-    double best = 1e9;
-    for (int i = 0; i < kRepeats; ++i)
-        best = std::min(best, runMacroOnce(source, instructions));
-    return best;
-}
-
-// Seconds Lua 5.4 needs for the loop (the best of its runs, timed inside Lua), or -1.
-double runLua(const std::string& body) {
+// Seconds Lua 5.4 needs for the loop (timed inside Lua with os.clock), or -1.
+double runLuaOnce(const std::string& body) {
     const std::string path = "/tmp/telvora_macro_bench.lua";
     {
         std::ofstream f(path);
-        f << "local best = math.huge\nfor run = 1, " << kRepeats << " do\n"
-          << "local t0 = os.clock()\n"
-          << body << "\nbest = math.min(best, os.clock() - t0)\n"
-          << "end\nio.write(best)\n";
+        f << "local t0 = os.clock()\n" << body << "\nio.write(os.clock() - t0)\n";
     }
     std::FILE* p = ::popen(("lua5.4 " + path + " 2>/dev/null").c_str(), "r");
     if (!p) return -1;
@@ -104,9 +94,14 @@ int main(int argc, char** argv) {
              "  a = \"abc\" .. \"def\"\n  b = a .. a .. \"x\"\n  i = i + 1\nend\n"},
     };
     for (const Workload& w : loads) {
+        // alternate the two and keep the best time of each, so that both see the same load
         std::uint64_t instructions = 0;
-        const double macroSecs = runMacro(w.macro, instructions);
-        const double luaSecs = runLua(w.lua);
+        double macroSecs = 1e9, luaSecs = 1e9;
+        for (int i = 0; i < kRepeats; ++i) {
+            macroSecs = std::min(macroSecs, runMacroOnce(w.macro, instructions));
+            const double lua = runLuaOnce(w.lua);
+            luaSecs = lua < 0 ? -1 : std::min(luaSecs, lua);
+        }
         std::printf("%-8s macro: %llu instructions in %.3f s = %.1f million instructions/s\n",
                     w.name, static_cast<unsigned long long>(instructions), macroSecs,
                     double(instructions) / macroSecs / 1e6);

@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ELSE matches as a prefix: ELSEX is ELSE and X
         Row{"x = 1 IF(x) y = 1 ELSEX = 2 END",
             "= X, #1 | IF( X, @11 | = Y, #1 | GOTO @14 | = X, #2 | END 0"},
-        Row{"; a comment\nx = 1 ; another\rEND", "= X, #1 | END 0"}));
+        Row{"; a comment\nx = 1 ; another\rEND", "= X, #1 | END 0"},
+        // labels in comments are no labels
+        Row{";a:\r\n  ; a:\r\na:\r\nx = 1 ; a:\r\nGOTO a END", "= X, #1 | GOTO @0 | END 0"}));
 
 TEST(Compiler, EncodesOperandWordsAsDocumented) {
     CompileResult r = compileMacro("n = 7 b$ = \"hi\" a$ = b$ + \"x\" END");

@@ -269,6 +269,44 @@ TEST(MacroLoader, ChainToAMissingOrUnsafeNameStops) {
     }
 }
 
+TEST(MacroLoader, ChainNameIsCutToItsThirteenCharacters) {
+    auto dir = test::testDir("chain_long");
+    ASSERT_EQ(writeTmcFile((dir / "abcdefghi.tmc").string(), compileMacro("SHOW(2) END").macro),
+              WriteError::None);
+    ASSERT_EQ(writeTmcFile((dir / "m.tmc").string(),
+                           compileMacro("CHAIN(\"ABCDEFGHI.TMCXYZ\") END").macro),
+              WriteError::None);
+    MacroRunner r;
+    ASSERT_TRUE(r.interp().start("m.tmc", dir.string()));
+    r.run();
+    EXPECT_EQ(r.out, std::vector<std::string>{"2"});
+    EXPECT_EQ(r.interp().currentName(), "abcdefghi.tmc"); // 13 characters, lower case
+    MacroRunner longer;
+    ASSERT_EQ(writeTmcFile((dir / "m.tmc").string(),
+                           compileMacro("CHAIN(\"abcdefghi.tmc-more-than-the-field\") END").macro),
+              WriteError::None);
+    ASSERT_TRUE(longer.interp().start("m.tmc", dir.string()));
+    longer.run();
+    EXPECT_EQ(longer.out, std::vector<std::string>{"2"});
+}
+
+TEST(MacroLoader, ReturnIntoAnotherMacrosCodeIsAFault) {
+    // the subroutine stack survives CHAIN(: a RETURN there must not land inside an operand
+    auto dir = test::testDir("chain_return");
+    ASSERT_EQ(writeTmcFile((dir / "a.tmc").string(),
+                           compileMacro("GOSUB s\r\ns:\r\nCHAIN(\"b.tmc\") END").macro),
+              WriteError::None);
+    ASSERT_EQ(writeTmcFile((dir / "b.tmc").string(),
+                           compileMacro("x = 1 y = 2 RETURN SHOW(1) END").macro),
+              WriteError::None);
+    MacroRunner r;
+    ASSERT_TRUE(r.interp().start("a.tmc", dir.string()));
+    r.run();
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.messages(), std::vector<int>{4050});
+    EXPECT_FALSE(r.interp().running());
+}
+
 TEST(MacroLoader, RefusesBadFiles) {
     auto dir = test::testDir("bad_files");
     CompiledMacro good = compileMacro("x = 1 GOTO a\r\na:\r\nEND").macro;

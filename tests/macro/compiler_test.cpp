@@ -175,33 +175,53 @@ TEST_P(FailsWith, CodeAndLine) {
     EXPECT_FALSE(compileErrorText(GetParam().code).empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, FailsWith,
     testing::Values(
         ErrorRow{"x = LEN(\"a\"\r\nEND", 1, 1},
-        ErrorRow{"a$ = \"x\"\r\nx = (a$ == \"y\") END", 1, 2}, ErrorRow{"x = (1 + 2\r\nEND", 2, 2},
-        ErrorRow{"x = 1 IF(x y = 1 END", 2, 1}, ErrorRow{"a = 1 b = 2\r\nx = a < b END", 3, 2},
-        ErrorRow{"a = 1 x = (a < 1) && (a < 2) END", 3, 1}, ErrorRow{"x = 1 y:\r\nEND", 3, 1},
-        ErrorRow{"x = 1 IF(x)\r\n{ y = 1 } END", 3, 2}, ErrorRow{"x = 1 IF(X) {Y = 1} END", 16, 1},
-        ErrorRow{"5 = 3 END", 3, 1}, ErrorRow{"x = ! END", 3, 1},
-        ErrorRow{"GOTO nowhere END", 4, 1}, ErrorRow{"GOTO later END\r\nlater:\r\nx = 1", 4, 1},
-        ErrorRow{"x = ABS(\"a\") END", 5, 1}, ErrorRow{"x$ = \"a\" IF(x$) x = 1 END", 5, 1},
+        ErrorRow{"a$ = \"x\"\r\nx = (a$ == \"y\") END", 1, 2},
+        ErrorRow{"x = (1 + 2\r\nEND", 2, 2},
+        ErrorRow{"x = 1 IF(x y = 1 END", 2, 1},
+        ErrorRow{"a = 1 b = 2\r\nx = a < b END", 3, 2},
+        ErrorRow{"a = 1 x = (a < 1) && (a < 2) END", 3, 1},
+        ErrorRow{"x = 1 y:\r\nEND", 3, 1},
+        ErrorRow{"x = 1 IF(x)\r\n{ y = 1 } END", 3, 2},
+        ErrorRow{"x = 1 IF(X) {Y = 1} END", 16, 1},
+        ErrorRow{"5 = 3 END", 3, 1},
+        ErrorRow{"x = ! END", 3, 1},
+        ErrorRow{"GOTO nowhere END", 4, 1},
+        ErrorRow{"GOTO later END\r\nlater:\r\nx = 1", 4, 1},
+        ErrorRow{"x = ABS(\"a\") END", 5, 1},
+        ErrorRow{"x$ = \"a\" IF(x$) x = 1 END", 5, 1},
         ErrorRow{"x$ = LEFT(\"a\" 2) END", 6, 1},
-        ErrorRow{"x$ = CHAR(65)\r\ny$ = LEFT(5, 1) END", 7, 2}, ErrorRow{"x = y END", 8, 1},
-        ErrorRow{"x$ = y$ END", 9, 1}, ErrorRow{"x$ = \"abc\r\nEND", 11, 1},
+        ErrorRow{"x$ = CHAR(65)\r\ny$ = LEFT(5, 1) END", 7, 2},
+        ErrorRow{"x = y END", 8, 1},
+        ErrorRow{"x$ = y$ END", 9, 1},
+        ErrorRow{"x$ = \"abc\r\nEND", 11, 1},
         ErrorRow{"DIALOGBOX END", 13, 1},
         ErrorRow{"a = 1 b = 1 c = 1 d = 1 e = 1 f = 1\r\nIF(a*b == c*d*e*f) a = 2 END", 14, 2},
-        ErrorRow{"x = \"a\" END", 15, 1}, ErrorRow{"a$ = \"a\" b$ = a$ - \"b\" END", 15, 1},
-        ErrorRow{"x = -\"a\" END", 15, 1}, ErrorRow{"x = 1 IF(x) {\r\ny = 2\r\nEND", 16, 3},
-        ErrorRow{"DO x = 1\r\nEND", 17, 2}, ErrorRow{"x = 1 WHILE(x) x = 0 END", 18, 1},
-        ErrorRow{"", 19, 1}, ErrorRow{"x = 1\r\ny = 2\r\n", 19, 3},
-        ErrorRow{"PROMPT PWAIT(1, 5) END", 20, 1}, ErrorRow{"x = 1\r\nELSE END", 21, 2},
-        ErrorRow{"x = 1 UNTIL(x) END", 22, 1}, ErrorRow{"WEND END", 23, 1},
-        ErrorRow{"} END", 24, 1}, ErrorRow{"PEND END", 25, 1},
-        ErrorRow{"a:\r\nb:\r\n  a:\r\nEND", 26, 3}, ErrorRow{"x = 1 IF(x = 2) y = 1 END", 27, 1},
+        ErrorRow{"x = \"a\" END", 15, 1},
+        ErrorRow{"a$ = \"a\" b$ = a$ - \"b\" END", 15, 1},
+        ErrorRow{"x = -\"a\" END", 15, 1},
+        ErrorRow{"x = 1 IF(x) {\r\ny = 2\r\nEND", 16, 3},
+        ErrorRow{"DO x = 1\r\nEND", 17, 2},
+        ErrorRow{"x = 1 WHILE(x) x = 0 END", 18, 1},
+        ErrorRow{"", 19, 1},
+        ErrorRow{"x = 1\r\ny = 2\r\n", 19, 3},
+        ErrorRow{"PROMPT PWAIT(1, 5) END", 20, 1},
+        ErrorRow{"x = 1\r\nELSE END", 21, 2},
+        ErrorRow{"x = 1 UNTIL(x) END", 22, 1},
+        ErrorRow{"WEND END", 23, 1},
+        ErrorRow{"} END", 24, 1},
+        ErrorRow{"PEND END", 25, 1},
+        ErrorRow{"a:\r\nb:\r\n  a:\r\nEND", 26, 3},
+        ErrorRow{"x = 1 IF(x = 2) y = 1 END", 27, 1},
         ErrorRow{"x = 1 y = ABS(x = 2) END", 27, 1},
         // CR alone and LF alone end lines too
-        ErrorRow{"x = 1\ry = 2\rz = q END", 8, 3}, ErrorRow{"x = 1\ny = 2\nz = q END", 8, 3}));
+        ErrorRow{"x = 1\ry = 2\rz = q END", 8, 3},
+        ErrorRow{"x = 1\ny = 2\nz = q END", 8, 3}));
+// clang-format on
 
 TEST(CompilerErrors, LiteralOfMoreThan255CharactersIsRefused) {
     EXPECT_EQ(compileMacro("a$ = \"" + std::string(255, 'x') + "\" END").error.code, 0);

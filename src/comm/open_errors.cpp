@@ -3,45 +3,36 @@
 
 #include "shell/string_table.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace telvora::comm {
 
-OpenFailure ClassifyOpenError(int sysError) {
-    switch (sysError) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-    case ENOTTY: return OpenFailure::NotPresent;
-    case ENOMEM: return OpenFailure::NoMemory;
-    case EBUSY:
-    case EWOULDBLOCK: return OpenFailure::AlreadyOpen;
-    case EACCES:
-    case EPERM: return OpenFailure::PermissionDenied;
-    default: return OpenFailure::Other;
-    }
+std::string OpenErrorMessage::text() const {
+    return shell::lineBreaks(shell::str(textId) + extra);
 }
 
-OpenErrorMessage OpenErrorText(int sysError, const std::string& portName,
-                               const std::string& device) {
+OpenErrorMessage OpenErrorText(const platform::OpenError& error, const std::string& portName) {
+    using K = platform::OpenErrorKind;
     OpenErrorMessage m;
-    switch (ClassifyOpenError(sysError)) {
-    case OpenFailure::NotPresent: m.textId = kTextNotPresent; break;
-    case OpenFailure::NoMemory: m.textId = kTextNoMemory; break;
-    case OpenFailure::AlreadyOpen: m.textId = kTextAlreadyOpen; break;
-    case OpenFailure::PermissionDenied: m.textId = kTextPermissionDenied; break;
-    case OpenFailure::Other: m.textId = kTextCannotOpenPort; break;
+    switch (error.kind) {
+    case K::NotPresent: m.textId = kTextNotPresent; break;
+    case K::NoMemory: m.textId = kTextNoMemory; break;
+    case K::AlreadyOpen: m.textId = kTextAlreadyOpen; break;
+    case K::PermissionDenied: m.textId = kTextPermissionDenied; break;
+    case K::Other: m.textId = kTextCannotOpenPort; break;
     }
-    m.extra = portName + " (" + device + ": " + std::strerror(sysError) + ")";
+    // Text 4070 already says what to do about permissions; the bare reason is enough.
+    const std::string reason = error.kind == K::PermissionDenied && error.errnum != 0
+                                   ? std::strerror(error.errnum)
+                                   : error.reason;
+    m.extra = portName + " (" + error.device + ": " + reason + ")";
     return m;
 }
 
-void ShowOpenError(shell::Host& host, int sysError, const std::string& portName,
-                   const std::string& device) {
-    const OpenErrorMessage m = OpenErrorText(sysError, portName, device);
-    host.messageBox(shell::BoxKind::Ok, m.textId,
-                    shell::lineBreaks(shell::composeMessage(m.textId, m.extra)));
+void ShowOpenError(shell::Host& host, const platform::OpenError& error,
+                   const std::string& portName) {
+    const OpenErrorMessage m = OpenErrorText(error, portName);
+    host.messageBox(shell::BoxKind::Ok, m.textId, m.text());
 }
 
 } // namespace telvora::comm

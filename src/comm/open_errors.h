@@ -1,13 +1,12 @@
-// Why a port did not open, and the message the user sees. Every message names the
-// port and the device and gives the system's reason.
+// The message a failed port open shows. Every message names the port and the device and
+// gives the system's reason; the platform layer has already classified the failure.
 #pragma once
+#include "platform/open_result.h"
 #include "shell/host.h"
 
 #include <string>
 
 namespace telvora::comm {
-
-enum class OpenFailure { NotPresent, NoMemory, AlreadyOpen, PermissionDenied, Other };
 
 // Message numbers of the port texts.
 enum CommText : int {
@@ -19,17 +18,16 @@ enum CommText : int {
     kTextCannotOpenPort = 4071,   // any other failure
 };
 
-OpenFailure ClassifyOpenError(int sysError);
-
 struct OpenErrorMessage {
     int textId = 0;
     std::string extra; // "COM2 (/dev/ttyS1: Device or resource busy)"
+    // The box text: the string, then extra, whole (a long device name keeps its reason).
+    std::string text() const;
 };
-OpenErrorMessage OpenErrorText(int sysError, const std::string& portName,
-                               const std::string& device);
+OpenErrorMessage OpenErrorText(const platform::OpenError& error, const std::string& portName);
 
 // Shows the message box for a failed open.
-void ShowOpenError(shell::Host& host, int sysError, const std::string& portName,
-                   const std::string& device);
+void ShowOpenError(shell::Host& host, const platform::OpenError& error,
+                   const std::string& portName);
 
 } // namespace telvora::comm

@@ -13,8 +13,7 @@ namespace {
 
 // The existing file for a plain name in directory, found whatever its case.
 std::string ResolveIn(const std::string& directory, std::string_view name) {
-    const std::string n(name);
-    return JoinPath(directory, FindNameNoCase(directory, n).value_or(n));
+    return JoinPath(directory, ExistingName(directory, name));
 }
 
 void Commit(CurrentSession& current, const std::string& path, SessionRecord& record,

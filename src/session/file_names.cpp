@@ -1,6 +1,8 @@
 // Path splitting and case-insensitive lookup for session files.
 #include "session/file_names.h"
 
+#include "platform/dos_names.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -34,21 +36,6 @@ bool IsPlainFileName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-namespace {
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-} // namespace
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
-bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
-}
-
 std::string UpperCased(std::string_view s) {
     std::string u(s);
     for (char& c : u)
@@ -56,16 +43,9 @@ std::string UpperCased(std::string_view s) {
     return u;
 }
 
-std::optional<std::string> FindNameNoCase(const std::string& directory, const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path dir = directory.empty() ? fs::path(".") : fs::path(directory);
-    if (fs::exists(dir / name, ec)) return name;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (EqualNoCase(entry, name)) return entry;
-    }
-    return std::nullopt;
+std::string ExistingName(const std::string& directory, std::string_view name) {
+    return platform::findInDirectory(directory.empty() ? "." : directory, name)
+        .value_or(std::string(name));
 }
 
 bool FileExists(const std::string& path) {

@@ -1,5 +1,6 @@
 // Session file names on Linux: typed names keep their case, "\" and "/" both separate
-// directories, and an existing file is found whatever the case of its name.
+// directories, and an existing file is found whatever the case of its name (through the
+// platform's DOS-name helpers).
 #pragma once
 #include <optional>
 #include <string>
@@ -22,13 +23,10 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // A name with no directory part that cannot step out of its directory.
 bool IsPlainFileName(std::string_view name);
 
-bool EndsWithNoCase(std::string_view s, std::string_view suffix);
-bool EqualNoCase(std::string_view a, std::string_view b);
 std::string UpperCased(std::string_view s);
 
-// The name of the existing entry of directory that equals name (exactly, or else
-// ignoring ASCII case); nothing when there is none.
-std::optional<std::string> FindNameNoCase(const std::string& directory, const std::string& name);
+// The existing entry of directory that equals name, whatever its case, or name itself.
+std::string ExistingName(const std::string& directory, std::string_view name);
 
 bool FileExists(const std::string& path);
 

@@ -1,8 +1,9 @@
 // Decisions of the open, save-as and password dialogs.
 #include "session/session_dialogs.h"
 
+#include "platform/atomic_file.h"
+#include "platform/dos_names.h"
 #include "session/file_names.h"
-#include "session/replace_file.h"
 #include "session/session_password.h"
 #include "shell/string_table.h"
 
@@ -18,6 +19,16 @@ std::string Directory(std::string_view part, std::string_view current) {
     std::string s = p.lexically_normal().string();
     if (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
+}
+
+// Whether a new file can be made in directory, proved with a probe file that is removed
+// again. The old session file is not touched before the real save replaces it.
+bool CanCreateIn(const std::string& directory) {
+    const std::string probe = JoinPath(directory.empty() ? "." : directory, ".telvora-probe.tsf");
+    if (!platform::replaceFile(probe, "", 0600)) return false;
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    return true;
 }
 
 } // namespace
@@ -40,12 +51,12 @@ OpenNameRequest ResolveOpenName(std::string_view typed, std::string_view current
 }
 
 bool WantsPreview(std::string_view fileName) {
-    return EndsWithNoCase(fileName, "tsf");
+    return platform::hasExtension(fileName, "tsf");
 }
 
 bool OpenFromDialog(CurrentSession& current, const std::string& directory,
                     const std::string& fileName, std::string_view password, shell::Host& host) {
-    const std::string name = FindNameNoCase(directory, fileName).value_or(fileName);
+    const std::string name = ExistingName(directory, fileName);
     const std::string path = JoinPath(directory, name);
     SessionRecord record;
     std::vector<PhoneEntry> entries;
@@ -78,15 +89,14 @@ SaveAsTarget ResolveSaveAsName(std::string_view typed, std::string_view sessionD
 
 bool ConfirmSaveAs(SaveAsTarget& target, bool protect, std::string_view password,
                    SessionRecord& copy, shell::Host& host) {
-    if (const auto existing = FindNameNoCase(target.directory, target.fileName)) {
+    if (const auto existing = platform::findInDirectory(target.directory, target.fileName)) {
         target.fileName = *existing;
         const std::string text =
             shell::lineBreaks(shell::composeMessage(kTextReplaceFile, target.path()));
         if (host.messageBox(shell::BoxKind::YesNo, kTextReplaceFile, text) != shell::Button::Yes)
             return false;
     }
-    int err = 0;
-    if (!CanCreateIn(target.directory, err)) {
+    if (!CanCreateIn(target.directory)) {
         ShowSessionMessage(&host, kTextCannotCreate, target.path());
         return false;
     }

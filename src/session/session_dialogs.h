@@ -23,7 +23,7 @@ struct OpenNameRequest {
 };
 OpenNameRequest ResolveOpenName(std::string_view typed, std::string_view currentDirectory);
 
-// The open dialog shows a preview for names ending in "tsf", any case.
+// The open dialog shows a preview for names with the extension "tsf", any case.
 bool WantsPreview(std::string_view fileName);
 
 // Opens directory/fileName as the current session. The password (at most 11 characters

@@ -1,8 +1,8 @@
 // Reading and writing .tsf files.
 #include "session/session_file.h"
 
+#include "platform/atomic_file.h"
 #include "session/file_names.h"
-#include "session/replace_file.h"
 #include "session/session_limits.h"
 #include "session/session_password.h"
 #include "shell/string_table.h"
@@ -52,16 +52,22 @@ std::vector<std::uint8_t> ReadAll(const std::string& path, bool& opened, int& er
     return bytes;
 }
 
+bool DiskFull(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO;
+}
+
+// Through a temporary file, fsync and rename: a failure leaves the old file as it was.
 FileResult WriteImage(const std::string& path, const std::vector<std::uint8_t>& bytes,
                       shell::Host* host) {
-    const ReplaceResult r = ReplaceFileContents(path, bytes);
-    if (r.ok()) return {};
-    if (r.failedAt == ReplaceStage::Create) {
-        ShowSessionMessage(host, kTextCannotCreate, path);
-        return {FileError::CreateFailed, r.sysError};
+    const auto r = platform::replaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
+    if (r.ok) return {};
+    if (DiskFull(r.errnum)) {
+        ShowSessionMessage(host, kTextDiskFull, SplitPath(path).name);
+        return {FileError::ShortWrite, r.errnum};
     }
-    ShowSessionMessage(host, kTextDiskFull, SplitPath(path).name);
-    return {FileError::ShortWrite, r.sysError};
+    ShowSessionMessage(host, kTextCannotCreate, path);
+    return {FileError::CreateFailed, r.errnum};
 }
 
 std::vector<std::uint8_t> ImageWithCount(SessionRecord r, std::size_t count) {

@@ -102,22 +102,29 @@ TEST(OpenErrors, EveryFailureNamesThePortTheDeviceAndTheReason) {
     struct Case {
         int err;
         int text;
+        std::string reason;
     } cases[] = {
-        {ENOENT, 1585},      {ENOMEM, 1586}, {EBUSY, 1587},
-        {EWOULDBLOCK, 1587}, {EACCES, 4070}, {EIO, 4071},
+        {ENOENT, 1585, "No such file or directory"},
+        {ENOMEM, 1586, "Cannot allocate memory"},
+        {EBUSY, 1587, "Device or resource busy"},
+        {EWOULDBLOCK, 1587, "locked by another program"},
+        {EACCES, 4070, "Permission denied)"},
+        {EMFILE, 4071, "Too many open files"},
     };
     for (const Case& c : cases) {
         telvora::test::FakeHost host;
-        ShowOpenError(host, c.err, "COM2", "/dev/ttyS1");
+        const std::string device =
+            "/dev/serial/by-id/usb-Some_Long_Adapter_Name_0123456789-if00-port0";
+        ShowOpenError(host, telvora::platform::openErrorFromErrno(c.err, device), "COM2");
         ASSERT_EQ(host.boxes.size(), 1u);
         EXPECT_EQ(host.boxes[0].textId, c.text) << c.err;
         const std::string& t = host.boxes[0].text;
-        EXPECT_NE(t.find("COM2 (/dev/ttyS1: " + std::string(std::strerror(c.err)) + ")"),
-                  std::string::npos)
-            << t;
+        EXPECT_NE(t.find("COM2 (" + device + ": "), std::string::npos) << t;
+        EXPECT_NE(t.find(c.reason), std::string::npos) << t;
         EXPECT_FALSE(telvora::shell::str(c.text).empty()) << c.text;
     }
     EXPECT_NE(telvora::shell::str(kTextPermissionDenied).find("\"dialout\""), std::string::npos);
-    EXPECT_EQ(telvora::shell::str(kTextAlreadyOpen),
-              "Communication Port is already open^         ");
+    EXPECT_EQ(
+        OpenErrorText(telvora::platform::openErrorFromErrno(EBUSY, "/dev/ttyS1"), "COM2").text(),
+        "Communication Port is already open\n         COM2 (/dev/ttyS1: Device or resource busy)");
 }

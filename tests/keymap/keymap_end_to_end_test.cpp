@@ -9,8 +9,10 @@
 #include "shell/program.h"
 #include "support/fake_host.h"
 #include "terminal/keys/session_keyboard.h"
+#include "terminal/keys/ui/keyboard_filter.h"
 #include "terminal/keys/ui/qt_key_event.h"
 #include "terminal/terminal.h"
+#include "terminal/ui/terminal_widget.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -30,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const auto* const qtApp =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
 using test::onModal;
 
 // tvkeymap: New VT-102 map, F2 transmits "hello^M", saved as "mykeys" in dir.
@@ -73,7 +74,11 @@ struct Session {
         r.connectLocal = 1;
         r.emulation = 4; // VT-102
         session::SetText(r.keyMapFile, keyMapFile);
-        program->applySession(r, tfsDir.string(), "TEST.TSF");
+        session::CurrentSession opened;
+        opened.record = r;
+        opened.directory = tfsDir.string();
+        opened.fileName = "TEST.TSF";
+        program->applySession(opened);
         program->pressToggle(shell::Toggle::Start);
     }
 
@@ -131,6 +136,24 @@ TEST_F(EndToEnd, AMapWrittenByTvkeymapChangesWhatTheKeysSend) {
     mapped.type(Qt::Key_F3); // the rest of the VT-102 map is kept
     mapped.type(Qt::Key_A, Qt::NoModifier, "a");
     EXPECT_EQ(mapped.peerReads(10), "hello\r\x1bORa");
+}
+
+TEST_F(EndToEnd, TheDisplayWindowsKeysGoThroughTheKeyMap) {
+    writeMapWithTvkeymap(dir);
+    Session s(dir, "MYKEYS.KBD");
+    terminal::ui::TerminalWidget widget(s.terminal);
+    terminal::keys::KeyboardFilter filter(*s.keyboard);
+    std::vector<terminal::keys::KeyResult> results;
+    filter.onResult = [&](const terminal::keys::KeyResult& r) { results.push_back(r); };
+    widget.view()->installEventFilter(&filter);
+    QTest::keyClick(widget.view(), Qt::Key_F2);
+    QTest::keyClick(widget.view(), Qt::Key_Up);
+    QTest::keyClick(widget.view(), Qt::Key_Tab);
+    s.program->tick();
+    EXPECT_EQ(s.peerReads(9), "hello\r\x1b[A\t");
+    ASSERT_EQ(results.size(), 6u); // a press and a release each
+    EXPECT_EQ(results[0].buttonDown, 0);
+    EXPECT_EQ(results[2].scroll, terminal::keys::Scroll::LineUp);
 }
 
 TEST_F(EndToEnd, SessionFunctionKeysGoOutOnReleaseWithoutWaiting) {

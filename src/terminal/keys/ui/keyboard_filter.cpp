@@ -1,0 +1,42 @@
+// The display window's key events through the session keyboard.
+#include "terminal/keys/ui/keyboard_filter.h"
+
+#include "terminal/keys/ui/qt_key_event.h"
+
+#include <QKeyEvent>
+
+namespace telvora::terminal::keys {
+
+KeyboardFilter::KeyboardFilter(SessionKeyboard& keyboard, QObject* parent)
+    : QObject(parent), keyboard_(keyboard) {}
+
+bool KeyboardFilter::isClipboardKey(const QKeyEvent& e) {
+    const auto mods = e.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int k = e.key();
+    return (k == Qt::Key_Insert && (mods == Qt::ControlModifier || mods == Qt::ShiftModifier)) ||
+           ((k == Qt::Key_C || k == Qt::Key_V) &&
+            mods == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    auto* e = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // F1 stands for F10 on line: take it from the window's help shortcut.
+        if (e->key() == Qt::Key_F1 && keyboard_.keyboard().f10Mapped() && online && online())
+            e->accept();
+        return false;
+    }
+    if (isClipboardKey(*e) || e->modifiers().testFlag(Qt::AltModifier)) return false;
+    if (type == QEvent::KeyRelease && e->isAutoRepeat()) return true;
+    auto key = keyEventFromQt(*e);
+    auto result = type == QEvent::KeyPress ? keyboard_.press(key) : keyboard_.release(key);
+    // Help for F1 comes from the window's own shortcut.
+    result.openHelp = false;
+    if (onResult) onResult(result);
+    return type == QEvent::KeyPress;
+}
+
+} // namespace telvora::terminal::keys

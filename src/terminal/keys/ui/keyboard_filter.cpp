@@ -3,9 +3,33 @@
 
 #include "terminal/keys/ui/qt_key_event.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace telvora::terminal::keys {
+
+namespace {
+
+// Scrolls the display when it has the scroll bar for it (a bar with no range does nothing).
+void applyScroll(QAbstractScrollArea& area, Scroll scroll) {
+    using A = QAbstractSlider::SliderAction;
+    auto vertical = [&](A a) { area.verticalScrollBar()->triggerAction(a); };
+    auto horizontal = [&](A a) { area.horizontalScrollBar()->triggerAction(a); };
+    switch (scroll) {
+    case Scroll::None: break;
+    case Scroll::PageUp: vertical(A::SliderPageStepSub); break;
+    case Scroll::PageDown: vertical(A::SliderPageStepAdd); break;
+    case Scroll::Top: vertical(A::SliderToMinimum); break;
+    case Scroll::Bottom: vertical(A::SliderToMaximum); break;
+    case Scroll::LineUp: vertical(A::SliderSingleStepSub); break;
+    case Scroll::LineDown: vertical(A::SliderSingleStepAdd); break;
+    case Scroll::ColumnLeft: horizontal(A::SliderSingleStepSub); break;
+    case Scroll::ColumnRight: horizontal(A::SliderSingleStepAdd); break;
+    }
+}
+
+} // namespace
 
 KeyboardFilter::KeyboardFilter(SessionKeyboard& keyboard, QObject* parent)
     : QObject(parent), keyboard_(keyboard) {}
@@ -25,7 +49,7 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
     auto* e = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
         // F1 stands for F10 on line: take it from the window's help shortcut.
-        if (e->key() == Qt::Key_F1 && keyboard_.keyboard().f10Mapped() && online && online())
+        if (e->key() == Qt::Key_F1 && keyboard_.keyboard().f10Mapped() && keyboard_.online())
             e->accept();
         return false;
     }
@@ -35,6 +59,7 @@ bool KeyboardFilter::eventFilter(QObject* watched, QEvent* event) {
     auto result = type == QEvent::KeyPress ? keyboard_.press(key) : keyboard_.release(key);
     // Help for F1 comes from the window's own shortcut.
     result.openHelp = false;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(watched)) applyScroll(*area, result.scroll);
     if (onResult) onResult(result);
     return type == QEvent::KeyPress;
 }

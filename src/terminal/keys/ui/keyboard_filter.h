@@ -1,14 +1,15 @@
 // Routes the display window's key events to the session keyboard: installed as an event
 // filter on the terminal's view, it takes key presses (so the view's own simple mapping
 // never runs), passes key releases on, and leaves copy and paste keys and Alt
-// combinations to the window and its menus. What the window must do itself (scrolling,
-// the function-key bar, the typed character) comes back through onResult.
+// combinations to the window and its menus. A view that is a scroll area is scrolled by
+// the keys that scroll; what else the window must do (the function-key bar, the typed
+// character) comes back through onResult.
 //
 //   keys::SessionKeyboard keyboard(program, terminal);
 //   program.onSessionStarted = [&] { ...; keyboard.loadKeyMap(); };
 //   auto* filter = new keys::KeyboardFilter(keyboard, window);
 //   terminalWidget->view()->installEventFilter(filter);
-//   filter->onResult = [&](const keys::KeyResult& r) { scroll, bar buttons ... };
+//   filter->onResult = [&](const keys::KeyResult& r) { bar buttons, typed names ... };
 #pragma once
 #include "terminal/keys/session_keyboard.h"
 
@@ -26,8 +27,6 @@ public:
     KeyboardFilter(SessionKeyboard& keyboard, QObject* parent = nullptr);
 
     std::function<void(const KeyResult&)> onResult;
-    // Whether the terminal is on line (F1 stands for F10 then, when F10 is mapped).
-    std::function<bool()> online;
 
     // Copy and paste keys the display window handles itself.
     static bool isClipboardKey(const QKeyEvent& e);

@@ -3,6 +3,7 @@
 #include "comm/control_notation.h"
 #include "session/session_limits.h"
 #include "shell/string_table.h"
+#include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/keys/key_map_loader.h"
 #include "terminal/keys/ui/qt_key_event.h"
@@ -46,6 +47,13 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window) : QObject(&window), wi
         if (t == shell::Toggle::Pause) widget_->setPaused(program.toggles().on(t));
         if (t == shell::Toggle::Split) widget_->setSplitScreen(program.toggles().on(t));
     });
+    window.functionKeyBar()->keyPressed = [this, &program](int key) {
+        const auto& r = program.session().record;
+        const auto& fkey = r.fkeys[session::FkeyCtrlSet(r)][key];
+        if (!fkey.isMacro && program.activity().state == shell::state::Terminal)
+            sendText(expand(session::TextOf(fkey.command)), true);
+        widget_->view()->setFocus();
+    };
     window.setCommandHandler(213, [this] { widget_->copyText(); });
     window.setCommandHandler(214, [this] { widget_->paste(); });
     window.setCommandHandler(218, [this] { widget_->clearScreen(); });

@@ -20,6 +20,11 @@
 
 #include <unistd.h>
 
+// LeakSanitizer: fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace telvora::test {
 namespace {
 
@@ -84,24 +89,24 @@ TEST_F(Widget, DragSelectsAndCopyTextFillsTheClipboard) {
     EXPECT_FALSE(widget->hasSelection());
 }
 
-TEST_F(Widget, DoubleClickSendsTheWordAndCr) {
-    terminal->write("files in dir.txt here");
-    settle();
-    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
-    QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
-    ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("dir.txt\r"));
-}
-
-TEST_F(Widget, OneCharDoubleClickSendsOneCharacter) {
-    settings.oneCharDoubleClick = true;
-    terminal->applySettings(settings);
-    terminal->write("1) Mail  2) Files");
-    settle();
-    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
-    QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
-    ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("2\r"));
+TEST_F(Widget, DoubleClickSendsTheWordOrCharacterAndCr) {
+    struct Row {
+        bool oneChar;
+        const char* screen;
+        const char* sent;
+    };
+    for (Row r : {Row{false, "files in dir.txt here", "dir.txt\r"},
+                  Row{true, "1) Mail  2) Files", "2\r"}}) {
+        settings.oneCharDoubleClick = r.oneChar;
+        terminal->applySettings(settings);
+        terminal->resetScreen();
+        terminal->write(r.screen);
+        settle();
+        QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+        QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
+        ASSERT_EQ(sent.count(), 1) << r.screen;
+        EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray(r.sent));
+    }
 }
 
 TEST_F(Widget, PasteGoesAsTheLineTakesItAndStopsWhenThePortCloses) {

@@ -104,7 +104,7 @@ void TerminalWidget::clearScreen() {
 void TerminalWidget::setSplitScreen(bool on) {
     if (on == splitScreen()) return;
     if (!on) {
-        delete split_;
+        removeSplitEditor();
         view_->setFocus();
         return;
     }
@@ -114,6 +114,18 @@ void TerminalWidget::setSplitScreen(bool on) {
     split_->installEventFilter(this);
     layout_->addWidget(split_, 1); // the display keeps the upper half
     split_->setFocus();
+}
+
+TerminalWidget::~TerminalWidget() {
+    removeSplitEditor();
+}
+
+void TerminalWidget::removeSplitEditor() {
+    QPlainTextEdit* editor = split_;
+    split_ = nullptr;
+    if (!editor) return;
+    editor->removeEventFilter(this);
+    delete editor;
 }
 
 // The typing window takes the display's font and its character and screen colours.

@@ -27,6 +27,7 @@ class TerminalWidget : public QWidget {
     Q_OBJECT
 public:
     explicit TerminalWidget(Terminal& terminal, QWidget* parent = nullptr);
+    ~TerminalWidget() override;
 
     // Font (falls back to DejaVu Sans Mono) and caret shape; repaints with the terminal's
     // current colours and emulation.
@@ -65,6 +66,7 @@ private:
     void rightButtonWithSelection();
     void sendSplitLine();
     void styleSplitEditor();
+    void removeSplitEditor();
 
     Terminal& terminal_;
     ScreenView* view_;

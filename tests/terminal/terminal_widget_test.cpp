@@ -151,6 +151,37 @@ TEST_F(Widget, ScrollBackWhilePaused) {
     EXPECT_EQ(terminal->screen().viewTop(), terminal->screen().screenTop());
 }
 
+TEST_F(Widget, DraggingAboveTheWindowScrollsBackAndExtendsTheSelection) {
+    for (int i = 0; i < 40; ++i)
+        terminal->write("line " + std::to_string(i) + "\r\n");
+    settle();
+    widget->setPaused(true);
+    int top = terminal->screen().viewTop();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(2, 3));
+    QTest::mouseMove(vp, QPoint(5, -10)); // above the window
+    QTest::mouseMove(vp, QPoint(5, -12));
+    EXPECT_EQ(terminal->screen().viewTop(), top - 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(5, -12));
+    CellSpan sel = widget->view()->selection();
+    EXPECT_EQ(sel.from, static_cast<long>(top - 2) * 80); // the start of the line above
+    EXPECT_EQ(sel.to, static_cast<long>(top + 2) * 80 + 3);
+}
+
+TEST_F(Widget, RightButtonWithASelectionCopiesAndSendsIt) {
+    FakePort port;
+    widget->setPort(&port);
+    terminal->write("echo hello");
+    settle();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(0, 5));
+    QTest::mouseMove(vp, cellPoint(0, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(0, 10));
+    QTest::mousePress(vp, Qt::RightButton, {}, cellPoint(0, 1));
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+    EXPECT_EQ(port.output, "hello");
+}
+
 TEST_F(Widget, ClearScreenEmptiesTheRing) {
     terminal->write("old text\r\nmore");
     widget->clearScreen();

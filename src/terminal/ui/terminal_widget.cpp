@@ -46,6 +46,18 @@ void TerminalWidget::setPlayback(bool on) {
     view_->setPlayback(on);
 }
 
+void TerminalWidget::setAutoTick(bool on) {
+    if (!on) {
+        delete autoTick_;
+        autoTick_ = nullptr;
+        return;
+    }
+    if (autoTick_) return;
+    autoTick_ = new QTimer(this);
+    connect(autoTick_, &QTimer::timeout, this, &TerminalWidget::tick);
+    autoTick_->start(55);
+}
+
 void TerminalWidget::tick() {
     if (port_ && paste_.active()) paste_.pump(*port_);
     view_->tick();

@@ -133,10 +133,13 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     return true;
 }
 
+// While a slice runs (a built-in, a hook or a modal loop inside one calls this) the stop
+// waits until the current instruction has returned.
 void Interpreter::stop() {
     if (!running_) return;
-    if (inInstruction_) {
+    if (busy_) {
         stopPending_ = true;
+        runFlag_ = false;
         return;
     }
     finishStop();
@@ -160,7 +163,7 @@ void Interpreter::finishStop() {
 }
 
 void Interpreter::resume() {
-    if (running_) runFlag_ = true;
+    if (running_ && !stopPending_ && !haltRequest_) runFlag_ = true;
 }
 
 void Interpreter::onTick() {
@@ -209,10 +212,12 @@ void Interpreter::requestStep() {
 // From a modal loop inside an instruction the halt waits until the instruction returns.
 void Interpreter::requestHalt() {
     if (!running_) return;
-    if (inInstruction_)
+    if (busy_) {
         haltRequest_ = true;
-    else
-        finishStop();
+        runFlag_ = false;
+        return;
+    }
+    finishStop();
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

@@ -105,6 +105,7 @@ private:
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
     void finishStop();
+    void runSteps(const std::function<bool()>& shouldYield);
     bool execute(int budget);
     int runFast(int budget);
     StepResult callBuiltin(int op, std::size_t at);
@@ -144,7 +145,7 @@ private:
     std::string name_, dir_, macroDir_;
     bool running_ = false;
     bool runFlag_ = false;
-    bool inInstruction_ = false;
+    bool busy_ = false; // inside runSlice(): stopping waits for the instruction to return
     bool stopPending_ = false;
     bool haltRequest_ = false;
     bool skipDebugWord_ = false;

@@ -50,7 +50,6 @@ bool Interpreter::start(const std::string& name, const std::string& dir) {
     }
     name_ = name;
     dir_ = dir;
-    macroDir_ = dir;
     running_ = true;
     if (!loadFile(dir, name, 0)) {
         running_ = false; // the toggle goes back off without the end-of-macro actions

@@ -503,7 +503,7 @@ bool Interpreter::chain() {
     prevName_ = name_;
     name_ = target;
     if (debugMode_ == 2 && hooks_.closeDebugger) hooks_.closeDebugger();
-    if (!loadFile(macroDir_, target, 1)) return false;
+    if (!loadFile(chainDirectory(), target, 1)) return false;
     if (hooks_.chained) hooks_.chained();
     return true;
 }
@@ -515,7 +515,7 @@ bool Interpreter::chainReturn() {
         message(1500, name_);
         return false;
     }
-    if (!loadFile(macroDir_, name_, 2)) return false;
+    if (!loadFile(chainDirectory(), name_, 2)) return false;
     if (resumeIndex_ >= map_.instructionStart.size() || !map_.instructionStart[resumeIndex_]) {
         message(4050);
         return false;

@@ -61,6 +61,8 @@ public:
     virtual void setBreak(bool on) = 0;
     virtual ModemLines modemLines() const = 0;
     virtual std::uint16_t takeErrors() { return 0; } // LineError bits since the last call
+    // Lets output go again after the other side sent XOFF (as if XON had arrived).
+    virtual void resumeOutput() {}
 
     // Descriptor to watch for readability/writability, or -1 (in-memory lines).
     virtual int fd() const { return -1; }

@@ -1,0 +1,285 @@
+#include "dialogs/ui/built_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace telvora::dialogs {
+namespace {
+
+QString qs(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+std::string ss(const QString& s) {
+    return s.toStdString();
+}
+
+} // namespace
+
+BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QWidget* parent)
+    : QDialog(parent), template_(t), procedure_(procedure) {
+    setWindowTitle(qs(t.caption));
+    setObjectName(qs(t.name));
+    QFontMetrics fm(font());
+    unitX_ = fm.averageCharWidth() / 4.0;
+    unitY_ = fm.height() / 8.0;
+    for (const auto& c : t.controls) {
+        QWidget* w = makeControl(c);
+        w->setGeometry(toPixels(c));
+        w->setEnabled(!c.has(FlagDisabled));
+        if (c.has(FlagHidden)) w->hide();
+        if (c.id >= 0) {
+            w->setObjectName(QStringLiteral("item%1").arg(c.id));
+            widgets_.insert(c.id, w);
+        }
+    }
+    setFixedSize(int(t.w * unitX_ + 0.5), int(t.h * unitY_ + 0.5));
+}
+
+QRect BuiltDialog::toPixels(const ControlTemplate& c) const {
+    return QRect(int(c.x * unitX_ + 0.5), int(c.y * unitY_ + 0.5), int(c.w * unitX_ + 0.5),
+                 int(c.h * unitY_ + 0.5));
+}
+
+QWidget* BuiltDialog::makeControl(const ControlTemplate& c) {
+    const int id = c.id;
+    switch (c.kind) {
+    case ControlKind::LText:
+    case ControlKind::CText:
+    case ControlKind::RText: {
+        auto* l = new QLabel(qs(c.caption), this);
+        l->setAlignment(c.kind == ControlKind::CText   ? Qt::AlignHCenter | Qt::AlignVCenter
+                        : c.kind == ControlKind::RText ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+        if (c.has(FlagBorder)) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        return l;
+    }
+    case ControlKind::Edit: {
+        if (c.has(FlagMultiLine)) {
+            auto* e = new QPlainTextEdit(qs(c.caption), this);
+            e->setReadOnly(c.has(FlagReadOnly));
+            connect(e, &QPlainTextEdit::textChanged, this,
+                    [this, id] { notify(id, Notify::TextChanged); });
+            return e;
+        }
+        auto* e = new QLineEdit(qs(c.caption), this);
+        if (c.maxLength > 0) e->setMaxLength(c.maxLength);
+        if (c.has(FlagPassword)) e->setEchoMode(QLineEdit::Password);
+        e->setReadOnly(c.has(FlagReadOnly));
+        connect(e, &QLineEdit::textEdited, this, [this, id] { notify(id, Notify::TextChanged); });
+        return e;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+        auto* b = new QPushButton(qs(c.caption), this);
+        b->setAutoDefault(false);
+        if (c.kind == ControlKind::DefPushButton) {
+            b->setDefault(true);
+            defaultId_ = id;
+        }
+        connect(b, &QPushButton::clicked, this, [this, id] { notify(id, Notify::Clicked); });
+        return b;
+    }
+    case ControlKind::CheckBox: {
+        auto* b = new QCheckBox(qs(c.caption), this);
+        connect(b, &QCheckBox::clicked, this, [this, id] { notify(id, Notify::Clicked); });
+        return b;
+    }
+    case ControlKind::RadioButton: {
+        auto* b = new QRadioButton(qs(c.caption), this);
+        if (c.has(FlagGroup) || !radioGroup_) radioGroup_ = new QButtonGroup(this);
+        radioGroup_->addButton(b);
+        connect(b, &QRadioButton::clicked, this, [this, id] { notify(id, Notify::Clicked); });
+        return b;
+    }
+    case ControlKind::GroupBox: return new QGroupBox(qs(c.caption), this);
+    case ControlKind::ListBox: {
+        auto* l = new QListWidget(this);
+        l->setSortingEnabled(c.has(FlagSorted));
+        connect(l, &QListWidget::currentRowChanged, this,
+                [this, id] { notify(id, Notify::SelectionChanged); });
+        connect(l, &QListWidget::itemDoubleClicked, this,
+                [this, id] { notify(id, Notify::DoubleClicked); });
+        return l;
+    }
+    case ControlKind::ComboBox: {
+        auto* b = new QComboBox(this);
+        b->setEditable(c.has(FlagEditable));
+        connect(b, &QComboBox::activated, this,
+                [this, id] { notify(id, Notify::SelectionChanged); });
+        return b;
+    }
+    case ControlKind::Frame: {
+        auto* f = new QFrame(this);
+        f->setFrameStyle(QFrame::Box | QFrame::Plain);
+        return f;
+    }
+    }
+    return new QWidget(this);
+}
+
+void BuiltDialog::notify(int id, Notify what) {
+    if (procedure_ && initialised_) procedure_->command(*this, id, what);
+}
+
+void BuiltDialog::showEvent(QShowEvent* e) {
+    if (!initialised_) {
+        initialised_ = true;
+        if (procedure_) procedure_->init(*this);
+    }
+    QDialog::showEvent(e);
+}
+
+void BuiltDialog::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape: notify(IdCancel, Notify::Clicked); return;
+    case Qt::Key_F1: notify(template_.helpContext, Notify::Help); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // Enter on a list acts as a double-click on it; elsewhere it presses the default.
+        int focus = focusId();
+        if (qobject_cast<QListWidget*>(widgets_.value(focus)))
+            notify(focus, Notify::DoubleClicked);
+        else if (defaultId_ >= 0)
+            notify(defaultId_, Notify::Clicked);
+        return;
+    }
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+int BuiltDialog::run() {
+    result_ = 0;
+    exec();
+    return result_;
+}
+
+void BuiltDialog::end(int result) {
+    result_ = result;
+    done(result);
+}
+
+std::string BuiltDialog::text(int id) const {
+    QWidget* w = widgets_.value(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ss(e->toPlainText());
+    if (auto* l = qobject_cast<QLabel*>(w)) return ss(l->text());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return ss(b->text());
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return ss(g->title());
+    if (auto* c = qobject_cast<QComboBox*>(w)) return ss(c->currentText());
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        return l->currentItem() ? ss(l->currentItem()->text()) : std::string();
+    return {};
+}
+
+void BuiltDialog::setText(int id, std::string_view text) {
+    QWidget* w = widgets_.value(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(qs(text));
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(qs(text));
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(qs(text));
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(qs(text));
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(qs(text));
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(qs(text));
+}
+
+bool BuiltDialog::checked(int id) const {
+    auto* b = qobject_cast<QAbstractButton*>(widgets_.value(id));
+    return b && b->isChecked();
+}
+void BuiltDialog::setChecked(int id, bool on) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widgets_.value(id))) {
+        if (b->isCheckable()) b->setChecked(on);
+    }
+}
+bool BuiltDialog::enabled(int id) const {
+    QWidget* w = widgets_.value(id);
+    return w && w->isEnabled();
+}
+void BuiltDialog::setEnabled(int id, bool on) {
+    if (QWidget* w = widgets_.value(id)) w->setEnabled(on);
+}
+void BuiltDialog::setVisible(int id, bool on) {
+    if (QWidget* w = widgets_.value(id)) w->setVisible(on);
+}
+
+std::vector<std::string> BuiltDialog::listItems(int id) const {
+    std::vector<std::string> out;
+    QWidget* w = widgets_.value(id);
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < l->count(); ++i)
+            out.push_back(ss(l->item(i)->text()));
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i)
+            out.push_back(ss(c->itemText(i)));
+    return out;
+}
+
+void BuiltDialog::setListItems(int id, const std::vector<std::string>& items) {
+    QWidget* w = widgets_.value(id);
+    QSignalBlocker block(w);
+    if (auto* l = qobject_cast<QListWidget*>(w)) {
+        l->clear();
+        for (const auto& s : items)
+            l->addItem(qs(s));
+        l->setCurrentRow(-1);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        c->clear();
+        for (const auto& s : items)
+            c->addItem(qs(s));
+        c->setCurrentIndex(-1);
+    }
+}
+
+int BuiltDialog::selection(int id) const {
+    QWidget* w = widgets_.value(id);
+    if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentRow();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
+    return -1;
+}
+
+void BuiltDialog::setSelection(int id, int index) {
+    QWidget* w = widgets_.value(id);
+    QSignalBlocker block(w);
+    if (auto* l = qobject_cast<QListWidget*>(w))
+        l->setCurrentRow(index);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentIndex(index);
+}
+
+int BuiltDialog::focusId() const {
+    QWidget* f = focusWidget();
+    for (auto it = widgets_.begin(); it != widgets_.end(); ++it)
+        if (it.value() == f || (f && it.value()->isAncestorOf(f))) return it.key();
+    return -1;
+}
+
+void BuiltDialog::setFocus(int id) {
+    if (QWidget* w = widgets_.value(id)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    }
+}
+
+int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent) {
+    auto t = builtInDialog(name);
+    if (!t) return -1;
+    BuiltDialog d(*t, &procedure, parent);
+    return d.run();
+}
+
+} // namespace telvora::dialogs

@@ -1,0 +1,64 @@
+// The one builder of Qt dialogs: makes the widgets of a DialogTemplate, converts dialog
+// units to pixels from the dialog font, and forwards every control event to a
+// DialogProcedure by control id. Session, transfer, macro and editor dialogs all use it.
+#pragma once
+#include "dialogs/dialog_items.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+
+class QButtonGroup;
+
+namespace telvora::dialogs {
+
+class BuiltDialog : public QDialog, public DialogItems {
+    Q_OBJECT
+public:
+    BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QWidget* parent = nullptr);
+
+    // Runs the dialog modally; returns the result given to end().
+    int run();
+
+    QWidget* widget(int id) const { return widgets_.value(id); }
+    const DialogTemplate& dialogTemplate() const { return template_; }
+
+    std::string text(int id) const override;
+    void setText(int id, std::string_view text) override;
+    bool checked(int id) const override;
+    void setChecked(int id, bool on) override;
+    bool enabled(int id) const override;
+    void setEnabled(int id, bool on) override;
+    void setVisible(int id, bool on) override;
+    std::vector<std::string> listItems(int id) const override;
+    void setListItems(int id, const std::vector<std::string>& items) override;
+    int selection(int id) const override;
+    void setSelection(int id, int index) override;
+    int focusId() const override;
+    void setFocus(int id) override;
+    void end(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QWidget* makeControl(const ControlTemplate& c);
+    QRect toPixels(const ControlTemplate& c) const;
+    void notify(int id, Notify what);
+
+    DialogTemplate template_;
+    DialogProcedure* procedure_;
+    QHash<int, QWidget*> widgets_;
+    QButtonGroup* radioGroup_ = nullptr;
+    int defaultId_ = -1;
+    int result_ = 0;
+    bool initialised_ = false;
+    double unitX_ = 1.5, unitY_ = 1.75;
+};
+
+// Builds the template resources/dialogs/NAME.dlg and runs it modally with the procedure.
+// Returns the result given to end(), or -1 when no such template exists.
+int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent);
+
+} // namespace telvora::dialogs

@@ -1,0 +1,61 @@
+// ExecPort: start a program on a pty and supervise it.
+#include "platform/exec_port.h"
+
+#include "platform/command_line.h"
+#include "platform/pty.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace telvora::platform {
+
+ExecPort::ExecPort(int masterFd, std::string name)
+    : TermiosPort(masterFd, std::move(name), Kind::PtyMaster) {}
+
+ExecPort::~ExecPort() {
+    child_.hangUp();
+}
+
+OpenResult ExecPort::open(std::string_view command, const LineSettings& s) {
+    std::string name = "exec:" + std::string(command);
+    SplitResult words = splitCommandLine(command);
+    if (!words.ok()) return openFailure(OpenErrorKind::Other, name, words.error);
+
+    PtyMaster pty = openPtyMaster();
+    if (pty.fd < 0) {
+        OpenResult r;
+        r.error = openErrorFromErrno(pty.errnum, name);
+        return r;
+    }
+    auto port = std::unique_ptr<ExecPort>(new ExecPort(pty.fd, name));
+    // The framing and speed go into the pty's termios, where the program sees them.
+    if (!port->configure(s))
+        return openFailure(OpenErrorKind::Other, name, "unsupported line settings");
+    winsize ws{};
+    ws.ws_row = 24;
+    ws.ws_col = 80;
+    ioctl(pty.fd, TIOCSWINSZ, &ws);
+
+    ChildOptions opts;
+    opts.terminalPath = pty.slavePath;
+    StartResult started = startChild(words.args, opts);
+    if (!started.ok()) {
+        OpenResult r;
+        r.error = openErrorFromErrno(started.errnum, name);
+        r.error.reason = started.reason;
+        return r;
+    }
+    port->child_ = std::move(started.child);
+    OpenResult r;
+    r.port = std::move(port);
+    return r;
+}
+
+ModemLines ExecPort::modemLines() const {
+    bool up = child_.running();
+    ModemLines m;
+    m.dcd = m.cts = m.dsr = m.rts = m.dtr = up;
+    return m;
+}
+
+} // namespace telvora::platform

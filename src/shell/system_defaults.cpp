@@ -1,0 +1,118 @@
+#include "shell/system_defaults.h"
+
+#include "shell/command_line.h"
+#include "shell/host.h"
+#include "shell/string_table.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace telvora::shell {
+namespace {
+
+enum Id {
+    SessionDir = 101,
+    DownloadDir = 107,
+    MacroDir = 104,
+    CaptureDir = 110,
+    Editor = 118,
+    Tight = 119,
+    PhonePrefix = 127,
+    Backup = 123,
+    AutoSize = 126,
+    BlockCursor = 125,
+    SetDefaults = 124,
+    Ok = 111,
+};
+
+constexpr int kAskCreate = 1701; // "Directory does not exists!^  Create - "
+constexpr int kCannotCreate = 1710;
+
+} // namespace
+
+void SystemDefaultsProcedure::init(dialogs::DialogItems& d) {
+    fill(d, settings_);
+    d.setFocus(SessionDir);
+}
+
+void SystemDefaultsProcedure::fill(dialogs::DialogItems& d, const ProgramSettings& s) {
+    d.setText(SessionDir, s.tfsDir.value_or(""));
+    d.setText(DownloadDir, s.downloadDir);
+    d.setText(MacroDir, s.macroDir);
+    d.setText(CaptureDir, s.captureDir);
+    d.setText(Editor, s.editor);
+    d.setText(PhonePrefix, s.phonePrefix);
+    for (int i = 0; i < 4; ++i)
+        d.setChecked(Tight + i, static_cast<int>(s.timing) == i);
+    d.setChecked(Backup, s.backup);
+    d.setChecked(AutoSize, s.autoSize);
+    d.setChecked(BlockCursor, s.blockCursor);
+}
+
+void SystemDefaultsProcedure::command(dialogs::DialogItems& d, int id, dialogs::Notify what) {
+    if (what == dialogs::Notify::Help) {
+        helpRequested = kSystemDefaultsHelp;
+        return;
+    }
+    if (what != dialogs::Notify::Clicked) return;
+    switch (id) {
+    case SetDefaults: {
+        ProgramSettings s = settings_;
+        const std::string own = userDataDir();
+        s.tfsDir = own;
+        s.downloadDir = s.macroDir = s.captureDir = own;
+        s.editor = defaultEditor();
+        s.backup = s.autoSize = s.blockCursor = false;
+        s.timing = ProtocolTiming::Normal;
+        fill(d, s);
+        break;
+    }
+    case Ok:
+        if (take(d)) d.end(dialogs::IdOk);
+        break;
+    case dialogs::IdCancel: d.end(dialogs::IdCancel); break;
+    default: break;
+    }
+}
+
+// Offers to create a missing directory; false keeps the dialog open.
+bool SystemDefaultsProcedure::ensureDirectory(const std::string& dir) {
+    std::error_code ec;
+    if (dir.empty() || std::filesystem::is_directory(dir, ec)) return true;
+    if (host_.messageBox(BoxKind::YesNo, kAskCreate, lineBreaks(composeMessage(kAskCreate, dir))) !=
+        Button::Yes)
+        return false;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        host_.messageBox(BoxKind::Ok, kCannotCreate,
+                         lineBreaks(composeMessage(kCannotCreate, dir + ": " + ec.message())));
+        return false;
+    }
+    return true;
+}
+
+bool SystemDefaultsProcedure::take(dialogs::DialogItems& d) {
+    for (int id : {SessionDir, DownloadDir, MacroDir, CaptureDir})
+        if (!ensureDirectory(d.text(id))) {
+            d.setFocus(id);
+            return false;
+        }
+    ProgramSettings s = settings_;
+    s.tfsDir = d.text(SessionDir);
+    if (s.tfsDir->empty()) s.tfsDir.reset();
+    s.downloadDir = d.text(DownloadDir);
+    s.macroDir = d.text(MacroDir);
+    s.captureDir = d.text(CaptureDir);
+    s.editor = d.text(Editor);
+    s.phonePrefix = d.text(PhonePrefix).substr(0, 63);
+    for (int i = 0; i < 4; ++i)
+        if (d.checked(Tight + i)) s.timing = static_cast<ProtocolTiming>(i);
+    s.backup = d.checked(Backup);
+    s.autoSize = d.checked(AutoSize);
+    s.blockCursor = d.checked(BlockCursor);
+    if (s.helpDir.empty()) s.helpDir = userDataDir();
+    settings_ = s;
+    return true;
+}
+
+} // namespace telvora::shell

@@ -1,0 +1,33 @@
+// The System Defaults dialog ("SYSTEM"): edits the program-wide settings. The procedure
+// works on a copy and hands it back; the caller writes the settings file.
+#pragma once
+#include "dialogs/dialog_items.h"
+#include "shell/settings.h"
+
+namespace telvora::shell {
+
+class Host;
+
+inline constexpr int kSystemDefaultsHelp = 516;
+
+class SystemDefaultsProcedure : public dialogs::DialogProcedure {
+public:
+    SystemDefaultsProcedure(const ProgramSettings& s, Host& host) : settings_(s), host_(host) {}
+
+    void init(dialogs::DialogItems& d) override;
+    void command(dialogs::DialogItems& d, int id, dialogs::Notify what) override;
+
+    const ProgramSettings& result() const { return settings_; }
+    // Set when F1 was pressed: the context the caller opens help for.
+    int helpRequested = 0;
+
+private:
+    void fill(dialogs::DialogItems& d, const ProgramSettings& s);
+    bool take(dialogs::DialogItems& d);
+    bool ensureDirectory(const std::string& dir);
+
+    ProgramSettings settings_;
+    Host& host_;
+};
+
+} // namespace telvora::shell

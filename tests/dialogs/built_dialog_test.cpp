@@ -1,0 +1,54 @@
+#include "dialogs/ui/built_dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace telvora::dialogs;
+
+namespace {
+
+struct Recorder : DialogProcedure {
+    std::vector<std::pair<int, Notify>> seen;
+    void init(DialogItems& items) override { items.setText(101, "start"); }
+    void command(DialogItems& items, int id, Notify what) override {
+        seen.emplace_back(id, what);
+        if (id == IdOk) items.end(7);
+    }
+};
+
+const char* kText = "DIALOG T \"Test\" 200 100 help=12\n"
+                    "EDIT 101 \"\" 10 10 100 12 maxlen=5\n"
+                    "LIST 102 \"\" 10 30 100 40\n"
+                    "DEFPUSH 1 \"&OK\" 10 80 40 14\n"
+                    "PUSH 2 \"Cancel\" 60 80 40 14\n";
+
+} // namespace
+
+TEST(BuiltDialog, BuildsWidgetsAndForwardsEventsById) {
+    auto t = parseDialogTemplate(kText).dialog;
+    ASSERT_TRUE(t);
+    Recorder proc;
+    BuiltDialog d(*t, &proc);
+    d.show();
+    EXPECT_EQ(d.text(101), "start");
+    auto* edit = qobject_cast<QLineEdit*>(d.widget(101));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->maxLength(), 5);
+    d.setListItems(102, {"one", "two"});
+    d.setSelection(102, 1);
+    EXPECT_EQ(d.text(102), "two");
+    d.setEnabled(2, false);
+    EXPECT_FALSE(d.enabled(2));
+
+    QTest::keyClick(&d, Qt::Key_F1);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QTest::mouseClick(qobject_cast<QPushButton*>(d.widget(1)), Qt::LeftButton);
+    ASSERT_EQ(proc.seen.size(), 3u);
+    EXPECT_EQ(proc.seen[0], std::make_pair(12, Notify::Help));
+    EXPECT_EQ(proc.seen[1], std::make_pair(IdCancel, Notify::Clicked));
+    EXPECT_EQ(proc.seen[2], std::make_pair(IdOk, Notify::Clicked));
+    EXPECT_EQ(d.result(), 7);
+}

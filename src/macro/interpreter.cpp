@@ -3,11 +3,11 @@
 #include "macro/interpreter.h"
 #include "macro/interpreter_strings.h"
 
+#include "platform/dos_names.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace telvora::macro {
 
@@ -21,12 +21,8 @@ std::string lower(std::string s) {
 
 // dir/name, or the entry of dir whose name differs from it only in case.
 std::string findFile(const std::string& dir, const std::string& name) {
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) || dir.empty()) return path;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
-    return path;
+    if (dir.empty()) return name;
+    return dir + "/" + platform::findInDirectory(dir, name).value_or(name);
 }
 
 std::size_t imageBytes(const CompiledMacro& m) {

@@ -179,12 +179,10 @@ void Receiver::onFileHeader(std::span<const std::uint8_t> data) {
     sinkOpen_ = true;
     progress_.fileName = opened.name;
     if (opened.renamed) say(1310, opened.name);
-    if (isG()) {
-        send(WantG);
-    } else {
-        send(ACK);
-        send(WantCrc);
-    }
+    // The sender waits for the ACK of block 0 in YModem-g too; the 'G' then starts the
+    // stream (a sender that takes the 'G' alone sees the ACK first and ignores the 'G').
+    send(ACK);
+    send(isG() ? WantG : WantCrc);
     expected_ = 1;
     phase_ = Phase::Receiving;
 }

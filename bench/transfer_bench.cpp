@@ -53,8 +53,7 @@ Figure ours(Direction dir, const std::string& data, test::LineRelay::Options lin
         req.downloadDir = dst.path();
     }
     const auto t0 = Clock::now();
-    if (!rig.session.start(req))
-        return {};
+    if (!rig.session.start(req)) return {};
     while (rig.session.running()) // time the transfer, not the peer's exit
         rig.run(std::chrono::seconds(1));
     const auto t1 = Clock::now();

@@ -74,7 +74,11 @@ std::size_t Receiver::feed(std::span<const std::uint8_t> bytes) {
 }
 
 void Receiver::onHeaderByte(std::uint8_t b) {
+    const bool known = b == SOH || b == STX || b == EOT || b == CAN;
     if (phase_ == Phase::Handshake || phase_ == Phase::NakHandshake) {
+        // Before a file starts, a sender's program may still write text to the line
+        // (a peer's messages on its terminal): not an answer yet.
+        if (!known) return;
         phase_ = Phase::Receiving; // any answer ends the handshake
         arm(kReplyWait);
     }
@@ -219,11 +223,11 @@ void Receiver::finishYModemFile() {
         return;
     }
     say(1314, progress_.fileName);
+    ++filesDone_;
     file_ = FileInfo{};
     written_ = 0;
     progress_ = Progress{};
     headerExpected_ = true;
-    blockSeen_ = false;
     expected_ = 0;
     phase_ = Phase::Handshake;
     retries_ = 3;
@@ -275,7 +279,8 @@ void Receiver::tick() {
             abortWith(cancelResult());
             return;
         }
-        // Before any good block the sender still waits for the request that starts it.
+        // Before the first good block of the transfer the sender still waits for the
+        // request that starts it; afterwards a NAK asks for the block again.
         send(blockSeen_ ? NAK : requestByte());
         phase_ = Phase::Receiving;
         arm(kReplyWait);
@@ -296,6 +301,11 @@ void Receiver::onTimeout() {
         if (--retries_ > 0) {
             send(requestByte());
             arm(kHandshakeWait);
+        } else if (isYModem() && filesDone_ > 0) {
+            // Every file arrived whole; only the empty block 0 that ends the batch did
+            // not (a streaming sender does not wait to see it delivered).
+            closeFiles();
+            ended_ = true;
         } else if (isYModem()) {
             abortWith(Result::TimedOut);
         } else { // the sender may know only checksums

@@ -50,12 +50,11 @@ private:
         const auto now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             std::uint8_t b = buf[i];
-            if (opt_.filter && !opt_.filter(dir, index_[dir]++, b))
-                continue;
+            if (opt_.filter && !opt_.filter(dir, index_[dir]++, b)) continue;
             auto due = now + opt_.latency;
             if (opt_.bytesPerSecond) {
-                const auto slot = lastDue_[dir] + std::chrono::nanoseconds(1000000000ull /
-                                                                           opt_.bytesPerSecond);
+                const auto slot =
+                    lastDue_[dir] + std::chrono::nanoseconds(1000000000ull / opt_.bytesPerSecond);
                 due = std::max(due, slot);
                 lastDue_[dir] = due;
             }
@@ -68,12 +67,10 @@ private:
         std::size_t n = 0;
         const auto now = Clock::now();
         for (const auto& p : queue_[dir]) {
-            if (p.due > now || n == sizeof buf)
-                break;
+            if (p.due > now || n == sizeof buf) break;
             buf[n++] = p.byte;
         }
-        if (n == 0)
-            return;
+        if (n == 0) return;
         const ssize_t w = ::write(fd_[1 - dir], buf, n);
         for (ssize_t i = 0; i < w; ++i)
             queue_[dir].pop_front();
@@ -88,22 +85,19 @@ private:
             for (int dir = 0; dir < 2; ++dir) {
                 if (queue_[dir].size() > (1u << 20))
                     p[dir].events = 0; // let the far side catch up first
-                if (queue_[dir].empty())
-                    continue;
+                if (queue_[dir].empty()) continue;
                 const auto due = queue_[dir].front().due;
                 if (due <= now) {
                     p[1 - dir].events |= POLLOUT;
                 } else {
-                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        due - now)
-                                        .count();
+                    const auto ms =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
                     timeout = std::min<int>(timeout, static_cast<int>(ms));
                 }
             }
             ::poll(p, 2, timeout);
             for (int dir = 0; dir < 2; ++dir) {
-                if (p[dir].revents & POLLIN)
-                    take(dir);
+                if (p[dir].revents & POLLIN) take(dir);
                 give(dir);
             }
         }

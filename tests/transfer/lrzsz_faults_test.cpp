@@ -60,9 +60,8 @@ TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
     TempDir src, dst;
     writeFile(src / "c.bin", data);
     PeerRig rig(lineWith([](int dir, std::uint64_t i, std::uint8_t& b) {
-        if (dir == 0 && i == 2000)
-            b ^= 0x55; // inside block 2
-        return !(dir == 0 && i == 7000); // one byte of block 7 lost
+        if (dir == 0 && i == 2000) b ^= 0x55; // inside block 2
+        return !(dir == 0 && i == 7000);      // one byte of block 7 lost
     }));
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
     ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
@@ -76,8 +75,7 @@ TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
     TempDir src, dst;
     writeFile(src / "d.bin", data);
     PeerRig rig(lineWith([](int dir, std::uint64_t i, std::uint8_t& b) {
-        if (dir == 1 && (i == 3000 || i == 9000))
-            b ^= 0x01;
+        if (dir == 1 && (i == 3000 || i == 9000)) b ^= 0x01;
         return !(dir == 1 && i == 15000);
     }));
     ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "d.bin"}));
@@ -95,8 +93,7 @@ TEST(LrzszFaults, CanCanFromThePeerEndsWithRemoteAbort) {
     writeFile(src / "e.bin", data);
     // The peer's fifth reply becomes CAN, and CAN follows it.
     PeerRig rig(lineWith([n = 0](int dir, std::uint64_t, std::uint8_t& b) mutable {
-        if (dir == 1 && b == 0x06 && ++n >= 5 && n <= 6)
-            b = 0x18;
+        if (dir == 1 && b == 0x06 && ++n >= 5 && n <= 6) b = 0x18;
         return true;
     }));
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rb", "-q"}));
@@ -115,11 +112,10 @@ TEST(LrzszFaults, OurCancelStopsTheSender) {
     rig.settle();
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
     rig.onTick = [](PeerRig& r) {
-        if (r.session.running() && r.session.snapshot().blockCount >= 20)
-            r.session.cancel();
+        if (r.session.running() && r.session.snapshot().blockCount >= 20) r.session.cancel();
     };
     const int peerExit = rig.run(std::chrono::seconds(60));
-    EXPECT_NE(peerExit, 0); // sb saw our CAN CAN
+    EXPECT_NE(peerExit, 0);                 // sb saw our CAN CAN
     EXPECT_EQ(rig.session.resultCode(), 6); // "Transfer Aborted by User"
     EXPECT_EQ(rig.session.activityState(), 10);
     // The partial file is kept.
@@ -132,8 +128,8 @@ TEST(LrzszFaults, CarrierLossEndsWith1315) {
     const std::string data = randomData(2000000, 11);
     TempDir src, dst;
     writeFile(src / "g.bin", data);
-    auto opened = platform::ExecPort::open(
-        "env -C " + src.path().string() + " sb -q g.bin", platform::LineSettings{});
+    auto opened = platform::ExecPort::open("env -C " + src.path().string() + " sb -q g.bin",
+                                           platform::LineSettings{});
     ASSERT_TRUE(opened) << opened.error.reason;
     auto* port = dynamic_cast<platform::ExecPort*>(opened.port.get());
     ASSERT_NE(port, nullptr);
@@ -146,15 +142,13 @@ TEST(LrzszFaults, CarrierLossEndsWith1315) {
         pollfd p{port->fd(), POLLIN, 0};
         ::poll(&p, 1, 5);
         session.service();
-        if (i % 11 == 0)
-            session.tick();
+        if (i % 11 == 0) session.tick();
         if (!killed && session.snapshot().blockCount >= 10) {
             ::kill(port->pid(), SIGKILL);
             killed = true;
         }
         // The carrier watch of the tick dispatcher.
-        if (killed && !port->modemLines().dcd)
-            session.abort(1315);
+        if (killed && !port->modemLines().dcd) session.abort(1315);
     }
     ASSERT_TRUE(killed);
     EXPECT_EQ(session.activityState(), 10);

@@ -169,7 +169,7 @@ TEST(LrzszInterop, YModemBatchSendToRb) {
 }
 
 TEST(LrzszInterop, YModemBatchReceiveFromSb) {
-    for (const char* mode : {"YModem", "YModem-g"}) {
+    for (const char* mode : {"YModem-g", "YModem"}) {
         SCOPED_TRACE(mode);
         const bool g = std::string(mode) == "YModem-g";
         const auto files = batchFiles();
@@ -194,7 +194,7 @@ TEST(LrzszInterop, YModemBatchReceiveFromSb) {
         EXPECT_EQ(rig.run(std::chrono::seconds(400)), 0);
         EXPECT_EQ(rig.session.resultCode(), 0);
         for (const auto& f : files)
-            EXPECT_EQ(readFile(dst / f.name), f.data) << f.name;
+            EXPECT_TRUE(readFile(dst / f.name) == f.data) << f.name; // no dump of 1 MB
         EXPECT_EQ(readFile(dst / "deep.txt"), "deep");
         EXPECT_FALSE(std::filesystem::exists(dst / "sub"));
         std::size_t count = 0;

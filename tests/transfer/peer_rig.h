@@ -43,8 +43,7 @@ public:
         std::vector<std::string> full = {"env", "-C", dir.string()};
         full.insert(full.end(), argv.begin(), argv.end());
         auto r = far.startPeer(full);
-        if (!r.ok())
-            return false;
+        if (!r.ok()) return false;
         peer = std::move(r.child);
         return true;
     }
@@ -61,15 +60,11 @@ public:
         std::chrono::steady_clock::time_point finishedAt{};
         while (clock::now() < end) {
             const bool running = session.running();
-            if (!running && finishedAt == clock::time_point{})
-                finishedAt = clock::now();
-            if (!running && !peer.running())
-                break;
-            if (!running && clock::now() - finishedAt > std::chrono::seconds(3))
-                break;
+            if (!running && finishedAt == clock::time_point{}) finishedAt = clock::now();
+            if (!running && !peer.running()) break;
+            if (!running && clock::now() - finishedAt > std::chrono::seconds(3)) break;
             pollfd p{ours.master().fd(), POLLIN, 0};
-            if (session.wantsWrite())
-                p.events |= POLLOUT;
+            if (session.wantsWrite()) p.events |= POLLOUT;
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - clock::now());
             ::poll(&p, 1, static_cast<int>(std::max<long long>(0, wait.count())));
             session.service();
@@ -77,12 +72,10 @@ public:
                 session.tick();
                 nextTick += tickLength;
                 ++ticks;
-                if (onTick)
-                    onTick(*this);
+                if (onTick) onTick(*this);
             }
         }
-        if (peer.running())
-            peer.hangUp();
+        if (peer.running()) peer.hangUp();
         peer.waitFor(std::chrono::seconds(2));
         return peer.exitCode();
     }

@@ -1,11 +1,9 @@
 // End to end: a key map written by tvkeymap's window is loaded when a session starts and
 // changes what the keys send on a pty pair; a broken file keeps the built-in map and says
 // why.
-#include "keyboard_dialog.h"
-#include "keymap_window.h"
 
+#include "keymap_test_support.h"
 #include "platform/pty_pair.h"
-#include "qt_test_support.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
 #include "terminal/keys/session_keyboard.h"
@@ -18,45 +16,17 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <fstream>
-#include <poll.h>
-#include <unistd.h>
 
 namespace telvora {
 namespace {
 
 namespace fs = std::filesystem;
 
-using test::onModal;
-
-// tvkeymap: New VT-102 map, F2 transmits "hello^M", saved as "mykeys" in dir.
-void writeMapWithTvkeymap(const fs::path& dir) {
-    keymap::KeymapWindow window(dir);
-    onModal([](QWidget* newDialog) {
-        newDialog->findChild<QRadioButton*>("103")->click();
-        onModal([](QWidget* kbd) {
-            onModal([](QWidget* editor) {
-                editor->findChild<QLineEdit*>("100")->setText("hello^M");
-                static_cast<QDialog*>(editor)->accept();
-            });
-            static_cast<keymap::KeyboardDialog*>(kbd)->keyButton(410)->click();
-            static_cast<QDialog*>(kbd)->accept();
-        });
-        static_cast<QDialog*>(newDialog)->accept();
-    });
-    window.command(200)->trigger();
-    onModal([](QWidget* saveAs) {
-        saveAs->findChild<QLineEdit*>("name")->setText("mykeys");
-        static_cast<QDialog*>(saveAs)->accept();
-    });
-    window.command(203)->trigger();
-}
+using test::writeMapWithTvkeymap;
 
 struct Session {
     explicit Session(const fs::path& tfsDir, const std::string& keyMapFile) {
@@ -91,18 +61,7 @@ struct Session {
         program->tick();
     }
 
-    // What arrived at the other end of the line, waiting up to a second for n bytes.
-    std::string peerReads(std::size_t n) {
-        std::string s;
-        for (int i = 0; i < 100 && s.size() < n; ++i) {
-            pollfd p{pty.slaveFd(), POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            char buf[256];
-            ssize_t got = ::read(pty.slaveFd(), buf, sizeof buf);
-            if (got > 0) s.append(buf, static_cast<std::size_t>(got));
-        }
-        return s;
-    }
+    std::string peerReads(std::size_t n) { return test::readPeer(pty.slaveFd(), n); }
 
     test::FakeHost host;
     platform::PtyPair pty;
@@ -120,7 +79,7 @@ struct EndToEnd : testing::Test {
 };
 
 TEST_F(EndToEnd, AMapWrittenByTvkeymapChangesWhatTheKeysSend) {
-    writeMapWithTvkeymap(dir);
+    writeMapWithTvkeymap(dir, keymap::NewKind::Vt102, "mykeys");
     ASSERT_TRUE(fs::exists(dir / "MYKEYS.KBD"));
 
     Session builtIn(dir, "");
@@ -139,7 +98,7 @@ TEST_F(EndToEnd, AMapWrittenByTvkeymapChangesWhatTheKeysSend) {
 }
 
 TEST_F(EndToEnd, TheDisplayWindowsKeysGoThroughTheKeyMap) {
-    writeMapWithTvkeymap(dir);
+    writeMapWithTvkeymap(dir, keymap::NewKind::Vt102, "mykeys");
     Session s(dir, "MYKEYS.KBD");
     terminal::ui::TerminalWidget widget(s.terminal);
     terminal::keys::KeyboardFilter filter(*s.keyboard);

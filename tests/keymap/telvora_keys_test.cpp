@@ -2,10 +2,8 @@
 // window when the session starts, and the keys typed into its display window send what
 // the map says, on a pty pair.
 #include "app/terminal_wiring.h"
-#include "keyboard_dialog.h"
-#include "keymap_window.h"
+#include "keymap_test_support.h"
 #include "platform/pty_pair.h"
-#include "qt_test_support.h"
 #include "shell/ui/main_window.h"
 #include "terminal/keys/session_keyboard.h"
 #include "terminal/keys/ui/keyboard_filter.h"
@@ -13,42 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
-
-#include <poll.h>
-#include <unistd.h>
 
 namespace telvora {
 namespace {
 
 namespace fs = std::filesystem;
-using test::onModal;
-
-// tvkeymap: New map of the kind given; F2 transmits "hello^M"; saved under name in dir.
-void writeMapWithTvkeymap(const fs::path& dir, keymap::NewKind kind, const QString& name) {
-    keymap::KeymapWindow window(dir);
-    onModal([kind](QWidget* newDialog) {
-        newDialog->findChild<QRadioButton*>(QString::number(static_cast<int>(kind)))->click();
-        onModal([](QWidget* kbd) {
-            onModal([](QWidget* editor) {
-                editor->findChild<QLineEdit*>("100")->setText("hello^M");
-                static_cast<QDialog*>(editor)->accept();
-            });
-            static_cast<keymap::KeyboardDialog*>(kbd)->keyButton(410)->click();
-            static_cast<QDialog*>(kbd)->accept();
-        });
-        static_cast<QDialog*>(newDialog)->accept();
-    });
-    window.command(200)->trigger();
-    onModal([name](QWidget* saveAs) {
-        saveAs->findChild<QLineEdit*>("name")->setText(name);
-        static_cast<QDialog*>(saveAs)->accept();
-    });
-    window.command(203)->trigger();
-}
+using test::writeMapWithTvkeymap;
 
 struct Telvora {
     Telvora(const fs::path& tfsDir, const std::string& keyMapFile) {
@@ -76,18 +45,7 @@ struct Telvora {
         window->program().tick();
     }
 
-    // What arrived at the other end of the line, waiting up to a second for n bytes.
-    std::string peerReads(std::size_t n) {
-        std::string s;
-        for (int i = 0; i < 100 && s.size() < n; ++i) {
-            pollfd p{pty.slaveFd(), POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            char buf[256];
-            ssize_t got = ::read(pty.slaveFd(), buf, sizeof buf);
-            if (got > 0) s.append(buf, static_cast<std::size_t>(got));
-        }
-        return s;
-    }
+    std::string peerReads(std::size_t n) { return test::readPeer(pty.slaveFd(), n); }
 
     platform::PtyPair pty;
     std::unique_ptr<shell::MainWindow> window;

@@ -109,7 +109,7 @@ TEST_F(EndToEnd, TheDisplayWindowsKeysGoThroughTheKeyMap) {
     QTest::keyClick(widget.view(), Qt::Key_Up);
     QTest::keyClick(widget.view(), Qt::Key_Tab);
     s.program->tick();
-    EXPECT_EQ(s.peerReads(9), "hello\r\x1b[A\t");
+    EXPECT_EQ(s.peerReads(10), "hello\r\x1b[A\t");
     ASSERT_EQ(results.size(), 6u); // a press and a release each
     EXPECT_EQ(results[0].buttonDown, 0);
     EXPECT_EQ(results[2].scroll, terminal::keys::Scroll::LineUp);

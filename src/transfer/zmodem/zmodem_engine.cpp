@@ -1,0 +1,113 @@
+// The shared half of the ZModem engines.
+#include "transfer/zmodem/zmodem_engine.h"
+
+#include <algorithm>
+
+namespace telvora::transfer::zmodem {
+
+namespace {
+// Upper bound of output produced by one pump call, so every call stays short.
+constexpr std::size_t kPumpBudget = 256 * 1024;
+} // namespace
+
+ZmodemEngine::ZmodemEngine(Link& link, Reporter& reporter, const Options& opts)
+    : link_(link), reporter_(reporter), opts_(opts) {}
+
+std::size_t ZmodemEngine::feed(std::span<const std::uint8_t> bytes) {
+    if (done_) return 0;
+    return take(bytes);
+}
+
+Step ZmodemEngine::pump() {
+    if (cancelRequested_ && !cancelHandled_ && !done_) {
+        cancelHandled_ = true;
+        onCancel();
+    }
+    bool wrote = false;
+    std::size_t budget = kPumpBudget;
+    for (;;) {
+        const std::size_t before = queued();
+        wrote |= flush();
+        budget -= std::min(budget, before - queued());
+        if (queued() != 0 || done_ || budget == 0 || !produce()) break;
+    }
+    if (finished()) return Step::Done;
+    return wrote ? Step::Busy : Step::Idle;
+}
+
+void ZmodemEngine::tick() {
+    ++clock_;
+    if (done_) return;
+    if (cancelRequested_ && !cancelHandled_) {
+        cancelHandled_ = true;
+        onCancel();
+        return;
+    }
+    onTick();
+}
+
+bool ZmodemEngine::flush() {
+    if (outPos_ == out_.size()) return false;
+    const std::size_t n = link_.write({out_.data() + outPos_, out_.size() - outPos_});
+    outPos_ += n;
+    if (outPos_ == out_.size()) {
+        out_.clear();
+        outPos_ = 0;
+    }
+    return n != 0;
+}
+
+void ZmodemEngine::sendHex(FrameType t, std::uint32_t position) {
+    sendHex(Header::at(t, position));
+}
+
+void ZmodemEngine::sendHex(const Header& h) {
+    appendHexHeader(out_, h);
+}
+
+void ZmodemEngine::sendBin(const Header& h, HeaderForm form) {
+    appendBinHeader(out_, h, form, esc_);
+}
+
+void ZmodemEngine::sendSubpacket(std::span<const std::uint8_t> data, FrameEnd end,
+                                 HeaderForm form) {
+    appendSubpacket(out_, data, end, form, esc_);
+}
+
+void ZmodemEngine::sendRaw(std::span<const std::uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+}
+
+void ZmodemEngine::status(int messageId, std::string_view extra) {
+    reporter_.statusLine(messageId, extra);
+    if (messageId >= 1300 && messageId <= 1339) result_ = static_cast<Result>(messageId - 1300);
+}
+
+void ZmodemEngine::xfer(XferStatus k) {
+    progress_.status = k;
+    reporter_.xferStatus(k);
+}
+
+void ZmodemEngine::countError(XferStatus k) {
+    xfer(k);
+    ++progress_.errorCount;
+}
+
+void ZmodemEngine::abort(int messageId) {
+    appendCancel(out_);
+    if (messageId != 0) status(messageId);
+    finish();
+}
+
+void ZmodemEngine::finish() {
+    if (done_) return;
+    onFinish();
+    done_ = true;
+}
+
+void ZmodemEngine::fallBack() {
+    fallback_ = Fallback::ToYmodem;
+    finish();
+}
+
+} // namespace telvora::transfer::zmodem

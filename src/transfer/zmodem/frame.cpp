@@ -289,7 +289,7 @@ void SubpacketReader::start(HeaderForm form, std::size_t maxLen) {
     len_ = 0;
     crcLen_ = 0;
     cans_ = 0;
-    state_ = State::Data;
+    state_ = form == HeaderForm::Hex ? State::LineEnd : State::Data;
 }
 
 std::size_t SubpacketReader::feed(std::span<const std::uint8_t> in, Result& r) {
@@ -297,6 +297,13 @@ std::size_t SubpacketReader::feed(std::span<const std::uint8_t> in, Result& r) {
     std::size_t i = 0;
     const std::size_t n = in.size();
     while (i < n) {
+        if (state_ == State::LineEnd) {
+            // The CR (and LF) ending a hex header, either parity; anything else is data.
+            const std::uint8_t c = in[i] & 0x7f;
+            if (c == CR || c == LF) ++i;
+            if (c != CR) state_ = State::Data;
+            continue;
+        }
         if (state_ == State::Data) {
             // The common case: plain data bytes, copied in a tight loop.
             while (i < n) {

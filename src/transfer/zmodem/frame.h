@@ -105,6 +105,7 @@ public:
     enum class Result : std::uint8_t { None, End, BadCrc, BadEscape, TooLong, Cancelled };
 
     // Begins a subpacket whose CRC follows form (Bin32: 32-bit), at most maxLen data bytes.
+    // After a hex header (form Hex) the header's CR and LF come first and are skipped.
     void start(HeaderForm form, std::size_t maxLen);
     // Takes bytes until a result or the end of input; returns how many it took.
     std::size_t feed(std::span<const std::uint8_t> in, Result& r);
@@ -112,7 +113,7 @@ public:
     FrameEnd end() const { return end_; }
 
 private:
-    enum class State : std::uint8_t { Data, Escape, Crc, CrcEscape };
+    enum class State : std::uint8_t { LineEnd, Data, Escape, Crc, CrcEscape };
     Result takeEscaped(std::uint8_t c);
     Result takeCrcByte(std::uint8_t c);
     Result check();

@@ -8,6 +8,8 @@ namespace telvora::transfer::zmodem {
 namespace {
 // Upper bound of output produced by one pump call, so every call stays short.
 constexpr std::size_t kPumpBudget = 256 * 1024;
+// How long the last bytes (a cancel, "OO") may wait for a line that takes nothing.
+constexpr std::uint32_t kFinalDrainTicks = 5 * kTicksPerSecond;
 } // namespace
 
 ZmodemEngine::ZmodemEngine(Link& link, Reporter& reporter, const Options& opts)
@@ -37,7 +39,10 @@ Step ZmodemEngine::pump() {
 
 void ZmodemEngine::tick() {
     ++clock_;
-    if (done_) return;
+    if (done_) {
+        stuck_ = clock_ - doneAt_ >= kFinalDrainTicks;
+        return;
+    }
     if (cancelRequested_ && !cancelHandled_) {
         cancelHandled_ = true;
         onCancel();
@@ -94,6 +99,10 @@ void ZmodemEngine::countError(XferStatus k) {
 }
 
 void ZmodemEngine::abort(int messageId) {
+    // A cancel must not wait behind data the other side will throw away.
+    out_.clear();
+    outPos_ = 0;
+    link_.discardOutput();
     appendCancel(out_);
     if (messageId != 0) status(messageId);
     finish();
@@ -103,6 +112,7 @@ void ZmodemEngine::finish() {
     if (done_) return;
     onFinish();
     done_ = true;
+    doneAt_ = clock_;
 }
 
 void ZmodemEngine::fallBack() {

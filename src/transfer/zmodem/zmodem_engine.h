@@ -36,7 +36,8 @@ public:
     Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
-    bool finished() const override { return done_ && outPos_ == out_.size(); }
+    // Over once the last bytes are out, or when the line took nothing for 5 seconds.
+    bool finished() const override { return done_ && (outPos_ == out_.size() || stuck_); }
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
     Fallback fallback() const { return fallback_; }
@@ -66,7 +67,7 @@ protected:
     void status(int messageId, std::string_view extra = {});
     void xfer(XferStatus k);
     void countError(XferStatus k);
-    // Sends the cancel sequence, shows messageId (0: none) and ends.
+    // Drops unsent output, sends the cancel sequence, shows messageId (0: none), ends.
     void abort(int messageId);
     void finish();
     void fallBack();
@@ -88,6 +89,8 @@ private:
 
     std::vector<std::uint8_t> out_;
     std::size_t outPos_ = 0;
+    std::uint32_t doneAt_ = 0;
+    bool stuck_ = false;
     Result result_ = Result::None;
     Fallback fallback_ = Fallback::None;
 };

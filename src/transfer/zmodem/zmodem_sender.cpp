@@ -4,6 +4,7 @@
 #include "transfer/zmodem/file_info.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace telvora::transfer::zmodem {
 
@@ -14,6 +15,9 @@ constexpr std::uint32_t kFileTicks = 1080;     // about a minute once a file is 
 constexpr int kHandshakeDone = 10;
 // A second ZRINIT this soon after our ZFILE answers our ZRQINIT, not the ZFILE.
 constexpr std::uint32_t kDuplicateInitTicks = 2 * kTicksPerSecond;
+// Receivers repeat a ZRPOS while the stale stream still reaches them; the same position
+// again this soon is such a repeat, not a new error.
+constexpr std::uint32_t kRepeatedRepositionTicks = kTicksPerSecond;
 } // namespace
 
 Sender::Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts)
@@ -58,6 +62,7 @@ std::size_t Sender::take(std::span<const std::uint8_t> bytes) {
         const auto chunk = handshake ? bytes.subspan(i, 1) : bytes.subspan(i);
         i += headers_.feed(chunk, ev);
         if (ev.result != HeaderReader::Result::None) onHeader(ev);
+        if (std::exchange(dropInput_, false)) return bytes.size();
     }
     return i;
 }
@@ -218,8 +223,14 @@ void Sender::onAck(const Header& h) {
 
 void Sender::onReposition(const Header& h) {
     if (!fileOpen_) return;
-    flag_ = Flag::Normal;
     const std::uint32_t position = h.position();
+    // What else waits in the input was sent before the receiver saw our new data: as
+    // the ZModem document's senders do, flush it.
+    dropInput_ = true;
+    if (repositionedTo_ == position && clock_ - repositionedAt_ < kRepeatedRepositionTicks) return;
+    repositionedTo_ = position;
+    repositionedAt_ = clock_;
+    flag_ = Flag::Normal;
     if (last_ == FrameType::ZFILE)
         progress_.resumeOffset = position; // the receiver already has this much
     else
@@ -246,15 +257,14 @@ void Sender::resendLast() {
 }
 
 void Sender::sendNextFile() {
-    progress_.blockCount = 0;
-    progress_.errorCount = 0;
-    progress_.bytesDone = 0;
-    progress_.resumeOffset = 0;
+    repositionedTo_.reset();
     flag_ = Flag::Normal;
     offset_ = 0;
     arm(kFileTicks);
     FileInfo info;
-    switch (source_.openNext(info)) {
+    const FileSource::Open opened = source_.openNext(info);
+    if (opened == FileSource::Open::Opened) progress_ = Progress{};
+    switch (opened) {
     case FileSource::Open::End:
         sendHex(FrameType::ZFIN, 0);
         last_ = FrameType::ZFIN;

@@ -52,7 +52,10 @@ private:
     FileInfo info_;
     std::vector<std::uint8_t> fileHeader_; // ZFILE data, kept for a resend
     std::uint32_t fileHeaderSentAt_ = 0;
-    std::uint64_t offset_ = 0; // next byte of the file to send ("bytes done")
+    std::uint64_t offset_ = 0;                    // next byte of the file to send ("bytes done")
+    std::optional<std::uint32_t> repositionedTo_; // the last ZRPOS acted on, and when
+    std::uint32_t repositionedAt_ = 0;
+    bool dropInput_ = false; // the rest of this input is stale (after a ZRPOS)
     std::vector<std::uint8_t> buf_;
 };
 

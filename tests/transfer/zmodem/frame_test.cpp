@@ -249,12 +249,12 @@ TEST(AutoStart, SeesTheSendersRequestAnywhereInTheStream) {
         {"extra pads",
          b("***\x18"
            "B00"),
-         5},
+         6},
         {"broken and restarted",
          b("**\x18"
            "B0**\x18"
            "B00"),
-         11},
+         10},
         {"a ZRINIT is not a request",
          b("**\x18"
            "B0100000023be50"),

@@ -188,11 +188,17 @@ public:
     virtual void tick() = 0;
     // The user asked to stop: the engine sends its cancel sequence on a later step.
     virtual void cancel() = 0;
+    // Ends at once and sends nothing more (the line is gone): open files are closed and
+    // kept as they are.
+    virtual void stop() = 0;
     virtual bool finished() const = 0;
     virtual Result result() const = 0;
     virtual const Progress& progress() const = 0;
     // The current phase, by the name of the engine's own Phase enum (for tests and logs).
     virtual std::string_view phaseName() const = 0;
+    // The activity state number of the current phase (XModem/YModem 20, 40, 50, 402;
+    // ZModem 403..407; Kermit 300, 310; B+ 408..413), for the tick dispatcher.
+    virtual int activityState() const = 0;
 };
 
 } // namespace telvora::transfer

@@ -1,0 +1,27 @@
+// The engines by protocol.
+#include "transfer/engine_factory.h"
+
+#include "transfer/xymodem_receiver.h"
+#include "transfer/xymodem_sender.h"
+
+namespace telvora::transfer {
+
+StartedEngine startEngine(Protocol protocol, Direction direction, const EngineParts& parts) {
+    StartedEngine out;
+    if (isXModemFamily(protocol) || isYModemFamily(protocol)) {
+        if (direction == Direction::Send) {
+            auto e =
+                std::make_unique<xy::Sender>(protocol, parts.link, *parts.source, parts.reporter);
+            out.started = e->start();
+            out.engine = std::move(e);
+        } else {
+            auto e =
+                std::make_unique<xy::Receiver>(protocol, parts.link, *parts.sink, parts.reporter);
+            out.started = e->start(parts.fileName);
+            out.engine = std::move(e);
+        }
+    }
+    return out;
+}
+
+} // namespace telvora::transfer

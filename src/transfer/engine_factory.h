@@ -1,0 +1,26 @@
+// Makes and starts the engine of a protocol. Each protocol family adds its case here.
+#pragma once
+#include "transfer/engine_io.h"
+#include "transfer/protocol.h"
+
+#include <memory>
+#include <string_view>
+
+namespace telvora::transfer {
+
+struct EngineParts {
+    Link& link;
+    Reporter& reporter;
+    FileSource* source = nullptr; // sending
+    FileSink* sink = nullptr;     // receiving
+    std::string_view fileName;    // the XModem family's receive file, as the user named it
+};
+
+struct StartedEngine {
+    std::unique_ptr<Engine> engine; // empty: no engine for this protocol
+    bool started = false;           // false: it ended at once (its result says why)
+};
+
+StartedEngine startEngine(Protocol protocol, Direction direction, const EngineParts& parts);
+
+} // namespace telvora::transfer

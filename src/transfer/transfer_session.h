@@ -1,0 +1,128 @@
+// One file transfer from start to end: prepares the port, makes the files and the engine,
+// drives the engine from the line and the tick, shows progress, and finishes (port
+// settings back, beep, progress window closed, result code) with the activity state back
+// at Terminal (10).
+//
+// The owner calls service() whenever the port has data or room (a notifier on its
+// descriptor) and tick() on every 55 ms tick; neither ever waits. The end drains the
+// transmit queue for at most kEndWait ticks, in state 330, instead of blocking.
+#pragma once
+#include "platform/serial_port.h"
+#include "shell/host.h"
+#include "transfer/engine_io.h"
+#include "transfer/progress_model.h"
+#include "transfer/protocol.h"
+#include "transfer/serial_link.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace telvora::transfer {
+
+struct TransferRequest {
+    Protocol protocol = Protocol::XModem;
+    Direction direction = Direction::Send;
+    // Send: where the names of the list are opened. XModem-family receive: where the one
+    // file named in names[0] is created.
+    std::filesystem::path transferDir;
+    std::vector<std::string> names;
+    // Batch receive: where files named by the sender go.
+    std::filesystem::path downloadDir;
+    bool backup = false;      // keep existing files, new ones get a '$' name
+    bool showProgress = true; // open the progress window
+};
+
+// The progress window as the session drives it (Qt: transfer/ui/progress_window.h).
+class ProgressView {
+public:
+    virtual ~ProgressView() = default;
+    virtual void open(const ProgressSnapshot& s) = 0;
+    virtual void update(const ProgressSnapshot& s) = 0;
+    virtual void close() = 0;
+};
+
+class TransferSession : private Reporter {
+public:
+    // Activity states the session stands in besides its engine's own.
+    static constexpr int kIdleState = 0;
+    static constexpr int kTerminalState = 10;
+    static constexpr int kEndingState = 330;
+    // Ticks the end waits for the transmit queue to drain (about 5 seconds).
+    static constexpr int kEndWait = 91;
+
+    using Clock = std::function<std::uint64_t()>; // milliseconds, monotonic
+
+    TransferSession(platform::SerialPort& port, shell::Host& host, Clock clock = {});
+    ~TransferSession() override;
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
+
+    void setView(ProgressView* view) { view_ = view; }
+    // Called once the transfer has finished (state back to 10).
+    void setOnFinished(std::function<void()> f) { onFinished_ = std::move(f); }
+
+    // StartSend / StartReceive. False when the transfer did not start (a message has been
+    // shown and everything is back as it was), or another one runs.
+    bool start(const TransferRequest& req);
+    // Runs the engine while the line has data or room; bounded, never waits.
+    void service();
+    // One 55 ms tick: time-outs, the end's drain, the rate.
+    void tick();
+    // The progress window's Cancel: the engine sends its cancel sequence and ends.
+    void cancel();
+    // Ends at once with a message (1315 when the carrier is lost): nothing more is sent,
+    // the partial file is kept.
+    void abort(int messageId);
+
+    bool running() const { return phase_ == Phase::Running || phase_ == Phase::Ending; }
+    // 0 before any transfer, the engine's state while it runs, 330 while the end drains,
+    // 10 once finished.
+    int activityState() const;
+    // True when the engine has bytes the port did not take (watch for writability).
+    bool wantsWrite() const { return phase_ == Phase::Running && !outIdle_; }
+    // The byte macros read: 0 complete, else the last 13xx message - 1310; 246 = none.
+    std::uint8_t resultCode() const;
+    int lastMessage() const { return lastMessage_; }
+    ProgressSnapshot snapshot() const;
+
+private:
+    enum class Phase : std::uint8_t { Idle, Running, Ending, Finished };
+
+    void statusLine(int messageId, std::string_view extra) override;
+    void xferStatus(XferStatus k) override;
+    void fileBegins(const FileInfo& info) override;
+
+    void prepare();
+    void finish();
+    void updateRate();
+    std::uint64_t now() const;
+
+    platform::SerialPort& port_;
+    shell::Host& host_;
+    Clock clock_;
+    SerialLink link_;
+    ProgressView* view_ = nullptr;
+    std::function<void()> onFinished_;
+
+    TransferRequest req_;
+    std::unique_ptr<FileSource> source_;
+    std::unique_ptr<FileSink> sink_;
+    std::unique_ptr<Engine> engine_;
+    Phase phase_ = Phase::Idle;
+    platform::LineSettings saved_;
+    bool viewOpen_ = false;
+    bool outIdle_ = true;
+    int endTicks_ = 0;
+    int lastMessage_ = 0;
+    RateClock rateClock_;
+    std::optional<RateFigures> rate_;
+    std::array<std::uint8_t, 16 * 1024> in_{};
+    std::size_t inPos_ = 0, inLen_ = 0;
+};
+
+} // namespace telvora::transfer

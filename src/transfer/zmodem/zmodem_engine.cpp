@@ -29,7 +29,7 @@ Step ZmodemEngine::pump() {
     std::size_t budget = kPumpBudget;
     for (;;) {
         const std::size_t before = queued();
-        wrote |= flush();
+        wrote |= out_.flush(link_);
         budget -= std::min(budget, before - queued());
         if (queued() != 0 || done_ || budget == 0 || !produce()) break;
     }
@@ -51,15 +51,14 @@ void ZmodemEngine::tick() {
     onTick();
 }
 
-bool ZmodemEngine::flush() {
-    if (outPos_ == out_.size()) return false;
-    const std::size_t n = link_.write({out_.data() + outPos_, out_.size() - outPos_});
-    outPos_ += n;
-    if (outPos_ == out_.size()) {
-        out_.clear();
-        outPos_ = 0;
-    }
-    return n != 0;
+void ZmodemEngine::stop() {
+    out_.clear();
+    finish();
+}
+
+void ZmodemEngine::queue() {
+    out_.append(scratch_);
+    scratch_.clear();
 }
 
 void ZmodemEngine::sendHex(FrameType t, std::uint32_t position) {
@@ -67,20 +66,28 @@ void ZmodemEngine::sendHex(FrameType t, std::uint32_t position) {
 }
 
 void ZmodemEngine::sendHex(const Header& h) {
-    appendHexHeader(out_, h);
+    appendHexHeader(scratch_, h);
+    queue();
 }
 
 void ZmodemEngine::sendBin(const Header& h, HeaderForm form) {
-    appendBinHeader(out_, h, form, esc_);
+    appendBinHeader(scratch_, h, form, esc_);
+    queue();
 }
 
 void ZmodemEngine::sendSubpacket(std::span<const std::uint8_t> data, FrameEnd end,
                                  HeaderForm form) {
-    appendSubpacket(out_, data, end, form, esc_);
+    appendSubpacket(scratch_, data, end, form, esc_);
+    queue();
 }
 
 void ZmodemEngine::sendRaw(std::span<const std::uint8_t> bytes) {
-    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    out_.append(bytes);
+}
+
+void ZmodemEngine::sendCancel() {
+    appendCancel(scratch_);
+    queue();
 }
 
 void ZmodemEngine::status(int messageId, std::string_view extra) {
@@ -101,9 +108,8 @@ void ZmodemEngine::countError(XferStatus k) {
 void ZmodemEngine::abort(int messageId) {
     // A cancel must not wait behind data the other side will throw away.
     out_.clear();
-    outPos_ = 0;
     link_.discardOutput();
-    appendCancel(out_);
+    sendCancel();
     if (messageId != 0) status(messageId);
     finish();
 }

@@ -3,6 +3,7 @@
 // YModem fallback signal.
 #pragma once
 #include "transfer/engine_io.h"
+#include "transfer/out_queue.h"
 #include "transfer/zmodem/frame.h"
 
 #include <cstdint>
@@ -36,8 +37,9 @@ public:
     Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
+    void stop() override;
     // Over once the last bytes are out, or when the line took nothing for 5 seconds.
-    bool finished() const override { return done_ && (outPos_ == out_.size() || stuck_); }
+    bool finished() const override { return done_ && (out_.empty() || stuck_); }
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
     Fallback fallback() const { return fallback_; }
@@ -57,8 +59,8 @@ protected:
     void sendBin(const Header& h, HeaderForm form);
     void sendSubpacket(std::span<const std::uint8_t> data, FrameEnd end, HeaderForm form);
     void sendRaw(std::span<const std::uint8_t> bytes);
-    void sendCancel() { appendCancel(out_); }
-    std::size_t queued() const { return out_.size() - outPos_; }
+    void sendCancel();
+    std::size_t queued() const { return out_.size(); }
 
     void arm(std::uint32_t ticks) { deadline_ = clock_ + ticks; }
     bool expired() const { return clock_ >= deadline_; }
@@ -85,10 +87,10 @@ protected:
     bool done_ = false;
 
 private:
-    bool flush();
+    void queue(); // moves the encoded scratch_ to the output
 
-    std::vector<std::uint8_t> out_;
-    std::size_t outPos_ = 0;
+    OutQueue out_;
+    std::vector<std::uint8_t> scratch_;
     std::uint32_t doneAt_ = 0;
     bool stuck_ = false;
     Result result_ = Result::None;

@@ -22,6 +22,9 @@ public:
     Receiver(Link& link, FileSink& sink, Reporter& reporter, const Options& opts = {});
 
     std::string_view phaseName() const override;
+    int activityState() const override {
+        return phase_ == Phase::RecvData ? 406 : phase_ == Phase::Attention ? 407 : 405;
+    }
     Phase phase() const { return done_ ? Phase::Done : phase_; }
     const std::string& attention() const { return attention_; }
 

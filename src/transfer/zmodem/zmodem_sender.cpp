@@ -42,16 +42,9 @@ std::size_t Sender::take(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     while (i < bytes.size() && !done_) {
         if (phase_ == Phase::SendData) {
-            // Streaming: only a header start ('*' or CAN) matters. It stays unread until
-            // the current frame is closed with ZCRCW (pump), then the header is read.
-            if (flag_ == Flag::Interrupted) return i;
-            for (; i < bytes.size(); ++i) {
-                if (bytes[i] == ZPAD || bytes[i] == CAN) {
-                    flag_ = Flag::Interrupted;
-                    return i;
-                }
-            }
-            return i;
+            i += takeWhileStreaming(bytes.subspan(i));
+            if (held_ || done_ || i == bytes.size()) return i;
+            continue;
         }
         const bool handshake = counter_ < kHandshakeDone;
         if (handshake && headers_.hunting() && (bytes[i] == 'C' || bytes[i] == NAK)) {
@@ -67,6 +60,32 @@ std::size_t Sender::take(std::span<const std::uint8_t> bytes) {
     return i;
 }
 
+// Streaming: only a header start ('*' or CAN) matters. The header is read at once (a
+// cancel acts at once) but answered only after the frame has been closed with ZCRCW.
+std::size_t Sender::takeWhileStreaming(std::span<const std::uint8_t> bytes) {
+    std::size_t i = 0;
+    if (flag_ != Flag::Interrupted) {
+        while (i < bytes.size() && bytes[i] != ZPAD && bytes[i] != CAN)
+            ++i;
+        if (i == bytes.size()) return i;
+        flag_ = Flag::Interrupted;
+    }
+    if (held_) return i;
+    HeaderReader::Event ev;
+    i += headers_.feed(bytes.subspan(i), ev);
+    if (ev.result == HeaderReader::Result::Cancelled)
+        onHeader(ev);
+    else if (ev.result != HeaderReader::Result::None)
+        held_ = ev;
+    return i;
+}
+
+void Sender::answerHeld() {
+    if (phase_ != Phase::SendHeader || !held_) return;
+    onHeader(*std::exchange(held_, std::nullopt));
+    dropInput_ = false;
+}
+
 bool Sender::produce() {
     if (done_ || phase_ != Phase::SendData) return false;
     buf_.resize(subpacket_);
@@ -77,6 +96,7 @@ bool Sender::produce() {
         flag_ = Flag::ReadError;
         phase_ = Phase::SendHeader;
         arm(kFileTicks);
+        answerHeld();
         return true;
     }
     const std::size_t n = std::min(*got, subpacket_);
@@ -92,6 +112,7 @@ bool Sender::produce() {
     }
     sendSubpacket({buf_.data(), n}, end, form_);
     offset_ += n;
+    answerHeld();
     ++progress_.blockCount;
     // Shown progress: what has left, not what waits in the queues.
     const std::uint64_t waiting = queued() + link_.pending();

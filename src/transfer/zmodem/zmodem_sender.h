@@ -19,6 +19,7 @@ public:
     Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts = {});
 
     std::string_view phaseName() const override;
+    int activityState() const override { return phase_ == Phase::SendData ? 404 : 403; }
     Phase phase() const { return done_ ? Phase::Done : phase_; }
 
 private:
@@ -27,6 +28,8 @@ private:
 
     std::size_t take(std::span<const std::uint8_t> bytes) override;
     bool produce() override;
+    std::size_t takeWhileStreaming(std::span<const std::uint8_t> bytes);
+    void answerHeld();
     void onTick() override;
     void onCancel() override;
     void onFinish() override;
@@ -55,7 +58,8 @@ private:
     std::uint64_t offset_ = 0;                    // next byte of the file to send ("bytes done")
     std::optional<std::uint32_t> repositionedTo_; // the last ZRPOS acted on, and when
     std::uint32_t repositionedAt_ = 0;
-    bool dropInput_ = false; // the rest of this input is stale (after a ZRPOS)
+    bool dropInput_ = false;                  // the rest of this input is stale (after a ZRPOS)
+    std::optional<HeaderReader::Event> held_; // read while the frame was being closed
     std::vector<std::uint8_t> buf_;
 };
 

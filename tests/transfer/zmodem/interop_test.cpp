@@ -4,6 +4,10 @@
 #include "transfer/zmodem/zmodem_receiver.h"
 #include "transfer/zmodem/zmodem_sender.h"
 
+#include "transfer/disk_file.h"
+#include "transfer/file_list_source.h"
+#include "transfer/receive_sink.h"
+
 #include "doubles.h"
 #include "peer_run.h"
 
@@ -65,18 +69,24 @@ struct Received {
     Result result = Result::None;
     Progress progress;
     RecordingReporter reporter;
+    std::string sent, downloads; // sz's directory, our download directory
+    Bytes file(const std::string& name) const { return readFile(downloads + "/" + name); }
 };
 
+// sz sends files (written to its directory first) into our download directory.
 Received receiveFromSz(const std::vector<Named>& files, std::vector<std::string> flags,
-                       MemorySink& sink, PeerRun run = {}) {
-    const std::string dir = freshDir("from_sz");
+                       PeerRun run = {}, std::function<void(Received&)> prepare = {}) {
+    Received out;
+    out.sent = freshDir("from_sz");
+    out.downloads = freshDir("downloads");
     run.argv = {"sz", "-q"};
     run.argv.insert(run.argv.end(), flags.begin(), flags.end());
     for (const Named& f : files) {
-        writeFile(dir + "/" + f.name, f.data);
-        run.argv.push_back(dir + "/" + f.name);
+        writeFile(out.sent + "/" + f.name, f.data);
+        run.argv.push_back(out.sent + "/" + f.name);
     }
-    Received out;
+    if (prepare) prepare(out);
+    DownloadSink sink(out.downloads, false);
     std::unique_ptr<Receiver> receiver;
     out.run = runAgainstPeer(run, [&](Link& link) -> Engine& {
         receiver = std::make_unique<Receiver>(link, sink, out.reporter);
@@ -103,14 +113,17 @@ Sent sendToRz(const std::vector<Named>& files, std::vector<std::string> flags, P
               std::function<void(PtyLink&)> setupLink = {}, Sender** handle = nullptr) {
     Sent out;
     out.dir = freshDir("to_rz");
+    const std::string from = freshDir("to_rz_source");
     if (prepare) prepare(out.dir);
     run.dir = out.dir;
     run.argv = {"rz", "-q"};
     run.argv.insert(run.argv.end(), flags.begin(), flags.end());
-    std::vector<MemoryFile> mf;
-    for (const Named& f : files)
-        mf.push_back({f.name, f.data, 1700000000});
-    MemorySource source(mf);
+    std::vector<std::string> names;
+    for (const Named& f : files) {
+        writeFile(from + "/" + f.name, f.data);
+        names.push_back(f.name);
+    }
+    FileListSource source(from, names);
     RecordingReporter reporter;
     std::unique_ptr<Sender> sender;
     out.run = runAgainstPeer(
@@ -145,70 +158,85 @@ const std::vector<std::size_t> kSizes{0, 1, 1023, 1024, 1025, 1 << 20};
 
 TEST(ZmodemFromSz, BatchOfSizes) {
     const auto files = sizedFiles(kSizes);
-    MemorySink sink;
-    const auto r = receiveFromSz(files, {}, sink);
+    const auto r = receiveFromSz(files, {});
     ASSERT_TRUE(r.run.started) << "sz must be installed";
     EXPECT_TRUE(r.run.engineFinished);
     EXPECT_EQ(r.run.peerExit, 0);
     EXPECT_EQ(r.result, Result::Complete);
-    for (const Named& f : files) {
-        ASSERT_TRUE(sink.files.count(f.name)) << f.name;
-        EXPECT_EQ(sink.files[f.name].data, f.data) << f.name;
-    }
+    for (const Named& f : files)
+        EXPECT_EQ(r.file(f.name), f.data) << f.name;
 }
 
 TEST(ZmodemFromSz, EscapeEverythingAndEightKilobyteSubpackets) {
     for (const auto& flags : {std::vector<std::string>{"-e"}, {"-8"}, {"-e", "-8"}}) {
         const std::vector<Named> files{{"escapes.bin", escapeHeavy(200000)},
                                        {"random.bin", randomData(1 << 20, 9)}};
-        MemorySink sink;
-        const auto r = receiveFromSz(files, flags, sink);
+        const auto r = receiveFromSz(files, flags);
         ASSERT_TRUE(r.run.started);
         EXPECT_EQ(r.result, Result::Complete) << flags[0];
         for (const Named& f : files)
-            EXPECT_EQ(sink.files[f.name].data, f.data) << f.name << " " << flags[0];
+            EXPECT_EQ(r.file(f.name), f.data) << f.name << " " << flags[0];
     }
 }
 
 TEST(ZmodemFromSz, PartialFileHereIsCompletedFromWhereItStops) {
     const std::vector<Named> files{{"resume.bin", randomData(300000, 4)}};
-    MemorySink sink;
-    // The partial copy carries the sender's time, as a broken-off receive leaves it.
-    const std::string probe = freshDir("probe") + "/t";
-    writeFile(probe, {});
-    const std::int64_t now = mtimeOf(probe);
-    sink.files["resume.bin"] = {"resume.bin",
-                                Bytes(files[0].data.begin(), files[0].data.begin() + 123457), now};
-    const auto r = receiveFromSz(files, {}, sink);
+    const auto r = receiveFromSz(files, {}, {}, [&](Received& rx) {
+        // A broken-off receive leaves the partial file with the sender's time.
+        const std::string partial = rx.downloads + "/resume.bin";
+        writeFile(partial, Bytes(files[0].data.begin(), files[0].data.begin() + 123457));
+        setFileMtime(partial, fileMtime(rx.sent + "/resume.bin"));
+    });
     ASSERT_TRUE(r.run.started);
     EXPECT_EQ(r.result, Result::Complete);
-    EXPECT_EQ(sink.files["resume.bin"].data, files[0].data);
+    EXPECT_EQ(r.file("resume.bin"), files[0].data);
     EXPECT_EQ(r.progress.resumeOffset, 123457u);
     EXPECT_TRUE(r.reporter.sawStatus(XferStatus::Resuming));
 }
 
+TEST(ZmodemFromSz, LongerFileHereIsNotResumedButReplaced) {
+    const std::vector<Named> files{{"other.bin", randomData(5000, 16)}};
+    const auto r = receiveFromSz(files, {}, {}, [&](Received& rx) {
+        const std::string local = rx.downloads + "/other.bin";
+        writeFile(local, randomData(9000, 17));
+        setFileMtime(local, fileMtime(rx.sent + "/other.bin"));
+    });
+    ASSERT_TRUE(r.run.started);
+    EXPECT_EQ(r.result, Result::Complete);
+    EXPECT_EQ(r.file("other.bin"), files[0].data);
+    EXPECT_EQ(r.progress.resumeOffset, 0u);
+}
+
+TEST(ZmodemFromSz, HostileNamesStayInsideTheDownloadDirectory) {
+    // sz sends only the last component; a name made to climb out is cut by the sink.
+    const auto r = receiveFromSz({{"evil\\..\\..\\x.bin", bytesOf("x")}}, {});
+    ASSERT_TRUE(r.run.started);
+    EXPECT_EQ(r.result, Result::Complete);
+    for (const auto& e : fs::directory_iterator(r.downloads))
+        EXPECT_EQ(e.path().parent_path(), fs::path(r.downloads)) << e.path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(r.downloads), fs::directory_iterator()), 1);
+}
+
 TEST(ZmodemFromSz, CorruptingRelayIsRecoveredThroughZrpos) {
     const std::vector<Named> files{{"noisy.bin", randomData(1 << 20, 5)}};
-    MemorySink sink;
     PeerRun run;
     run.damageIn = [](std::uint64_t off, std::uint8_t& b) {
         if (off == 5000 || off == 200000 || off == 200001 || off == 700000) b ^= 0x21;
     };
-    const auto r = receiveFromSz(files, {}, sink, run);
+    const auto r = receiveFromSz(files, {}, run);
     ASSERT_TRUE(r.run.started);
     EXPECT_EQ(r.result, Result::Complete);
-    EXPECT_EQ(sink.files["noisy.bin"].data, files[0].data);
+    EXPECT_EQ(r.file("noisy.bin"), files[0].data);
     EXPECT_GE(r.progress.errorCount, 3u);
 }
 
 TEST(ZmodemFromSz, PeerCancelEndsWithRemoteAborted) {
-    MemorySink sink;
     PeerRun run;
     bool sent = false;
     run.watch = [&](std::uint64_t in, telvora::platform::ChildProcess& peer, int line) {
         if (!sent && in > 300000) sent = cancelAsPeer(peer, line);
     };
-    const auto r = receiveFromSz({{"big.bin", randomData(8 << 20, 6)}}, {}, sink, run);
+    const auto r = receiveFromSz({{"big.bin", randomData(8 << 20, 6)}}, {}, run);
     ASSERT_TRUE(r.run.started);
     EXPECT_TRUE(r.run.engineFinished);
     EXPECT_EQ(r.result, Result::RemoteAborted);
@@ -278,13 +306,14 @@ TEST(ZmodemToRz, OurCancelEndsWithUserAborted) {
 }
 
 TEST(ZmodemFromSz, OurCancelEndsWithUserAborted) {
-    MemorySink sink;
     PeerRun run;
     Receiver* receiver = nullptr;
     const std::string dir = freshDir("cancel_sz");
+    const std::string downloads = freshDir("cancel_downloads");
     writeFile(dir + "/big.bin", randomData(8 << 20, 14));
     run.argv = {"sz", "-q", dir + "/big.bin"};
     RecordingReporter rep;
+    DownloadSink sink(downloads, false);
     std::unique_ptr<Receiver> owned;
     run.watch = [&](std::uint64_t in, telvora::platform::ChildProcess&, int) {
         if (receiver && in > 300000) receiver->cancel();
@@ -297,8 +326,9 @@ TEST(ZmodemFromSz, OurCancelEndsWithUserAborted) {
     ASSERT_TRUE(res.started);
     EXPECT_TRUE(res.engineFinished);
     EXPECT_EQ(owned->result(), Result::UserAborted);
+    EXPECT_EQ(resultCode(owned->result()), 6);
     EXPECT_NE(res.peerExit, 0) << "sz saw the cancel";
-    EXPECT_FALSE(sink.files["big.bin"].data.empty()) << "the partial file is kept";
+    EXPECT_FALSE(readFile(downloads + "/big.bin").empty()) << "the partial file is kept";
 }
 
 TEST(ZmodemToRz, PeerCancelEndsWithRemoteAborted) {

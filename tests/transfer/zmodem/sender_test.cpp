@@ -159,7 +159,7 @@ TEST_F(SenderFixture, ResumeFromTheReceiversLength) {
     EXPECT_EQ(sender->progress().errorCount, 0u);
 }
 
-TEST_F(SenderFixture, AHeaderStartMidStreamClosesTheFrameWithZcrcwThenIsRead) {
+TEST_F(SenderFixture, AHeaderMidStreamIsAnsweredOnceTheFrameIsClosedWithZcrcw) {
     const Bytes file = data(5000);
     start({{"f", file, 0}});
     exchange(kInit16);
@@ -168,19 +168,35 @@ TEST_F(SenderFixture, AHeaderStartMidStreamClosesTheFrameWithZcrcwThenIsRead) {
     sender->pump();
     EXPECT_EQ(sender->phaseName(), "ZSendData");
     const Bytes zrpos = hex(FrameType::ZRPOS, 1024);
-    EXPECT_EQ(sender->feed(lit("xx") + zrpos), 2u) << "the '*' waits until the frame is closed";
+    EXPECT_EQ(sender->feed(lit("xx") + zrpos), 2 + zrpos.size() - 3) << "CR LF XON wait";
+    EXPECT_EQ(sender->phaseName(), "ZSendData") << "held until the frame is closed";
     link.limit = SIZE_MAX;
     sender->pump();
     const Bytes sent = link.take();
-    const Bytes closing = sub(slice(file, 1024, 1024), FrameEnd::ZCRCW, B16);
-    ASSERT_GE(sent.size(), closing.size());
-    EXPECT_TRUE(std::equal(closing.begin(), closing.end(), sent.end() - closing.size()));
-    EXPECT_EQ(sender->phaseName(), "ZSendHeader");
-    EXPECT_EQ(exchange(zrpos), bin(FrameType::ZDATA, 1024, B16) +
+    const Bytes closeThenRestart = sub(slice(file, 1024, 1024), FrameEnd::ZCRCW, B16) +
+                                   bin(FrameType::ZDATA, 1024, B16) +
                                    sub(slice(file, 1024, 1024), FrameEnd::ZCRCG, B16) +
                                    sub(slice(file, 2048, 1024), FrameEnd::ZCRCG, B16) +
                                    sub(slice(file, 3072, 1024), FrameEnd::ZCRCG, B16) +
-                                   sub(slice(file, 4096, 904), FrameEnd::ZCRCW, B16));
+                                   sub(slice(file, 4096, 904), FrameEnd::ZCRCW, B16);
+    ASSERT_GE(sent.size(), closeThenRestart.size());
+    EXPECT_EQ(
+        show(Bytes(sent.end() - static_cast<std::ptrdiff_t>(closeThenRestart.size()), sent.end())),
+        show(closeThenRestart));
+}
+
+TEST_F(SenderFixture, PeerCancelMidStreamActsEvenWhenTheLineIsFull) {
+    start({{"f", data(50000), 0}});
+    exchange(kInit16);
+    link.limit = 100;
+    sender->feed(hex(FrameType::ZRPOS, 0));
+    sender->pump();
+    link.limit = 0; // the other side reads nothing any more
+    sender->feed(lit("\x18\x18\x18\x18\x18\x18\x18\x18"));
+    EXPECT_EQ(sender->result(), Result::RemoteAborted);
+    for (int t = 0; t < 5 * 18; ++t)
+        sender->tick();
+    EXPECT_TRUE(sender->finished()) << "the last bytes do not wait for ever";
 }
 
 TEST_F(SenderFixture, SkipNakAndDuplicateInit) {

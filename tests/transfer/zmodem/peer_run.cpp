@@ -106,6 +106,7 @@ PeerResult runAgainstPeer(const PeerRun& run,
         for (int reads = 0; reads < 4; ++reads) {
             const std::size_t n = port.read(buf);
             if (n == 0) break;
+            ++res.reads;
             if (run.damageIn)
                 for (std::size_t i = 0; i < n; ++i)
                     run.damageIn(inOffset + i, buf[i]);

@@ -49,6 +49,7 @@ struct PeerResult {
     int peerExit = -1;
     double seconds = 0;
     std::uint64_t bytesIn = 0;
+    std::uint64_t reads = 0;
 };
 
 // Starts the peer, then drives engine (built by make on the pty's link) to its end.

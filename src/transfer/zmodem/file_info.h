@@ -15,7 +15,7 @@ namespace telvora::transfer::zmodem {
 // Longest name taken from the line (the sink still reduces it to a safe base name).
 inline constexpr std::size_t kMaxNameLength = 255;
 
-// The name goes in lower case; the time is left out as 0 when unknown.
+// The name goes in lower case.
 std::vector<std::uint8_t> buildFileInfo(const FileInfo& info);
 // Nothing when the subpacket has no name at all.
 std::optional<FileInfo> parseFileInfo(std::span<const std::uint8_t> data);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes bytesOf(std::string_view s) {
     return Bytes(s.begin(), s.end());
+}
+
+inline Bytes randomData(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    Bytes d(n);
+    for (auto& b : d)
+        b = static_cast<std::uint8_t>(rng());
+    return d;
 }
 
 // Collects what the engine writes; room() can be limited to test partial writes.

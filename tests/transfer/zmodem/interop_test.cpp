@@ -16,7 +16,6 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace telvora::transfer;
@@ -26,14 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes randomData(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes d(n);
-    for (auto& b : d)
-        b = static_cast<std::uint8_t>(rng());
-    return d;
-}
-
 // Every byte ZModem escapes, and "@" CR pairs, over and over.
 Bytes escapeHeavy(std::size_t n) {
     const Bytes pattern{0x18, 0x10, 0x11, 0x13, 0x90, 0x91, 0x93, '@', 0x0d, 0xc0, 0x8d,
@@ -42,11 +33,6 @@ Bytes escapeHeavy(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         d[i] = pattern[i % pattern.size()];
     return d;
-}
-
-std::int64_t mtimeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
 }
 
 struct Named {

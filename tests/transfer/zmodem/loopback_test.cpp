@@ -16,14 +16,6 @@ using namespace telvora::test;
 
 namespace {
 
-Bytes randomData(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes d(n);
-    for (auto& b : d)
-        b = static_cast<std::uint8_t>(rng());
-    return d;
-}
-
 // Moves bytes both ways until both engines end; ticks when nothing moves. damage may
 // change bytes on their way from the sender (offset counted over the whole stream).
 struct Loop {

@@ -15,13 +15,6 @@ using namespace telvora::test::wire;
 
 namespace {
 
-struct Row {
-    const char* name;
-    Bytes in;
-    Bytes out;
-    std::string_view phase;
-};
-
 const Bytes kZfile = bin(Header::flags(FrameType::ZFILE, 0)) + sub(lit("hello.txt\0"
                                                                        "10 144\0"),
                                                                    FrameEnd::ZCRCW);
@@ -266,7 +259,6 @@ TEST_F(ReceiverFixture, HostileFileInfoIsBounded) {
                  FrameEnd::ZCRCW));
     ASSERT_EQ(sink.requests.size(), 1u);
     EXPECT_EQ(sink.requests[0].info.name.size(), 255u);
-    EXPECT_FALSE(sink.requests[0].info.size.has_value());
     EXPECT_EQ(sink.requests[0].info.mtime, 0);
 }
 

@@ -14,13 +14,6 @@ using namespace telvora::test::wire;
 
 namespace {
 
-struct Row {
-    const char* name;
-    Bytes in;
-    Bytes out;
-    std::string_view phase;
-};
-
 Bytes data(std::size_t n) {
     Bytes d(n);
     for (std::size_t i = 0; i < n; ++i)
@@ -84,7 +77,7 @@ TEST_F(SenderFixture, BatchOfTwoSmallFiles) {
          "ZSendHeader"},
         {"ZRINIT after ZEOF: the next file", kInit16,
          bin(Header::flags(FrameType::ZFILE, ZCRECOV), B16) + sub(lit("empty\0"
-                                                                      "0 0\0"),
+                                                                      "0\0"),
                                                                   FrameEnd::ZCRCW, B16),
          "ZSendHeader"},
         {"an empty file is one empty subpacket", hex(FrameType::ZRPOS, 0),
@@ -109,7 +102,7 @@ TEST_F(SenderFixture, UsesCrc32AndEscapesControlsWhenTheReceiverAsks) {
     appendBinHeader(zfile, Header::flags(FrameType::ZFILE, ZCRECOV), HeaderForm::Bin32, esc);
     appendSubpacket(zfile,
                     lit("a\0"
-                        "1 0\0"),
+                        "1\0"),
                     FrameEnd::ZCRCW, HeaderForm::Bin32, esc);
     appendBinHeader(dataFrame, Header::at(FrameType::ZDATA, 0), HeaderForm::Bin32, esc);
     appendSubpacket(dataFrame, lit("\x01"), FrameEnd::ZCRCW, HeaderForm::Bin32, esc);
@@ -203,7 +196,7 @@ TEST_F(SenderFixture, SkipNakAndDuplicateInit) {
     start({{"one", bytesOf("1"), 0}, {"two", bytesOf("2"), 0}});
     const Bytes zfileOne =
         bin(Header::flags(FrameType::ZFILE, ZCRECOV), B16) + sub(lit("one\0"
-                                                                     "1 0\0"),
+                                                                     "1\0"),
                                                                  FrameEnd::ZCRCW, B16);
     runTable({
         {"ZRINIT", kInit16, zfileOne, "ZSendHeader"},
@@ -211,7 +204,7 @@ TEST_F(SenderFixture, SkipNakAndDuplicateInit) {
         {"ZNAK: the ZFILE again", hex(FrameType::ZNAK), zfileOne, "ZSendHeader"},
         {"ZSKIP: the next file", hex(FrameType::ZSKIP),
          bin(Header::flags(FrameType::ZFILE, ZCRECOV), B16) + sub(lit("two\0"
-                                                                      "1 0\0"),
+                                                                      "1\0"),
                                                                   FrameEnd::ZCRCW, B16),
          "ZSendHeader"},
         {"a bad header is answered with ZNAK",

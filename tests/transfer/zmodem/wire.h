@@ -11,6 +11,14 @@ namespace telvora::test::wire {
 
 using namespace transfer::zmodem;
 
+// One row of an engine table: bytes fed, bytes the engine then sends, its phase after.
+struct Row {
+    const char* name;
+    Bytes in;
+    Bytes out;
+    std::string_view phase;
+};
+
 // Bytes of a string literal, NULs included.
 template <std::size_t N> Bytes lit(const char (&s)[N]) {
     return Bytes(s, s + N - 1);

@@ -1,8 +1,10 @@
-// ZModem throughput against lrzsz over an unthrottled pty, in one run: the same 4 MB
+// ZModem throughput against lrzsz over an unthrottled pty, in one run: the same 4 MiB
 // random file (a) from our sender to rz and (b) from sz to rz, then (c) from sz to our
 // receiver; prints KB/s for each and our figures as ratios of sz to rz.
 // Usage: zmodem_bench [MiB] [rounds]
-#include "platform/pty_pair.h"
+#include "platform/child_process.h"
+#include "platform/pty.h"
+#include "platform/termios_settings.h"
 #include "transfer/file_list_source.h"
 #include "transfer/receive_sink.h"
 #include "transfer/zmodem/zmodem_receiver.h"
@@ -13,15 +15,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace telvora;
 using namespace telvora::transfer;
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -66,53 +76,55 @@ double szToOurs(const Setup& s) {
                                                                                      : -1;
 }
 
-const std::string kZfin = "**\x18"
-                          "B08";
-
-// (b) sz and rz each on a pty of their own, joined by a relay that copies what either
-// writes to the other as fast as it comes (one more hop than (a) and (c), no pacing).
+// (b) sz on the slave of a pty, rz on its master: one pty, as in (a) and (c). Timed
+// until the file is complete at rz (lrzsz's own closing exchange then waits on time-outs
+// that have nothing to do with throughput).
 double szToRz(const Setup& s) {
-    fs::remove(s.target + "/" + s.name);
-    platform::PtyPair a, b;
-    if (!a.ok() || !b.ok()) return -1;
+    const std::string target = s.target + "/" + s.name;
+    fs::remove(target);
+    platform::PtyMaster pty = platform::openPtyMaster();
+    if (pty.fd < 0) return -1;
+    fcntl(pty.fd, F_SETFL, fcntl(pty.fd, F_GETFL) & ~O_NONBLOCK); // rz expects blocking I/O
+    const int slave = ::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(slave, &t);
+    platform::makeRaw(t);
+    tcsetattr(slave, TCSANOW, &t);
+
     const auto start = std::chrono::steady_clock::now();
-    platform::StartResult rz = [&] {
-        const fs::path old = fs::current_path();
-        fs::current_path(s.target);
-        auto r = b.startPeer({"rz", "-q", "-y"});
-        fs::current_path(old);
-        return r;
-    }();
-    platform::StartResult sz = a.startPeer({"sz", "-q", s.source + "/" + s.name});
-    if (!rz.ok() || !sz.ok()) return -1;
-    std::vector<std::uint8_t> ab, ba, buf(1 << 16);
-    auto move = [&](platform::SerialPort& from, platform::SerialPort& to,
-                    std::vector<std::uint8_t>& q) {
-        const std::size_t n = from.read(buf);
-        q.insert(q.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
-        const std::size_t w = q.empty() ? 0 : to.write(q);
-        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(w));
-        return n + w;
-    };
-    while (rz.child.running() &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
-        const std::size_t m1 = move(a.master(), b.master(), ab),
-                          m2 = move(b.master(), a.master(), ba);
-        // rz's ZFIN ends the session for it; lrzsz then waits on "OO" with long time-outs
-        // that have nothing to do with throughput.
-        if (m2 != 0 &&
-            std::search(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(m2), kZfin.begin(),
-                        kZfin.end()) != buf.begin() + static_cast<std::ptrdiff_t>(m2))
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pty.fd, 0);
+    posix_spawn_file_actions_adddup2(&fa, pty.fd, 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t rz = -1;
+    const fs::path old = fs::current_path();
+    fs::current_path(s.target);
+    const char* rzArgs[] = {"rz", "-q", "-y", nullptr};
+    posix_spawnp(&rz, "rz", &fa, nullptr, const_cast<char**>(rzArgs), environ);
+    fs::current_path(old);
+    posix_spawn_file_actions_destroy(&fa);
+    platform::ChildOptions opts;
+    opts.terminalPath = pty.slavePath;
+    auto sz = platform::startChild({"sz", "-q", s.source + "/" + s.name}, opts);
+
+    double secs = -1;
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+        if (fs::file_size(target, ec) == s.data.size() && !ec) {
+            secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
-        if (m1 + m2 != 0) continue;
-        pollfd p[2] = {
-            {a.master().fd(), static_cast<short>(POLLIN | (ba.empty() ? 0 : POLLOUT)), 0},
-            {b.master().fd(), static_cast<short>(POLLIN | (ab.empty() ? 0 : POLLOUT)), 0}};
-        ::poll(p, 2, 10);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return sameFile(s) ? secs : -1;
+    if (rz > 0) {
+        kill(rz, SIGKILL);
+        waitpid(rz, nullptr, 0);
+    }
+    sz.child.hangUp();
+    ::close(slave);
+    ::close(pty.fd);
+    return secs > 0 && sameFile(s) ? secs : -1;
 }
 
 double best(double (*f)(const Setup&), const Setup& s, int rounds) {

@@ -1,12 +1,13 @@
 // The interpreter's life cycle: loading into the image, start and stop, the tick, the
 // events that feed the prompt, the attention wait and the debugger's controls.
 #include "macro/interpreter.h"
+#include "macro/interpreter_strings.h"
 
+#include "platform/dos_names.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace telvora::macro {
 
@@ -20,12 +21,8 @@ std::string lower(std::string s) {
 
 // dir/name, or the entry of dir whose name differs from it only in case.
 std::string findFile(const std::string& dir, const std::string& name) {
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) || dir.empty()) return path;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
-    return path;
+    if (dir.empty()) return name;
+    return dir + "/" + platform::findInDirectory(dir, name).value_or(name);
 }
 
 std::size_t imageBytes(const CompiledMacro& m) {
@@ -49,7 +46,6 @@ bool Interpreter::start(const std::string& name, const std::string& dir) {
     }
     name_ = name;
     dir_ = dir;
-    macroDir_ = dir;
     running_ = true;
     if (!loadFile(dir, name, 0)) {
         running_ = false; // the toggle goes back off without the end-of-macro actions
@@ -106,15 +102,20 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     debugWords_ = m.debug;
     debugMode_ = m.debug ? 1 : 0;
     code_ = m.code;
+    code_.push_back(kEndSentinel);
     std::fill(vals_.begin(), vals_.end(), 0);
     for (std::uint16_t off : map_.intConstants) {
         std::uint32_t v = 0;
-        for (int b = 3; b >= 0; --b) v = (v << 8) | m.constants[off + std::size_t(b)];
+        for (int b = 3; b >= 0; --b)
+            v = (v << 8) | m.constants[off + std::size_t(b)];
         vals_[0x8000 + off] = std::int32_t(v);
     }
     store_.assign(m.stringStoreSize, 0);
     pool_.assign(m.constants.begin(), m.constants.end());
     pool_.push_back(0);
+    stringLength_.assign(0x10000, 0);
+    for (std::uint16_t off : map_.stringConstants)
+        stringLength_[0x8000 + off] = std::uint8_t(::strnlen(pool_.data() + off, kStringCell - 1));
     scratch_.assign(kStringCell * (3 + kAccumulatorCells), 0);
     intNames_ = intNameList(m);
     stringNames_ = stringNameList(m);
@@ -127,10 +128,13 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     return true;
 }
 
+// While a slice runs (a built-in, a hook or a modal loop inside one calls this) the stop
+// waits until the current instruction has returned.
 void Interpreter::stop() {
     if (!running_) return;
-    if (inInstruction_) {
+    if (busy_) {
         stopPending_ = true;
+        runFlag_ = false;
         return;
     }
     finishStop();
@@ -154,7 +158,7 @@ void Interpreter::finishStop() {
 }
 
 void Interpreter::resume() {
-    if (running_) runFlag_ = true;
+    if (running_ && !stopPending_ && !haltRequest_) runFlag_ = true;
 }
 
 void Interpreter::onTick() {
@@ -203,29 +207,12 @@ void Interpreter::requestStep() {
 // From a modal loop inside an instruction the halt waits until the instruction returns.
 void Interpreter::requestHalt() {
     if (!running_) return;
-    if (inInstruction_)
+    if (busy_) {
         haltRequest_ = true;
-    else
-        finishStop();
-}
-
-char* Interpreter::cell(std::uint16_t w) {
-    if (w < 3) return scratch_.data() + kStringCell * w;
-    return store_.data() + (w - 3);
-}
-
-std::string_view Interpreter::stringOperand(std::uint16_t w) const {
-    const char* p = (w & 0x8000)  ? pool_.data() + (w & 0x7FFF)
-                    : w < 3       ? scratch_.data() + kStringCell * w
-                                  : store_.data() + (w - 3);
-    return std::string_view(p, ::strnlen(p, kStringCell - 1));
-}
-
-void Interpreter::setStringOperand(std::uint16_t w, std::string_view s) {
-    char* p = cell(w);
-    std::size_t n = std::min(s.size(), kStringCell - 1);
-    std::memmove(p, s.data(), n);
-    p[n] = 0;
+        runFlag_ = false;
+        return;
+    }
+    finishStop();
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

@@ -22,6 +22,8 @@ inline constexpr int kAccumulatorCells = 8;
 inline constexpr std::size_t kMaxImageBytes = 65535;
 inline constexpr std::size_t kMaxMacroName = 13;
 inline constexpr std::size_t kStringCell = 256;
+// Placed after the code: an opcode that is no instruction, so running past the end faults.
+inline constexpr std::uint16_t kEndSentinel = 17;
 
 // What the interpreter asks of the rest of the program; every hook may be left empty.
 struct MacroHooks {
@@ -52,20 +54,27 @@ public:
     void stop();
     bool running() const { return running_; }
     const std::string& currentName() const { return name_; }
-    // The directory CHAIN( loads from; start() sets it to the macro's own directory.
+    // The directory CHAIN( and CHAINRETURN load from (the MacroDir setting); while none is
+    // set, the directory the running macro was started from.
     void setMacroDirectory(const std::string& dir) { macroDir_ = dir; }
+    const std::string& chainDirectory() const { return macroDir_.empty() ? dir_ : macroDir_; }
 
     // --- time ---
     // Runs instructions until the macro waits or ends, or shouldYield() says the slice is
     // over (55 ms passed or input is queued); shouldYield is asked between small batches.
     void runSlice(const std::function<bool()>& shouldYield);
-    // Once per 55 ms tick: prompt time-outs and the attention wait.
+    // Once per 55 ms tick, from the tick dispatcher: prompt time-outs (counted on the
+    // prompt's own clock, which PEND resets) and the attention wait.
     void onTick();
     // The macro may run: a suspended instruction's reply arrived.
     void resume();
     bool executing() const { return running_ && runFlag_; }
+    // Instructions executed since this interpreter was made (for benchmarks).
+    std::uint64_t instructionsExecuted() const { return executed_; }
 
     // --- events ---
+    // Every received byte while promptActive(), before it is shown. matchable is false for
+    // a byte PSTR must not see: ESC while an emulation is on, or part of an escape sequence.
     void onReceivedByte(std::uint8_t c, bool matchable = true);
     bool promptActive() const { return running_ && prompt_.active(); }
     bool onKeyTyped(std::uint8_t c); // true when a PKEY fired
@@ -87,10 +96,6 @@ public:
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }
     shell::Host& host() { return host_; }
-    std::int32_t intOperand(std::uint16_t w) const { return vals_[w]; }
-    void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
-    std::string_view stringOperand(std::uint16_t w) const;
-    void setStringOperand(std::uint16_t w, std::string_view s);
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
@@ -98,10 +103,18 @@ public:
 private:
     friend class BuiltinCall;
 
+    // Operand words as the loader checked them (BuiltinCall reads them for built-ins).
+    std::int32_t intOperand(std::uint16_t w) const { return vals_[w]; }
+    void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
+    std::string_view stringOperand(std::uint16_t w) const;
+    void setStringOperand(std::uint16_t w, std::string_view s);
+
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
     void finishStop();
-    void execute(int budget);
+    void runSteps(const std::function<bool()>& shouldYield);
+    bool execute(int budget);
+    int runFast(int budget);
     StepResult callBuiltin(int op, std::size_t at);
     bool afterInstruction(StepResult r, std::size_t at);
     void jump(std::uint16_t target);
@@ -113,6 +126,11 @@ private:
     void showDebugLine(std::uint16_t offset);
     void showVariableBefore(int op);
     char* cell(std::uint16_t w);
+    char* accumulatorCell(int k);
+    static std::size_t copyString(char* cell, std::string_view s);
+    void openStringAccumulator(std::string_view s);
+    void appendToStringAccumulator(std::string_view s);
+    std::string_view closeStringAccumulator();
 
     shell::Host& host_;
     MacroHooks hooks_;
@@ -124,6 +142,7 @@ private:
     std::vector<char> store_;        // string variables
     std::vector<char> pool_;         // constant pool and a closing NUL
     std::vector<char> scratch_;      // string temporaries, then the accumulator cells
+    std::vector<std::uint8_t> stringLength_; // by operand word: cells and string constants
     std::vector<std::string> intNames_;
     std::vector<StringName> stringNames_;
     CodeMap map_;
@@ -133,7 +152,7 @@ private:
     std::string name_, dir_, macroDir_;
     bool running_ = false;
     bool runFlag_ = false;
-    bool inInstruction_ = false;
+    bool busy_ = false; // inside runSlice(): stopping waits for the instruction to return
     bool stopPending_ = false;
     bool haltRequest_ = false;
     bool skipDebugWord_ = false;
@@ -147,10 +166,12 @@ private:
     std::array<std::int32_t, kAccumulatorCells> intAcc_{};
     int intTop_ = -1;
     int strTop_ = -1;
+    std::array<std::size_t, kAccumulatorCells> strLen_{};
     std::string prevName_;
     std::size_t resumeIndex_ = 0;
     Prompt prompt_;
     int attention_ = 0;
+    std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;
 };
 

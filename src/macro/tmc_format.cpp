@@ -1,8 +1,8 @@
 #include "macro/tmc_format.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "platform/atomic_file.h"
+
+#include <cerrno>
 
 namespace telvora::macro {
 
@@ -39,7 +39,8 @@ std::vector<StringName> stringNameList(const CompiledMacro& m) {
     std::size_t i = 0;
     while (i < t.size()) {
         std::size_t nul = i;
-        while (nul < t.size() && t[nul] != 0) ++nul;
+        while (nul < t.size() && t[nul] != 0)
+            ++nul;
         if (nul + 2 >= t.size()) break; // a name without its operand word
         names.push_back({std::string(t.begin() + i, t.begin() + nul), get16(t, nul + 1)});
         i = nul + 3;
@@ -58,7 +59,8 @@ std::vector<std::uint8_t> encodeTmc(const CompiledMacro& m) {
     put16(out, m.debug ? 1 : 0);
     put16(out, std::uint16_t(m.stringNames.size()));
     put16(out, std::uint16_t(m.intNames.size()));
-    for (std::uint16_t w : m.code) put16(out, w);
+    for (std::uint16_t w : m.code)
+        put16(out, w);
     out.insert(out.end(), m.constants.begin(), m.constants.end());
     out.insert(out.end(), m.intNames.begin(), m.intNames.end());
     out.insert(out.end(), m.stringNames.begin(), m.stringNames.end());
@@ -98,29 +100,18 @@ TmcError decodeTmc(const std::vector<std::uint8_t>& in, CompiledMacro& m) {
 
 WriteError writeTmcFile(const std::string& path, const CompiledMacro& m) {
     const std::vector<std::uint8_t> bytes = encodeTmc(m);
-    const std::string temp = path + ".tmp";
-    bool ok;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return WriteError::CannotCreate;
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        f.flush();
-        ok = bool(f);
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return ok ? WriteError::CannotCreate : WriteError::ShortWrite;
-    }
-    return WriteError::None;
+    const platform::FileResult r = platform::replaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (r) return WriteError::None;
+    return r.errnum == ENOSPC || r.errnum == EDQUOT || r.errnum == EFBIG ? WriteError::ShortWrite
+                                                                         : WriteError::CannotCreate;
 }
 
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
+    platform::ReadResult r = platform::readFile(path);
+    if (!r.data) return false;
+    out.assign(r.data->begin(), r.data->end());
+    return true;
 }
 
 } // namespace telvora::macro

@@ -113,14 +113,7 @@ bool Program::openPort() {
     const std::string& device = portDevice(settings_, idx);
     auto r = opener_(device, comm::LineSettingsFor(session_.record));
     if (!r) {
-        if (r.error.errnum) {
-            comm::ShowOpenError(host_, r.error.errnum, comm::PortName(idx), device);
-        } else {
-            const int id = comm::kTextCannotOpenPort;
-            host_.messageBox(BoxKind::Ok, id,
-                             lineBreaks(composeMessage(id, comm::PortName(idx) + " (" + device +
-                                                               ": " + r.error.reason + ")")));
-        }
+        comm::ShowOpenError(host_, r.error, comm::PortName(idx));
         return false;
     }
     port_ = std::move(r.port);

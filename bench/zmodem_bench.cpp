@@ -44,10 +44,14 @@ bool sameFile(const Setup& s) {
     return test::readFile(s.target + "/" + s.name) == s.data;
 }
 
+// Line rate of the paced runs: 115,200 baud, ten bits a byte.
+std::uint32_t gPaced = 0;
+
 // (a) our sender to rz.
 double oursToRz(const Setup& s) {
     fs::remove(s.target + "/" + s.name);
     test::PeerRun run;
+    run.bytesPerSecond = gPaced;
     run.argv = {"rz", "-q", "-y"};
     run.dir = s.target;
     FileListSource source(s.source, {s.name});
@@ -65,6 +69,7 @@ double szToOurs(const Setup& s) {
     fs::remove(s.target + "/" + s.name);
     test::PeerRun run;
     run.argv = {"sz", "-q", s.source + "/" + s.name};
+    run.bytesPerSecond = gPaced;
     DownloadSink sink(s.target, false);
     test::RecordingReporter rep;
     std::unique_ptr<zmodem::Receiver> receiver;
@@ -163,5 +168,17 @@ int main(int argc, char** argv) {
         std::printf("  send ratio    (a)/(b)  : %10.2f\n", rate(ours) / rate(lrzsz));
         std::printf("  receive ratio (c)/(b)  : %10.2f\n", rate(recv) / rate(lrzsz));
     }
-    return ours > 0 && lrzsz > 0 && recv > 0 ? 0 : 1;
+    // Through a relay paced to 115,200 baud (11,520 bytes a second), a smaller file.
+    Setup p = s;
+    p.name = "paced.bin";
+    p.data.resize(std::min<std::size_t>(s.data.size(), 128 * 1024));
+    test::writeFile(p.source + "/" + p.name, p.data);
+    gPaced = 11520;
+    const double pacedSend = oursToRz(p), pacedRecv = szToOurs(p);
+    const double pkb = static_cast<double>(p.data.size()) / 1024.0;
+    auto share = [&](double t) { return t > 0 ? 100.0 * pkb * 1024.0 / t / gPaced : 0.0; };
+    std::printf("Paced to 115,200 baud (11,520 bytes/s), %zu KiB\n", p.data.size() / 1024);
+    std::printf("  our sender -> rz       : %10.1f %% of the line rate\n", share(pacedSend));
+    std::printf("  sz -> our receiver     : %10.1f %% of the line rate\n", share(pacedRecv));
+    return ours > 0 && lrzsz > 0 && recv > 0 && pacedSend > 0 && pacedRecv > 0 ? 0 : 1;
 }

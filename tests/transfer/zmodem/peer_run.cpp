@@ -1,6 +1,8 @@
 // The pty driver for interop tests and the benchmark.
 #include "peer_run.h"
 
+#include "line_relay.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,7 +87,14 @@ PeerResult runAgainstPeer(const PeerRun& run,
     if (!started.ok()) return res;
     res.started = true;
     platform::ChildProcess& peer = started.child;
-    platform::SerialPort& port = pty.master();
+    platform::PtyPair ours;
+    std::unique_ptr<LineRelay> relay;
+    if (run.bytesPerSecond != 0) {
+        if (!ours.ok()) return res;
+        relay = std::make_unique<LineRelay>(pty.master().fd(), ours.slaveFd(),
+                                            LineRelay::Options{{}, run.bytesPerSecond, {}});
+    }
+    platform::SerialPort& port = relay ? ours.master() : pty.master();
     PtyLink link(port);
     if (setupLink) setupLink(link);
     transfer::Engine& engine = make(link);

@@ -36,6 +36,9 @@ struct PeerRun {
     std::vector<std::string> argv; // the peer's command line
     std::string dir;               // its working directory (received files land there)
     std::chrono::seconds limit{120};
+    // When not 0: the line runs through a relay paced to this many bytes per second
+    // (a second pty pair: the peer's end, the relay, our end).
+    std::uint32_t bytesPerSecond = 0;
     // Changes bytes from the peer before the engine sees them.
     std::function<void(std::uint64_t offset, std::uint8_t& b)> damageIn;
     // Called after every round with the bytes received so far; may cancel, stop the

@@ -1,5 +1,6 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
+#include "app/macro_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/wiring.h"
 #include "macro/macro_cli.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);
     app::TerminalWiring terminal(window);
+    app::MacroWiring macros(window, terminal.receivePath());
+    macros.wireStartup(startup);
     app::wireSessions(window, startup);
     window.runStartup(startup);
     return application.exec();

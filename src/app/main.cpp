@@ -1,6 +1,7 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
 #include "app/wiring.h"
+#include "comm/ui/line_monitor_window.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(TELVORA_VERSION);
     const bool installed = settings.tfsDir.has_value();
     shell::MainWindow window(std::move(settings), settingsPath);
+    comm::ui::installLineMonitor(window);
     window.show();
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);

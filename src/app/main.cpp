@@ -2,6 +2,7 @@
 // headless tools) run before the Qt application is made, so they work without a display.
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
+#include "macro/macro_cli.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // Headless playback to text needs no window.
     if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0) return rc;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (macro::isMacroCliCommand(args)) return macro::runMacroCli(args, std::cout, std::cerr);
     auto options = shell::parseOptions(args);
     if (options.help) {
         std::fputs(shell::usageText().c_str(), stdout);

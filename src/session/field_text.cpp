@@ -78,9 +78,7 @@ bool ParseNumber(std::string_view v, Limits lim, long& out, std::string& error) 
 }
 
 std::size_t ElementSize(const FieldInfo& f) {
-    return f.kind == FieldKind::Int16 || f.kind == FieldKind::Word || f.kind == FieldKind::Int16s
-               ? 2
-               : 1;
+    return IsWordKind(f.kind) ? 2 : 1;
 }
 
 long ReadElement(const FieldInfo& f, const void* p, std::size_t i) {

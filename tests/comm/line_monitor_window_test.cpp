@@ -18,16 +18,23 @@ using dialogs::BuiltDialog;
 
 namespace {
 
+// Counts the beeps the program asks of its window.
+struct CountingWindow : shell::MainWindow {
+    using MainWindow::MainWindow;
+    int beeps = 0;
+    void beep() override { ++beeps; }
+};
+
 // A main window whose COM ports are one in-memory line; the test holds the far end.
 struct Window {
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create();
-    shell::MainWindow w{shell::ProgramSettings{}, "/nonexistent/telvora.ini",
-                        [this](const std::string& dev, const platform::LineSettings& s) {
-                            platform::OpenResult r;
-                            r.port = line->end(platform::MemoryLine::A, dev);
-                            r.port->configure(s);
-                            return r;
-                        }};
+    CountingWindow w{shell::ProgramSettings{}, "/nonexistent/telvora.ini",
+                     [this](const std::string& dev, const platform::LineSettings& s) {
+                         platform::OpenResult r;
+                         r.port = line->end(platform::MemoryLine::A, dev);
+                         r.port->configure(s);
+                         return r;
+                     }};
     std::unique_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
 
     Window() {
@@ -88,6 +95,20 @@ TEST(LineMonitorWindow, MenuOpensItGreyedWhileOpenAndItFollowsTheSession) {
 
     t.w.command(203); // stop
     EXPECT_EQ(t.label(kMonitorSummary), "");
+}
+
+TEST(LineMonitorWindow, CharactersTypedIntoItBeepAndAreNotTaken) {
+    Window t;
+    t.w.command(kMonitorCommand);
+    BuiltDialog* d = t.monitor();
+    ASSERT_TRUE(d);
+    QTest::keyClicks(d->widget(kMonitorReceived), "ab");
+    EXPECT_EQ(t.w.beeps, 2);
+    EXPECT_EQ(t.edit(kMonitorReceived), "");
+    QTest::keyClick(d->widget(kMonitorHex), Qt::Key_Space); // selects the radio button
+    EXPECT_EQ(t.w.beeps, 2);
+    QTest::keyClick(d->widget(kMonitorHex), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(t.w.beeps, 2);
 }
 
 TEST(LineMonitorWindow, F1OpensItsHelpAndClosingEnablesTheMenuAgain) {

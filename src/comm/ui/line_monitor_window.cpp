@@ -65,6 +65,7 @@ void LineMonitorWindow::open() {
 
 void LineMonitorWindow::closed() {
     open_ = false;
+    dialog_->removeEventFilter(this);
     window_.program().menus().enable(kMonitorCommand, true);
     window_.stateChanged();
 }
@@ -91,7 +92,8 @@ void LineMonitorWindow::tick() {
 }
 
 bool LineMonitorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == dialog_ && event->type() == QEvent::KeyPress && open_ &&
+    // Only keys while open: the dialog also sends events here while it is being destroyed.
+    if (event->type() == QEvent::KeyPress && open_ && watched == dialog_ &&
         typesCharacter(*static_cast<QKeyEvent*>(event))) {
         procedure_->keyTyped();
         return true;

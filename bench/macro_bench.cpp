@@ -1,6 +1,7 @@
 // macro_bench: instructions per second of the macro interpreter on loop-heavy macros
 // (integer arithmetic, comparisons and jumps; string concatenation), and the time of the
 // same loops in Lua 5.4 (lua5.4) measured in the same run, with the ratio of the times.
+// Both sides are timed in processor time (the best of several alternating runs).
 // Usage: macro_bench [ITERATIONS]
 #include "macro/compiler.h"
 #include "macro/interpreter.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -44,16 +46,17 @@ double runMacroOnce(const std::string& source, std::uint64_t& instructions) {
     }
     QuietHost host;
     macro::Interpreter in(host);
-    auto t0 = std::chrono::steady_clock::now();
+    // processor time, as Lua's os.clock() measures it: the machine may be busy with others
+    const std::clock_t t0 = std::clock();
     in.startCompiled(r.macro, "bench.tmc");
     // slices as the tick gives them: yield after 55 ms, then carry on
     while (in.running()) {
         auto sliceEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(55);
         in.runSlice([&] { return std::chrono::steady_clock::now() >= sliceEnd; });
     }
-    auto t1 = std::chrono::steady_clock::now();
+    const std::clock_t t1 = std::clock();
     instructions = in.instructionsExecuted();
-    return std::chrono::duration<double>(t1 - t0).count();
+    return double(t1 - t0) / CLOCKS_PER_SEC;
 }
 
 // Seconds Lua 5.4 needs for the loop (timed inside Lua with os.clock), or -1.

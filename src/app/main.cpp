@@ -1,5 +1,6 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
+#include "app/terminal_wiring.h"
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
 #include "macro/macro_cli.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);
+    app::TerminalWiring terminal(window);
     app::wireSessions(window, startup);
     window.runStartup(startup);
     return application.exec();

@@ -355,11 +355,13 @@ std::string compileErrorText(int code) {
     return shell::str(kCompileErrorBase + code);
 }
 
+// "name.tms" becomes "name.tmc"; a name without an extension gets one.
 std::string compiledFileName(const std::string& sourcePath) {
-    std::size_t slash = sourcePath.find_last_of('/');
-    std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (sourcePath.size() - nameStart < 3) return sourcePath + ".tmc";
-    return sourcePath.substr(0, sourcePath.size() - 3) + "tmc";
+    const std::size_t slash = sourcePath.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = sourcePath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) return sourcePath + ".tmc";
+    return sourcePath.substr(0, dot + 1) + "tmc";
 }
 
 CompileFileResult compileFile(const std::string& sourcePath, const CompileOptions& options) {
@@ -377,6 +379,11 @@ CompileFileResult compileFile(const std::string& sourcePath, const CompileOption
         return r;
     }
     r.outputPath = compiledFileName(sourcePath);
+    if (r.outputPath == sourcePath) { // never write over the source
+        r.message = 1504;
+        r.extra = r.outputPath;
+        return r;
+    }
     switch (writeTmcFile(r.outputPath, c.macro)) {
     case WriteError::None: break;
     case WriteError::CannotCreate: r.message = 1504; break;

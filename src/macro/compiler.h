@@ -74,7 +74,7 @@ CompileResult compileMacro(std::string_view source, const CompileOptions& option
 // The message of a compiler error code.
 std::string compileErrorText(int code);
 
-// The compiled file's name: the source name with its last three characters replaced.
+// The compiled file's name: the source name with its extension replaced by "tmc".
 std::string compiledFileName(const std::string& sourcePath);
 
 struct CompileFileResult {

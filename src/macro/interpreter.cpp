@@ -3,11 +3,11 @@
 #include "macro/interpreter.h"
 #include "macro/interpreter_strings.h"
 
+#include "platform/dos_names.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace telvora::macro {
 
@@ -21,12 +21,8 @@ std::string lower(std::string s) {
 
 // dir/name, or the entry of dir whose name differs from it only in case.
 std::string findFile(const std::string& dir, const std::string& name) {
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec) || dir.empty()) return path;
-    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (lower(e.path().filename().string()) == lower(name)) return e.path().string();
-    return path;
+    if (dir.empty()) return name;
+    return dir + "/" + platform::findInDirectory(dir, name).value_or(name);
 }
 
 std::size_t imageBytes(const CompiledMacro& m) {
@@ -50,7 +46,6 @@ bool Interpreter::start(const std::string& name, const std::string& dir) {
     }
     name_ = name;
     dir_ = dir;
-    macroDir_ = dir;
     running_ = true;
     if (!loadFile(dir, name, 0)) {
         running_ = false; // the toggle goes back off without the end-of-macro actions
@@ -133,10 +128,13 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     return true;
 }
 
+// While a slice runs (a built-in, a hook or a modal loop inside one calls this) the stop
+// waits until the current instruction has returned.
 void Interpreter::stop() {
     if (!running_) return;
-    if (inInstruction_) {
+    if (busy_) {
         stopPending_ = true;
+        runFlag_ = false;
         return;
     }
     finishStop();
@@ -160,7 +158,7 @@ void Interpreter::finishStop() {
 }
 
 void Interpreter::resume() {
-    if (running_) runFlag_ = true;
+    if (running_ && !stopPending_ && !haltRequest_) runFlag_ = true;
 }
 
 void Interpreter::onTick() {
@@ -209,10 +207,12 @@ void Interpreter::requestStep() {
 // From a modal loop inside an instruction the halt waits until the instruction returns.
 void Interpreter::requestHalt() {
     if (!running_) return;
-    if (inInstruction_)
+    if (busy_) {
         haltRequest_ = true;
-    else
-        finishStop();
+        runFlag_ = false;
+        return;
+    }
+    finishStop();
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

@@ -54,14 +54,17 @@ public:
     void stop();
     bool running() const { return running_; }
     const std::string& currentName() const { return name_; }
-    // The directory CHAIN( loads from; start() sets it to the macro's own directory.
+    // The directory CHAIN( and CHAINRETURN load from (the MacroDir setting); while none is
+    // set, the directory the running macro was started from.
     void setMacroDirectory(const std::string& dir) { macroDir_ = dir; }
+    const std::string& chainDirectory() const { return macroDir_.empty() ? dir_ : macroDir_; }
 
     // --- time ---
     // Runs instructions until the macro waits or ends, or shouldYield() says the slice is
     // over (55 ms passed or input is queued); shouldYield is asked between small batches.
     void runSlice(const std::function<bool()>& shouldYield);
-    // Once per 55 ms tick: prompt time-outs and the attention wait.
+    // Once per 55 ms tick, from the tick dispatcher: prompt time-outs (counted on the
+    // prompt's own clock, which PEND resets) and the attention wait.
     void onTick();
     // The macro may run: a suspended instruction's reply arrived.
     void resume();
@@ -70,6 +73,8 @@ public:
     std::uint64_t instructionsExecuted() const { return executed_; }
 
     // --- events ---
+    // Every received byte while promptActive(), before it is shown. matchable is false for
+    // a byte PSTR must not see: ESC while an emulation is on, or part of an escape sequence.
     void onReceivedByte(std::uint8_t c, bool matchable = true);
     bool promptActive() const { return running_ && prompt_.active(); }
     bool onKeyTyped(std::uint8_t c); // true when a PKEY fired
@@ -91,10 +96,6 @@ public:
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }
     shell::Host& host() { return host_; }
-    std::int32_t intOperand(std::uint16_t w) const { return vals_[w]; }
-    void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
-    std::string_view stringOperand(std::uint16_t w) const;
-    void setStringOperand(std::uint16_t w, std::string_view s);
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
@@ -102,9 +103,16 @@ public:
 private:
     friend class BuiltinCall;
 
+    // Operand words as the loader checked them (BuiltinCall reads them for built-ins).
+    std::int32_t intOperand(std::uint16_t w) const { return vals_[w]; }
+    void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
+    std::string_view stringOperand(std::uint16_t w) const;
+    void setStringOperand(std::uint16_t w, std::string_view s);
+
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
     void finishStop();
+    void runSteps(const std::function<bool()>& shouldYield);
     bool execute(int budget);
     int runFast(int budget);
     StepResult callBuiltin(int op, std::size_t at);
@@ -144,7 +152,7 @@ private:
     std::string name_, dir_, macroDir_;
     bool running_ = false;
     bool runFlag_ = false;
-    bool inInstruction_ = false;
+    bool busy_ = false; // inside runSlice(): stopping waits for the instruction to return
     bool stopPending_ = false;
     bool haltRequest_ = false;
     bool skipDebugWord_ = false;

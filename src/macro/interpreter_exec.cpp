@@ -49,7 +49,14 @@ bool plainFileName(const std::string& name) {
 } // namespace
 
 void Interpreter::runSlice(const std::function<bool()>& shouldYield) {
-    if (!running_ || !runFlag_) return;
+    if (!running_ || !runFlag_ || busy_) return; // not from a modal loop inside an instruction
+    busy_ = true;
+    runSteps(shouldYield);
+    busy_ = false;
+    if (running_ && (stopPending_ || haltRequest_)) finishStop();
+}
+
+void Interpreter::runSteps(const std::function<bool()>& shouldYield) {
     if (debugMode_ == 2) {
         // stepping: run to the next source line the debugger shows, then wait for Step
         if (lineDisplayed_ && !stepRequested_) return;
@@ -404,10 +411,7 @@ bool Interpreter::execute(int budget) {
             break;
         default:
             r = callBuiltin(op, at);
-            if (stopPending_ || haltRequest_) {
-                finishStop();
-                return true;
-            }
+            if (stopPending_ || haltRequest_) return true; // runSlice() ends the macro
             calledBuiltin = true;
             budget = 0; // let the caller ask whether the slice is over
             break;
@@ -448,10 +452,7 @@ StepResult Interpreter::callBuiltin(int op, std::size_t at) {
     if (!handler) return StepResult::Fault;
     BuiltinCall call(*this, op, code_.data() + at + 1);
     ip_ = at + 1 + kOpTable[op].signature.size();
-    inInstruction_ = true;
-    StepResult r = (*handler)(call);
-    inInstruction_ = false;
-    return r;
+    return (*handler)(call);
 }
 
 // A macro with debug words jumps to the word before the target, the debug word that
@@ -502,7 +503,7 @@ bool Interpreter::chain() {
     prevName_ = name_;
     name_ = target;
     if (debugMode_ == 2 && hooks_.closeDebugger) hooks_.closeDebugger();
-    if (!loadFile(macroDir_, target, 1)) return false;
+    if (!loadFile(chainDirectory(), target, 1)) return false;
     if (hooks_.chained) hooks_.chained();
     return true;
 }
@@ -514,7 +515,7 @@ bool Interpreter::chainReturn() {
         message(1500, name_);
         return false;
     }
-    if (!loadFile(macroDir_, name_, 2)) return false;
+    if (!loadFile(chainDirectory(), name_, 2)) return false;
     if (resumeIndex_ >= map_.instructionStart.size() || !map_.instructionStart[resumeIndex_]) {
         message(4050);
         return false;

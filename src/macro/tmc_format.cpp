@@ -1,8 +1,8 @@
 #include "macro/tmc_format.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "platform/atomic_file.h"
+
+#include <cerrno>
 
 namespace telvora::macro {
 
@@ -100,29 +100,18 @@ TmcError decodeTmc(const std::vector<std::uint8_t>& in, CompiledMacro& m) {
 
 WriteError writeTmcFile(const std::string& path, const CompiledMacro& m) {
     const std::vector<std::uint8_t> bytes = encodeTmc(m);
-    const std::string temp = path + ".tmp";
-    bool ok;
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) return WriteError::CannotCreate;
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        f.flush();
-        ok = bool(f);
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        return ok ? WriteError::CannotCreate : WriteError::ShortWrite;
-    }
-    return WriteError::None;
+    const platform::FileResult r = platform::replaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (r) return WriteError::None;
+    return r.errnum == ENOSPC || r.errnum == EDQUOT || r.errnum == EFBIG ? WriteError::ShortWrite
+                                                                         : WriteError::CannotCreate;
 }
 
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
+    platform::ReadResult r = platform::readFile(path);
+    if (!r.data) return false;
+    out.assign(r.data->begin(), r.data->end());
+    return true;
 }
 
 } // namespace telvora::macro

@@ -45,8 +45,8 @@ enum class TmcError { None, TooShort, WrongVersion };
 TmcError decodeTmc(const std::vector<std::uint8_t>& bytes, CompiledMacro& out);
 
 enum class WriteError { None, CannotCreate, ShortWrite };
-// Writes through a temporary file in the same directory and renames it over the target,
-// so a failed write leaves any older file as it was and never a truncated one.
+// Replaces the file atomically (platform/atomic_file.h), so a failed write leaves any
+// older file as it was and never a truncated one.
 WriteError writeTmcFile(const std::string& path, const CompiledMacro& m);
 
 // Reads a whole file; false when it cannot be opened or read.

@@ -74,7 +74,11 @@ std::size_t Receiver::feed(std::span<const std::uint8_t> bytes) {
 }
 
 void Receiver::onHeaderByte(std::uint8_t b) {
+    const bool known = b == SOH || b == STX || b == EOT || b == CAN;
     if (phase_ == Phase::Handshake || phase_ == Phase::NakHandshake) {
+        // Before a file starts, a sender's program may still write text to the line
+        // (a peer's messages on its terminal): not an answer yet.
+        if (!known) return;
         phase_ = Phase::Receiving; // any answer ends the handshake
         arm(kReplyWait);
     }
@@ -179,12 +183,10 @@ void Receiver::onFileHeader(std::span<const std::uint8_t> data) {
     sinkOpen_ = true;
     progress_.fileName = opened.name;
     if (opened.renamed) say(1310, opened.name);
-    if (isG()) {
-        send(WantG);
-    } else {
-        send(ACK);
-        send(WantCrc);
-    }
+    // The sender waits for the ACK of block 0 in YModem-g too; the 'G' then starts the
+    // stream (a sender that takes the 'G' alone sees the ACK first and ignores the 'G').
+    send(ACK);
+    send(isG() ? WantG : WantCrc);
     expected_ = 1;
     phase_ = Phase::Receiving;
 }
@@ -221,11 +223,11 @@ void Receiver::finishYModemFile() {
         return;
     }
     say(1314, progress_.fileName);
+    ++filesDone_;
     file_ = FileInfo{};
     written_ = 0;
     progress_ = Progress{};
     headerExpected_ = true;
-    blockSeen_ = false;
     expected_ = 0;
     phase_ = Phase::Handshake;
     retries_ = 3;
@@ -277,7 +279,8 @@ void Receiver::tick() {
             abortWith(cancelResult());
             return;
         }
-        // Before any good block the sender still waits for the request that starts it.
+        // Before the first good block of the transfer the sender still waits for the
+        // request that starts it; afterwards a NAK asks for the block again.
         send(blockSeen_ ? NAK : requestByte());
         phase_ = Phase::Receiving;
         arm(kReplyWait);
@@ -298,6 +301,11 @@ void Receiver::onTimeout() {
         if (--retries_ > 0) {
             send(requestByte());
             arm(kHandshakeWait);
+        } else if (isYModem() && filesDone_ > 0) {
+            // Every file arrived whole; only the empty block 0 that ends the batch did
+            // not (a streaming sender does not wait to see it delivered).
+            closeFiles();
+            ended_ = true;
         } else if (isYModem()) {
             abortWith(Result::TimedOut);
         } else { // the sender may know only checksums

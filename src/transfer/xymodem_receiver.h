@@ -59,7 +59,8 @@ private:
     std::uint8_t expected_ = 1;   // block number expected next
     int retries_ = 3;             // handshake requests left
     int dataTimeouts_ = 0;        // consecutive time-outs while blocks flow
-    bool blockSeen_ = false;      // a good block came since the last request
+    bool blockSeen_ = false;      // a good block has come in this transfer
+    int filesDone_ = 0;           // YModem files completed in this batch
     std::uint32_t quiet_ = 0;     // ticks without input while purging
     std::uint64_t written_ = 0;   // bytes of this file handed to the sink
     // The block being read: its bytes after the header byte, and how many are missing.

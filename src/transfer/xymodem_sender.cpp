@@ -235,8 +235,9 @@ void Sender::tick() {
     if (ended_ || !deadlinePassed()) return;
     if (cancelPending()) {
         abortWith(cancelResult());
-    } else if (dataDone_ || phase_ == Phase::AwaitBatchEndAck) {
-        // Waiting for the acknowledgement of the last block or EOT: the data is out.
+    } else if (phase_ == Phase::AwaitEotAck || phase_ == Phase::AwaitBatchEndAck ||
+               (phase_ == Phase::AwaitRequest && dataDone_)) {
+        // Only the end of file went unanswered: every block was acknowledged.
         closeFiles();
         end(Phase::Ended);
     } else {

@@ -149,6 +149,7 @@ TEST_F(SessionKeys, ADefinedKeyTakesPrecedenceAndGoesOutOnRelease) {
     EXPECT_EQ(up.buttonUp, 3);
     EXPECT_EQ(up.functionKeyText, "ls^M"); // the sender expands the control notation
     EXPECT_EQ(keyboard.press(event(Key::F5, "S"), context).send, "\x1bOv"); // slot 24
+    EXPECT_EQ(keyboard.release(event(Key::F5, "S"), context).functionKeyText, "");
 }
 
 TEST_F(SessionKeys, AMacroKeyRunsItsMacro) {

@@ -1,5 +1,6 @@
 // Qt key events to the terminal's keys: keypad keys by Qt's keypad modifier, control
 // bytes for Ctrl, and no character for keys that send their slot.
+#include "qt_test_support.h"
 #include "terminal/keys/ui/qt_key_event.h"
 
 #include <gtest/gtest.h>
@@ -7,26 +8,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include <memory>
-
 namespace telvora::terminal::keys {
 namespace {
 
 // Key events need the application's input devices (and it frees them at the end).
-class GuiApp : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "qt_key_event_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const guiApp = testing::AddGlobalTestEnvironment(new GuiApp);
+const auto* const guiApp =
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QGuiApplication>);
 
 struct Case {
     const char* name;

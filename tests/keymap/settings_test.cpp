@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace telvora::keymap {
 namespace {
 
-TEST(IniValue, FindsTheKeyInItsSectionWithoutRegardToCase) {
-    const char* text = "; settings\n[Ports]\nTfsDir=wrong\n[telvora]\r\n tfsdir = /home/u/tfs \r\n"
-                       "Help=x\n[Other]\nTfsDir=late\n";
-    EXPECT_EQ(iniValue(text, "Telvora", "TfsDir"), "/home/u/tfs");
-    EXPECT_EQ(iniValue(text, "Telvora", "MacroDir"), std::nullopt);
-    EXPECT_EQ(iniValue("TfsDir=x\n", "Telvora", "TfsDir"), std::nullopt);
+namespace fs = std::filesystem;
+
+TEST(SessionFileDirectory, IsTfsDirInSectionTelvora) {
+    auto dir = fs::path(TELVORA_BINARY_DIR) / "test-scratch" / "tvkeymap_settings";
+    fs::create_directories(dir);
+    std::ofstream(dir / "a.ini")
+        << "[Ports]\nTfsDir=wrong\n[telvora]\r\n tfsdir = /home/u/tfs \r\n";
+    std::ofstream(dir / "b.ini") << "[Telvora]\nTfsDir=\n";
+    EXPECT_EQ(sessionFileDirectory(dir / "a.ini"), fs::path("/home/u/tfs"));
+    EXPECT_EQ(sessionFileDirectory(dir / "b.ini"), std::nullopt);
+    EXPECT_EQ(sessionFileDirectory(dir / "missing.ini"), std::nullopt);
 }
 
 TEST(SettingsFile, OptionThenEnvironmentThenXdgConfigHome) {

@@ -3,6 +3,7 @@
 #include "keyboard_dialog.h"
 #include "keymap_window.h"
 
+#include "qt_test_support.h"
 #include "terminal/keys/default_maps.h"
 #include "terminal/keys/kbd_file.h"
 
@@ -28,39 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = terminal::keys;
 
-class QtApp : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tvkeymap_test";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        // The offscreen platform warns about every dialog's size hints.
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-            if (!m.contains("propagateSizeHints")) fprintf(stderr, "%s\n", qPrintable(m));
-        });
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-const auto* const qtApp = testing::AddGlobalTestEnvironment(new QtApp);
-
-// Runs act on the next modal dialog that opens above the one open now.
-void onModal(std::function<void(QWidget*)> act) {
-    QWidget* before = QApplication::activeModalWidget();
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == before) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
+const auto* const qtApp =
+    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
+using test::onModal;
 
 template <typename T = QWidget> T* child(QWidget* w, const char* name) {
     auto* c = w->findChild<T*>(name);

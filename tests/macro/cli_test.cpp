@@ -1,4 +1,5 @@
 // telvora --compile and --disassemble, run as functions.
+#include "macro/compiler.h"
 #include "macro/macro_cli.h"
 #include "macro_runner.h"
 
@@ -50,6 +51,21 @@ TEST(MacroCli, ReportsTheErrorWithItsLineAndWritesNothing) {
     EXPECT_EQ(c.err,
               src + ":2: error 8: Integer variable not previously assigned\n    y = nothing\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.tmc"));
+}
+
+TEST(MacroCli, CompiledFileNames) {
+    EXPECT_EQ(compiledFileName("dir/HELLO.TMS"), "dir/HELLO.tmc");
+    EXPECT_EQ(compiledFileName("dir.d/hello"), "dir.d/hello.tmc");
+    EXPECT_EQ(compiledFileName("a.b.tms"), "a.b.tmc");
+    auto dir = testDir("cli_self");
+    const std::string src = (dir / "x.tmc").string();
+    { std::ofstream(src) << "END\n"; }
+    Cli c = run({"--compile", src});
+    EXPECT_EQ(c.code, 1);
+    std::ifstream in(src);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "END"); // the source was not overwritten
 }
 
 TEST(MacroCli, FileProblemsAndUsage) {

@@ -2,8 +2,10 @@
 #include "macro/tmc_format.h"
 #include "macro_runner.h"
 
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace telvora::macro;
 using telvora::test::testDir;
@@ -76,18 +78,29 @@ TEST(TmcFormat, FailedWriteLeavesTheOlderFileIntact) {
     auto dir = testDir("tmc_write");
     const std::string path = (dir / "old.tmc").string();
     { std::ofstream(path) << "older contents"; }
-    std::filesystem::create_directory(path + ".tmp"); // the temporary file cannot be made
-    EXPECT_NE(writeTmcFile(path, sample()), WriteError::None);
+    // a file size limit makes the write come up short, as a full disk would
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteError failed = writeTmcFile(path, sample());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(failed, WriteError::ShortWrite);
     std::ifstream in(path);
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "older contents");
-    std::filesystem::remove(path + ".tmp");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no leftovers
+
     EXPECT_EQ(writeTmcFile(path, sample()), WriteError::None);
     std::vector<std::uint8_t> back;
     ASSERT_TRUE(readFileBytes(path, back));
     EXPECT_EQ(back, kSampleBytes);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    EXPECT_EQ(writeTmcFile((dir / "no-such-dir" / "x.tmc").string(), sample()),
+              WriteError::CannotCreate);
 }
 
 } // namespace

@@ -377,6 +377,22 @@ TEST(MacroDebugger, StepRunsToTheNextSourceLine) {
     EXPECT_FALSE(r.interp().running());
 }
 
+TEST(MacroDebugger, StopFromAHookWaitsForTheInstruction) {
+    test::FakeHost host;
+    Interpreter* self = nullptr;
+    MacroHooks hooks;
+    hooks.showSourceLine = [&](std::uint32_t) { self->stop(); };
+    Interpreter in(host, hooks);
+    self = &in;
+    CompileOptions o;
+    o.debug = true;
+    ASSERT_TRUE(in.startCompiled(compileMacro("a = 1\r\nb = 2\r\nEND", o).macro, "h.tmc"));
+    in.openDebugger();
+    in.runSlice(nullptr);
+    EXPECT_FALSE(in.running());
+    EXPECT_EQ(in.intVariable("B"), 0);
+}
+
 TEST(MacroDebugger, VariableLinesNameOnlyRealVariables) {
     test::FakeHost host;
     std::vector<std::string> shown;

@@ -20,6 +20,11 @@
 
 #include <unistd.h>
 
+// LeakSanitizer: fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace telvora::test {
 namespace {
 
@@ -84,24 +89,24 @@ TEST_F(Widget, DragSelectsAndCopyTextFillsTheClipboard) {
     EXPECT_FALSE(widget->hasSelection());
 }
 
-TEST_F(Widget, DoubleClickSendsTheWordAndCr) {
-    terminal->write("files in dir.txt here");
-    settle();
-    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
-    QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
-    ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("dir.txt\r"));
-}
-
-TEST_F(Widget, OneCharDoubleClickSendsOneCharacter) {
-    settings.oneCharDoubleClick = true;
-    terminal->applySettings(settings);
-    terminal->write("1) Mail  2) Files");
-    settle();
-    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
-    QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
-    ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("2\r"));
+TEST_F(Widget, DoubleClickSendsTheWordOrCharacterAndCr) {
+    struct Row {
+        bool oneChar;
+        const char* screen;
+        const char* sent;
+    };
+    for (Row r : {Row{false, "files in dir.txt here", "dir.txt\r"},
+                  Row{true, "1) Mail  2) Files", "2\r"}}) {
+        settings.oneCharDoubleClick = r.oneChar;
+        terminal->applySettings(settings);
+        terminal->resetScreen();
+        terminal->write(r.screen);
+        settle();
+        QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+        QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
+        ASSERT_EQ(sent.count(), 1) << r.screen;
+        EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray(r.sent));
+    }
 }
 
 TEST_F(Widget, PasteGoesAsTheLineTakesItAndStopsWhenThePortCloses) {
@@ -144,6 +149,37 @@ TEST_F(Widget, ScrollBackWhilePaused) {
     widget->setPaused(false);
     settle();
     EXPECT_EQ(terminal->screen().viewTop(), terminal->screen().screenTop());
+}
+
+TEST_F(Widget, DraggingAboveTheWindowScrollsBackAndExtendsTheSelection) {
+    for (int i = 0; i < 40; ++i)
+        terminal->write("line " + std::to_string(i) + "\r\n");
+    settle();
+    widget->setPaused(true);
+    int top = terminal->screen().viewTop();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(2, 3));
+    QTest::mouseMove(vp, QPoint(5, -10)); // above the window
+    QTest::mouseMove(vp, QPoint(5, -12));
+    EXPECT_EQ(terminal->screen().viewTop(), top - 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(5, -12));
+    CellSpan sel = widget->view()->selection();
+    EXPECT_EQ(sel.from, static_cast<long>(top - 2) * 80); // the start of the line above
+    EXPECT_EQ(sel.to, static_cast<long>(top + 2) * 80 + 3);
+}
+
+TEST_F(Widget, RightButtonWithASelectionCopiesAndSendsIt) {
+    FakePort port;
+    widget->setPort(&port);
+    terminal->write("echo hello");
+    settle();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(0, 5));
+    QTest::mouseMove(vp, cellPoint(0, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(0, 10));
+    QTest::mousePress(vp, Qt::RightButton, {}, cellPoint(0, 1));
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+    EXPECT_EQ(port.output, "hello");
 }
 
 TEST_F(Widget, ClearScreenEmptiesTheRing) {

@@ -217,6 +217,14 @@ TEST(XySender, EndsAndTimeouts) {
         runRows(r.sender, r.link, {{"EOT never acknowledged: silent end", "", 360, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::None);
     }
+    {
+        SenderRig r(Protocol::XModem, {{"a", "abc"}});
+        ASSERT_TRUE(r.sender.start());
+        r.sender.feed(bytes("C"));
+        r.link.take();
+        runRows(r.sender, r.link, {{"last block never acknowledged", "", 360, ABORT, "Ended"}});
+        EXPECT_EQ(r.sender.result(), Result::TimedOut);
+    }
 }
 
 TEST(XySender, ShortWritesAreFinishedLater) {
@@ -343,7 +351,7 @@ TEST(XyReceiver, YModemRejectsXModemSenderAndFailsCreation) {
         ASSERT_TRUE(r.receiver.start());
         EXPECT_EQ(r.link.take(), "G");
         runRows(r.receiver, r.link,
-                {{"block 0", header("g", "5"), 0, "G", "Receiving"},
+                {{"block 0", header("g", "5"), 0, ACKs + "G", "Receiving"},
                  {"streamed blocks are not ACKed", block(1, "12345", 1024), 0, "", "Receiving"},
                  {"a repeat in a stream aborts", block(1, "12345", 1024), 0, ABORT, "Ended"}});
         EXPECT_EQ(r.receiver.result(), Result::BadBlockNumber);

@@ -42,7 +42,7 @@ keys::KbdStatus Document::open(const std::filesystem::path& file) {
 }
 
 std::filesystem::path Document::savePath(std::string_view name) const {
-    return keys::findIgnoringCase(sessionDir_, name);
+    return keys::sessionDirectoryFile(sessionDir_, name);
 }
 
 keys::KbdStatus Document::save() {

@@ -4,18 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace telvora::keymap {
 
 // The settings file: the --config option if given, else $TELVORA_CONFIG, else
 // $XDG_CONFIG_HOME/telvora/telvora.ini (XDG_CONFIG_HOME defaulting to ~/.config).
 std::filesystem::path settingsFile(const std::optional<std::string>& configOption);
-
-// The value of key in section of an INI text; section and key match without regard to
-// case. Nothing when either is missing.
-std::optional<std::string> iniValue(std::string_view text, std::string_view section,
-                                    std::string_view key);
 
 // The session-file directory from the settings file; nothing when it is missing or empty.
 std::optional<std::filesystem::path> sessionFileDirectory(const std::filesystem::path& settings);

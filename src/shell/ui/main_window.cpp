@@ -60,10 +60,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     column_->addWidget(statusBar_);
     column_->addWidget(commandBar_);
     setCentralWidget(central);
-    commandBar_->pressed = [this](Toggle t) {
-        program_->pressToggle(t);
-        refresh();
-    };
+    commandBar_->pressed = [this](Toggle t) { pressToggle(t); };
     fkeyBar_->setPressed = [this] {
         auto& r = program_->session().record;
         r.fkeyCtrlSet = session::FkeyCtrlSet(r) ? 0 : 1;
@@ -80,10 +77,14 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
         handlers_.insert(id, [this, id] { openHelp(id); });
     handlers_.insert(900, [this] { openHelp(helpContext_); });
     handlers_.insert(203, [this] {
-        if (program_->toggles().on(Toggle::Pause)) program_->pressToggle(Toggle::Pause);
-        program_->pressToggle(Toggle::Start);
+        if (program_->toggles().on(Toggle::Pause)) pressToggle(Toggle::Pause);
+        pressToggle(Toggle::Start);
     });
-    connect(&tickTimer_, &QTimer::timeout, this, [this] { program_->tick(); });
+    connect(&tickTimer_, &QTimer::timeout, this, [this] {
+        program_->tick();
+        for (auto& l : tickListeners_)
+            l();
+    });
     tickTimer_.start(kTickMs);
     resize(800, 560);
     refresh();
@@ -133,11 +134,15 @@ void MainWindow::buildToggleShortcuts() {
         Toggle t;
         toggleForLetter(letter, t);
         auto* sc = new QShortcut(QKeySequence(QString("Alt+%1").arg(letter)), this);
-        connect(sc, &QShortcut::activated, this, [this, t] {
-            program_->pressToggle(t);
-            refresh();
-        });
+        connect(sc, &QShortcut::activated, this, [this, t] { pressToggle(t); });
     }
+}
+
+void MainWindow::pressToggle(Toggle t) {
+    program_->pressToggle(t);
+    for (auto& l : toggleListeners_)
+        l(t);
+    refresh();
 }
 
 void MainWindow::setTerminalWidget(QWidget* w) {

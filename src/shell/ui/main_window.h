@@ -33,6 +33,14 @@ public:
     QWidget* terminalWidget() const { return terminal_; }
     // Commands another part of the program handles itself (dialogs, transfers...).
     void setCommandHandler(int id, std::function<void()> handler);
+    // Called on every tick after the program's own tick (repaints, pastes...).
+    void addTickListener(std::function<void()> listener) {
+        tickListeners_.push_back(std::move(listener));
+    }
+    // Called after every command-bar toggle press (the terminal follows Pause and Split).
+    void addToggleListener(std::function<void(Toggle)> listener) {
+        toggleListeners_.push_back(std::move(listener));
+    }
     // Runs the start-up command at the end of start-up.
     void runStartup(const StartupCommand& c);
     // Menu command by id, as the menu, accelerators and macros send it.
@@ -63,6 +71,7 @@ private:
     void buildMenus();
     void buildToggleShortcuts();
     void refresh();
+    void pressToggle(Toggle t);
     void waitForAttention();
     void openSystemDefaults();
     void openHelp(int context);
@@ -73,6 +82,8 @@ private:
     std::unique_ptr<Program> program_;
     QHash<int, QAction*> actions_;
     QHash<int, std::function<void()>> handlers_;
+    std::vector<std::function<void()>> tickListeners_;
+    std::vector<std::function<void(Toggle)>> toggleListeners_;
     QWidget* terminal_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     CommandBar* commandBar_ = nullptr;

@@ -1,8 +1,10 @@
-// Reading and writing .kbd files.
+// Reading and writing .kbd files, through the platform's bounded read and atomic replace.
 #include "terminal/keys/kbd_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 
 namespace telvora::terminal::keys {
 
@@ -18,40 +20,29 @@ std::vector<std::uint8_t> encodeKbd(const KeyMap& map) {
 }
 
 KbdRead readKbdFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // One byte more than a map, so a longer file is seen as one.
-    std::vector<std::uint8_t> data(kMapSize + 1);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (in.bad()) return {KbdStatus::BadSize, {}};
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    auto map = decodeKbd(data);
+    // A file longer than a map is refused by the read itself.
+    auto read = platform::readFile(path.string(), kMapSize);
+    if (!read.data) return {read.errnum == EFBIG ? KbdStatus::BadSize : KbdStatus::CannotOpen, {}};
+    const auto* first = reinterpret_cast<const std::uint8_t*>(read.data->data());
+    auto map = decodeKbd(std::span(first, read.data->size()));
     if (!map) return {KbdStatus::BadSize, {}};
     return {KbdStatus::Ok, *map};
 }
 
 KbdStatus writeKbdFile(const std::filesystem::path& path, const KeyMap& map) {
-    auto temporary = path;
-    temporary += ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return KbdStatus::CannotCreate;
-    const auto bytes = encodeKbd(map);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    std::error_code ec;
-    if (!out) {
-        std::filesystem::remove(temporary, ec);
-        return KbdStatus::WriteError;
+    const auto& bytes = map.bytes();
+    auto result = platform::replaceFile(
+        path.string(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (result) return KbdStatus::Ok;
+    switch (result.errnum) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return KbdStatus::CannotCreate;
+    default: return KbdStatus::WriteError;
     }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return KbdStatus::WriteError;
-    }
-    return KbdStatus::Ok;
 }
 
 } // namespace telvora::terminal::keys

@@ -29,8 +29,7 @@ struct KbdRead {
 
 KbdRead readKbdFile(const std::filesystem::path& path);
 
-// Writes the map to a temporary file beside path and renames it over path, so a failed
-// write never leaves a half-written key map behind.
+// Replaces path atomically, so a failed write never leaves a half-written key map behind.
 KbdStatus writeKbdFile(const std::filesystem::path& path, const KeyMap& map);
 
 } // namespace telvora::terminal::keys

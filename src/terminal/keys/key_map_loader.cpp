@@ -4,8 +4,7 @@
 #include "terminal/keys/default_maps.h"
 #include "terminal/keys/kbd_file.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/dos_names.h"
 
 namespace telvora::terminal::keys {
 
@@ -15,22 +14,12 @@ bool isPlainName(std::string_view name) {
     return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
-std::filesystem::path findIgnoringCase(const std::filesystem::path& dir, std::string_view name) {
-    auto exact = dir / std::string(name);
-    std::error_code ec;
-    if (std::filesystem::exists(exact, ec)) return exact;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (sameIgnoringCase(it->path().filename().string(), name)) return it->path();
-    return exact;
+std::filesystem::path sessionDirectoryFile(const std::filesystem::path& dir,
+                                           std::string_view name) {
+    auto real = platform::findInDirectory(dir.string(), name);
+    return dir / (real ? *real : std::string(name));
 }
 
 KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem::path& tfsDir,
@@ -41,7 +30,7 @@ KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem:
     }
     if (!isPlainName(keyMapFile))
         return {kMsgCannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
-    auto path = findIgnoringCase(tfsDir, keyMapFile);
+    auto path = sessionDirectoryFile(tfsDir, keyMapFile);
     auto read = readKbdFile(path);
     switch (read.status) {
     case KbdStatus::Ok: keyboard.setMap(read.map); return {};

@@ -23,8 +23,8 @@ struct KeyMapLoad {
 KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem::path& tfsDir,
                              int emulation, Keyboard& keyboard);
 
-// The file in dir whose name equals name ignoring case (the exact name first), or
-// dir / name when there is none.
-std::filesystem::path findIgnoringCase(const std::filesystem::path& dir, std::string_view name);
+// dir / name, with name replaced by the entry of dir that differs from it only in case
+// when there is one (a new file keeps the case it was given).
+std::filesystem::path sessionDirectoryFile(const std::filesystem::path& dir, std::string_view name);
 
 } // namespace telvora::terminal::keys

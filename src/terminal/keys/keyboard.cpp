@@ -144,7 +144,8 @@ KeyResult Keyboard::release(const KeyEvent& e, const KeyContext& c) {
     latch_ = false;
     if (int n = sessionKeyIndex(e.key); n >= 0) {
         r.buttonUp = n;
-        if (c.functionKeys) {
+        // With Shift the key already sent its Shift string from the map on key-down.
+        if (c.functionKeys && !e.shift) {
             const auto& key = (*c.functionKeys)[static_cast<std::size_t>(e.ctrl ? 8 + n : n)];
             if (key.command.empty()) {
                 // an undefined key does nothing

@@ -46,6 +46,18 @@ void TerminalWidget::setPlayback(bool on) {
     view_->setPlayback(on);
 }
 
+void TerminalWidget::setAutoTick(bool on) {
+    if (!on) {
+        delete autoTick_;
+        autoTick_ = nullptr;
+        return;
+    }
+    if (autoTick_) return;
+    autoTick_ = new QTimer(this);
+    connect(autoTick_, &QTimer::timeout, this, &TerminalWidget::tick);
+    autoTick_->start(55);
+}
+
 void TerminalWidget::tick() {
     if (port_ && paste_.active()) paste_.pump(*port_);
     view_->tick();
@@ -104,7 +116,7 @@ void TerminalWidget::clearScreen() {
 void TerminalWidget::setSplitScreen(bool on) {
     if (on == splitScreen()) return;
     if (!on) {
-        delete split_;
+        removeSplitEditor();
         view_->setFocus();
         return;
     }
@@ -114,6 +126,18 @@ void TerminalWidget::setSplitScreen(bool on) {
     split_->installEventFilter(this);
     layout_->addWidget(split_, 1); // the display keeps the upper half
     split_->setFocus();
+}
+
+TerminalWidget::~TerminalWidget() {
+    removeSplitEditor();
+}
+
+void TerminalWidget::removeSplitEditor() {
+    QPlainTextEdit* editor = split_;
+    split_ = nullptr;
+    if (!editor) return;
+    editor->removeEventFilter(this);
+    delete editor;
 }
 
 // The typing window takes the display's font and its character and screen colours.

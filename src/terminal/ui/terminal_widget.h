@@ -8,6 +8,7 @@
 //   connect(&w, &TerminalWidget::sendRequested, ...);   // bytes for the line (non-blocking)
 //   w.setPort(port);      // when the line opens; setPort(nullptr) when it closes
 //   w.tick();             // from the 55 ms timer: coalesced repaint, paste, auto-scroll
+//                         // (or w.setAutoTick(true) to let the widget time itself)
 //   w.noteReceived();     // after bytes went through the receive path
 #pragma once
 #include "platform/serial_port.h"
@@ -17,6 +18,7 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -27,6 +29,7 @@ class TerminalWidget : public QWidget {
     Q_OBJECT
 public:
     explicit TerminalWidget(Terminal& terminal, QWidget* parent = nullptr);
+    ~TerminalWidget() override;
 
     // Font (falls back to DejaVu Sans Mono) and caret shape; repaints with the terminal's
     // current colours and emulation.
@@ -42,6 +45,8 @@ public:
     QSize autoSize() const { return view_->screenSizeHint(); }
 
     void tick();
+    // Runs tick() from a 55 ms timer of the widget's own, for owners without a tick.
+    void setAutoTick(bool on);
     void noteReceived() { view_->noteReceived(); }
 
     void copyText();
@@ -65,6 +70,7 @@ private:
     void rightButtonWithSelection();
     void sendSplitLine();
     void styleSplitEditor();
+    void removeSplitEditor();
 
     Terminal& terminal_;
     ScreenView* view_;
@@ -72,6 +78,7 @@ private:
     QVBoxLayout* layout_;
     platform::SerialPort* port_ = nullptr;
     PasteSender paste_;
+    QTimer* autoTick_ = nullptr;
     bool playback_ = false;
 };
 

@@ -1,9 +1,9 @@
 // Mapping of Qt key codes onto the terminal's keys.
 #include "terminal/keys/ui/qt_key_event.h"
 
-#include <QKeyEvent>
+#include "platform/charset.h"
 
-#include <array>
+#include <QKeyEvent>
 
 namespace telvora::terminal::keys {
 
@@ -73,7 +73,7 @@ std::optional<std::uint8_t> controlByte(int qtKey) {
 
 std::optional<std::uint8_t> fromText(const QString& text) {
     const auto ucs4 = text.toUcs4();
-    return ucs4.isEmpty() ? std::nullopt : windows1252Byte(ucs4.front());
+    return ucs4.isEmpty() ? std::nullopt : platform::unicodeToWindows1252(ucs4.front());
 }
 
 // What a keypad digit or symbol types in numeric mode.
@@ -103,18 +103,6 @@ std::optional<std::uint8_t> characterOf(Key key, int qtKey, bool ctrl, const QSt
 }
 
 } // namespace
-
-std::optional<std::uint8_t> windows1252Byte(char32_t c) {
-    // 0x80..0x9F of Windows-1252; 0 marks the five unused positions.
-    static constexpr std::array<char16_t, 32> high = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<std::uint8_t>(c);
-    for (std::size_t i = 0; i < high.size(); ++i)
-        if (high[i] != 0 && high[i] == c) return static_cast<std::uint8_t>(0x80 + i);
-    return std::nullopt;
-}
 
 KeyEvent keyEventFromQt(const QKeyEvent& event) {
     const auto mods = event.modifiers();

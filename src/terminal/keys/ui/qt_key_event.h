@@ -15,7 +15,4 @@ namespace telvora::terminal::keys {
 // held down (QKeyEvent::isAutoRepeat on a release).
 KeyEvent keyEventFromQt(const QKeyEvent& event);
 
-// The Windows-1252 byte of a Unicode character, if it has one.
-std::optional<std::uint8_t> windows1252Byte(char32_t c);
-
 } // namespace telvora::terminal::keys

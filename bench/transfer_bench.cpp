@@ -1,0 +1,122 @@
+// Transfer throughput: the same 4 MB random file over a pty line (two pty pairs joined by
+// a relay) (a) from our YModem sender to lrzsz rb, (b) from lrzsz sb to lrzsz rb, (c)
+// from lrzsz sb to our YModem receiver; then our sender paced to 115,200 baud, against
+// the line rate. Prints KB/s and the ratios; asserts nothing.
+//
+// Usage: transfer_bench [MEGABYTES] [LATENCY_US]
+#include "line_relay.h"
+#include "peer_rig.h"
+#include "temp_dir.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace telvora;
+using namespace telvora::transfer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string randomData(std::size_t n) {
+    std::mt19937 rng(1);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+struct Figure {
+    double kbps = 0;
+    bool ok = false;
+};
+
+Figure ours(Direction dir, const std::string& data, test::LineRelay::Options line) {
+    test::TempDir src, dst;
+    test::writeFile(src / "bench.bin", data);
+    test::PeerRig rig(std::move(line));
+    TransferRequest req;
+    req.protocol = Protocol::YModem;
+    req.direction = dir;
+    if (dir == Direction::Send) {
+        rig.startPeer(dst.path(), {"rb", "-q"});
+        req.transferDir = src.path();
+        req.names = {"bench.bin"};
+    } else {
+        rig.startPeer(src.path(), {"sb", "-q", "bench.bin"});
+        rig.settle();
+        req.downloadDir = dst.path();
+    }
+    const auto t0 = Clock::now();
+    if (!rig.session.start(req)) return {};
+    while (rig.session.running()) // time the transfer, not the peer's exit
+        rig.run(std::chrono::seconds(1));
+    const auto t1 = Clock::now();
+    rig.run(std::chrono::seconds(10));
+    Figure f;
+    f.ok = rig.session.resultCode() == 0 && test::readFile(dst / "bench.bin") == data;
+    f.kbps = static_cast<double>(data.size()) / 1024.0 / seconds(t0, t1);
+    return f;
+}
+
+Figure lrzszBoth(const std::string& data, test::LineRelay::Options line) {
+    test::TempDir src, dst;
+    test::writeFile(src / "bench.bin", data);
+    platform::PtyPair a, b;
+    test::LineRelay relay(a.master().fd(), b.master().fd(), std::move(line));
+    auto rb = b.startPeer({"env", "-C", dst.path().string(), "rb", "-q"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto t0 = Clock::now();
+    auto sb = a.startPeer({"env", "-C", src.path().string(), "sb", "-q", "bench.bin"});
+    rb.child.waitFor(std::chrono::seconds(600));
+    const auto t1 = Clock::now();
+    sb.child.waitFor(std::chrono::seconds(5));
+    Figure f;
+    f.ok = rb.child.exitCode() == 0 && test::readFile(dst / "bench.bin") == data;
+    f.kbps = static_cast<double>(data.size()) / 1024.0 / seconds(t0, t1);
+    return f;
+}
+
+void print(const char* what, const Figure& f) {
+    std::printf("%-44s %9.1f KB/s %s\n", what, f.kbps, f.ok ? "" : "(FAILED)");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 4;
+    const long latencyUs = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
+    const std::string data = randomData(mb << 20);
+    test::LineRelay::Options line;
+    line.latency = std::chrono::microseconds(latencyUs);
+
+    std::printf("YModem (1K blocks), %zu MB random file, pty line, latency %ld us\n", mb,
+                latencyUs);
+    const Figure a = ours(Direction::Send, data, line);
+    print("(a) our sender  -> lrzsz rb", a);
+    const Figure b = lrzszBoth(data, line);
+    print("(b) lrzsz sb    -> lrzsz rb", b);
+    const Figure c = ours(Direction::Receive, data, line);
+    print("(c) lrzsz sb    -> our receiver", c);
+    if (b.kbps > 0) {
+        std::printf("ratio sending   (a)/(b): %.2f\n", a.kbps / b.kbps);
+        std::printf("ratio receiving (c)/(b): %.2f\n", c.kbps / b.kbps);
+    }
+
+    // 115,200 baud, 8N1: 11,520 bytes per second on the line.
+    test::LineRelay::Options paced;
+    paced.bytesPerSecond = 11520;
+    const std::string small = data.substr(0, 256 * 1024);
+    const Figure p = ours(Direction::Send, small, paced);
+    print("our sender -> rb at 115,200 baud (256 KB)", p);
+    std::printf("share of the line rate: %.1f%%\n", p.kbps * 1024.0 / 11520.0 * 100.0);
+    const Figure q = ours(Direction::Receive, small, paced);
+    print("sb -> our receiver at 115,200 baud (256 KB)", q);
+    std::printf("share of the line rate: %.1f%%\n", q.kbps * 1024.0 / 11520.0 * 100.0);
+    return 0;
+}

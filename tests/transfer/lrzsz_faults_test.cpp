@@ -1,0 +1,160 @@
+// Faults on the line between us and lrzsz: a relay corrupts or drops chosen bytes, or
+// puts CAN CAN where a reply belongs; each side cancels; the carrier goes away. The
+// transfer must end with the right file or the right result code.
+#include "peer_rig.h"
+#include "platform/exec_port.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace telvora;
+using namespace telvora::transfer;
+using test::LineRelay;
+using test::PeerRig;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+namespace {
+
+std::string randomData(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// The line of PeerRig with a filter: direction 0 carries our bytes, 1 the peer's.
+LineRelay::Options lineWith(LineRelay::Filter f) {
+    auto o = PeerRig::defaultLine();
+    o.filter = std::move(f);
+    return o;
+}
+
+TransferRequest sendOne(Protocol p, const TempDir& dir, const std::string& name) {
+    TransferRequest r;
+    r.protocol = p;
+    r.direction = Direction::Send;
+    r.transferDir = dir.path();
+    r.names = {name};
+    return r;
+}
+
+TransferRequest receiveInto(Protocol p, const TempDir& dir, const std::string& name = "IN.BIN") {
+    TransferRequest r;
+    r.protocol = p;
+    r.direction = Direction::Receive;
+    r.transferDir = dir.path();
+    r.downloadDir = dir.path();
+    r.names = {name};
+    return r;
+}
+
+} // namespace
+
+TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
+    const std::string data = randomData(20000, 7);
+    TempDir src, dst;
+    writeFile(src / "c.bin", data);
+    PeerRig rig(lineWith([](int dir, std::uint64_t i, std::uint8_t& b) {
+        if (dir == 0 && i == 2000) b ^= 0x55; // inside block 2
+        return !(dir == 0 && i == 7000);      // one byte of block 7 lost
+    }));
+    ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
+    ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.session.resultCode(), 0);
+    EXPECT_EQ(readFile(dst / "c.bin").substr(0, data.size()), data);
+}
+
+TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
+    const std::string data = randomData(30000, 8);
+    TempDir src, dst;
+    writeFile(src / "d.bin", data);
+    PeerRig rig(lineWith([](int dir, std::uint64_t i, std::uint8_t& b) {
+        if (dir == 1 && (i == 3000 || i == 9000)) b ^= 0x01;
+        return !(dir == 1 && i == 15000);
+    }));
+    ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "d.bin"}));
+    rig.settle();
+    ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
+    EXPECT_EQ(rig.run(), 0);
+    EXPECT_EQ(rig.session.resultCode(), 0);
+    EXPECT_EQ(readFile(dst / "d.bin"), data);
+    EXPECT_GE(rig.host.statuses.size(), 1u);
+}
+
+TEST(LrzszFaults, CanCanFromThePeerEndsWithRemoteAbort) {
+    const std::string data = randomData(40000, 9);
+    TempDir src, dst;
+    writeFile(src / "e.bin", data);
+    // The peer's fifth reply becomes CAN, and CAN follows it.
+    PeerRig rig(lineWith([n = 0](int dir, std::uint64_t, std::uint8_t& b) mutable {
+        if (dir == 1 && b == 0x06 && ++n >= 5 && n <= 6) b = 0x18;
+        return true;
+    }));
+    ASSERT_TRUE(rig.startPeer(dst.path(), {"rb", "-q"}));
+    ASSERT_TRUE(rig.session.start(sendOne(Protocol::YModem, src, "e.bin")));
+    rig.run(std::chrono::seconds(60));
+    EXPECT_EQ(rig.session.resultCode(), 2); // "Transfer Aborted by Remote "
+    EXPECT_EQ(rig.session.activityState(), 10);
+}
+
+TEST(LrzszFaults, OurCancelStopsTheSender) {
+    const std::string data = randomData(400000, 10);
+    TempDir src, dst;
+    writeFile(src / "f.bin", data);
+    PeerRig rig;
+    ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "f.bin"}));
+    rig.settle();
+    ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
+    rig.onTick = [](PeerRig& r) {
+        if (r.session.running() && r.session.snapshot().blockCount >= 20) r.session.cancel();
+    };
+    const int peerExit = rig.run(std::chrono::seconds(60));
+    EXPECT_NE(peerExit, 0);                 // sb saw our CAN CAN
+    EXPECT_EQ(rig.session.resultCode(), 6); // "Transfer Aborted by User"
+    EXPECT_EQ(rig.session.activityState(), 10);
+    // The partial file is kept.
+    EXPECT_GT(std::filesystem::file_size(dst / "f.bin"), 0u);
+}
+
+// The carrier of an "exec:" line drops when its program ends: the transfer ends with 1315
+// and the session is back in state 10.
+TEST(LrzszFaults, CarrierLossEndsWith1315) {
+    const std::string data = randomData(2000000, 11);
+    TempDir src, dst;
+    writeFile(src / "g.bin", data);
+    auto opened = platform::ExecPort::open("env -C " + src.path().string() + " sb -q g.bin",
+                                           platform::LineSettings{});
+    ASSERT_TRUE(opened) << opened.error.reason;
+    auto* port = dynamic_cast<platform::ExecPort*>(opened.port.get());
+    ASSERT_NE(port, nullptr);
+    test::FakeHost host;
+    TransferSession session(*port, host);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(session.start(receiveInto(Protocol::YModem, dst)));
+    bool killed = false;
+    for (int i = 0; i < 2000 && session.running(); ++i) {
+        pollfd p{port->fd(), POLLIN, 0};
+        ::poll(&p, 1, 5);
+        session.service();
+        if (i % 11 == 0) session.tick();
+        if (!killed && session.snapshot().blockCount >= 10) {
+            ::kill(port->pid(), SIGKILL);
+            killed = true;
+        }
+        // The carrier watch of the tick dispatcher.
+        if (killed && !port->modemLines().dcd) session.abort(1315);
+    }
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(session.activityState(), 10);
+    EXPECT_EQ(session.resultCode(), 5);
+    EXPECT_EQ(session.lastMessage(), 1315);
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back(), "Transfer Aborted -  Loss of Carrier");
+    EXPECT_GT(std::filesystem::file_size(dst / "g.bin"), 0u);
+}

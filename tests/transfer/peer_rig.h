@@ -1,0 +1,88 @@
+// A transfer session on our end of the line and a peer program (lrzsz) on the other,
+// driven the way the program drives it: service() when the line has data or room,
+// tick() every 55 ms of real time. Between the two ends a relay stands for the line
+// (two pty pairs joined by LineRelay): it adds latency, and may corrupt or drop bytes.
+#pragma once
+#include "line_relay.h"
+#include "platform/pty_pair.h"
+#include "support/fake_host.h"
+#include "transfer/transfer_session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace telvora::test {
+
+class PeerRig {
+public:
+    // A line with 5 ms of latency each way (a modem link has more). lrzsz empties its
+    // input right after it writes each reply; on a loaded machine that can take it a few
+    // milliseconds, and a block that arrives sooner is thrown away and costs lrzsz's
+    // 5-second time-out.
+    static LineRelay::Options defaultLine() {
+        LineRelay::Options o;
+        o.latency = std::chrono::microseconds(5000);
+        return o;
+    }
+
+    explicit PeerRig(LineRelay::Options line = defaultLine())
+        : relay(ours.slaveFd(), far.master().fd(), std::move(line)) {}
+
+    FakeHost host;
+    platform::PtyPair ours; // our session on its master
+    platform::PtyPair far;  // the peer on its slave
+    LineRelay relay;
+    transfer::TransferSession session{ours.master(), host};
+    platform::ChildProcess peer;
+
+    // Starts argv in directory dir (through env -C, so no shell is involved).
+    bool startPeer(const std::filesystem::path& dir, std::vector<std::string> argv) {
+        std::vector<std::string> full = {"env", "-C", dir.string()};
+        full.insert(full.end(), argv.begin(), argv.end());
+        auto r = far.startPeer(full);
+        if (!r.ok()) return false;
+        peer = std::move(r.child);
+        return true;
+    }
+
+    // Gives a sending peer time to start and empty its input before our first request.
+    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+    // Runs until the session has finished and the peer has ended, or limit passes.
+    // Returns the peer's exit code (-1 when it had to be stopped).
+    int run(std::chrono::seconds limit = std::chrono::seconds(120)) {
+        using clock = std::chrono::steady_clock;
+        const auto end = clock::now() + limit;
+        auto nextTick = clock::now() + tickLength;
+        std::chrono::steady_clock::time_point finishedAt{};
+        while (clock::now() < end) {
+            const bool running = session.running();
+            if (!running && finishedAt == clock::time_point{}) finishedAt = clock::now();
+            if (!running && !peer.running()) break;
+            if (!running && clock::now() - finishedAt > std::chrono::seconds(3)) break;
+            pollfd p{ours.master().fd(), POLLIN, 0};
+            if (session.wantsWrite()) p.events |= POLLOUT;
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - clock::now());
+            ::poll(&p, 1, static_cast<int>(std::max<long long>(0, wait.count())));
+            session.service();
+            if (clock::now() >= nextTick) {
+                session.tick();
+                nextTick += tickLength;
+                ++ticks;
+                if (onTick) onTick(*this);
+            }
+        }
+        if (peer.running()) peer.hangUp();
+        peer.waitFor(std::chrono::seconds(2));
+        return peer.exitCode();
+    }
+
+    std::chrono::milliseconds tickLength{55};
+    long ticks = 0;
+    std::function<void(PeerRig&)> onTick;
+};
+
+} // namespace telvora::test

@@ -3,6 +3,7 @@
 #include "app/macro_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/wiring.h"
+#include "comm/ui/line_monitor_window.h"
 #include "macro/macro_cli.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(TELVORA_VERSION);
     const bool installed = settings.tfsDir.has_value();
     shell::MainWindow window(std::move(settings), settingsPath);
+    comm::ui::installLineMonitor(window);
     window.show();
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);

@@ -109,6 +109,10 @@ TEST_F(Tvsession, ProtectAndUnprotect) {
     EXPECT_EQ(ReadBytes(file), bytes);
 
     ASSERT_EQ(run({"set", "--password=abc", file, "emulation=1"}).status, 0);
+    ::setenv("TVSESSION_PASSWORD", "abc", 1);
+    const auto viaEnvironment = run({"show", file});
+    ::unsetenv("TVSESSION_PASSWORD");
+    EXPECT_EQ(viaEnvironment.status, 0) << viaEnvironment.err;
     EXPECT_EQ(ReadBytes(file), bytes); // still protected, same content
     ASSERT_EQ(run({"unprotect", file, "abc"}).status, 0);
     EXPECT_EQ(ReadBytes(file), golden());

@@ -11,6 +11,7 @@
 #include "session/session_file.h"
 #include "session/session_password.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -37,7 +38,8 @@ const char kUsage[] =
     "  unprotect FILE.tsf PASSWORD   remove the protection\n"
     "\n"
     "Options:\n"
-    "  --password PASSWORD   password of a protected file, for show and set\n"
+    "  --password PASSWORD   password of a protected file, for show and set (or set\n"
+    "                        TVSESSION_PASSWORD, which other users cannot see in ps)\n"
     "  --show-secrets        show passwords instead of ***\n"
     "  --force               let new replace an existing file\n"
     "  --help                show this help and exit\n"
@@ -198,6 +200,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (const int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
+    if (const char* env = std::getenv("TVSESSION_PASSWORD"); env && !o.password) o.password = env;
     if (o.args.empty()) return Fail(kExitUsage, "no command (see --help)");
     const std::string& command = o.args[0];
     if (command == "new") return New(o);

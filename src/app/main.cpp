@@ -1,5 +1,7 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
+#include "app/wiring.h"
+#include "macro/macro_cli.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
@@ -15,9 +17,9 @@ using namespace telvora;
 
 int main(int argc, char** argv) {
     // Headless playback to text needs no window.
-    if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0)
-        return rc;
+    if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0) return rc;
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (macro::isMacroCliCommand(args)) return macro::runMacroCli(args, std::cout, std::cerr);
     auto options = shell::parseOptions(args);
     if (options.help) {
         std::fputs(shell::usageText().c_str(), stdout);
@@ -38,13 +40,15 @@ int main(int argc, char** argv) {
     auto settings = shell::loadSettingsFile(settingsPath, &why);
     if (!why.empty()) std::fprintf(stderr, "telvora: %s: %s\n", settingsPath.c_str(), why.c_str());
 
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName("telvora");
     QApplication::setApplicationVersion(TELVORA_VERSION);
     const bool installed = settings.tfsDir.has_value();
     shell::MainWindow window(std::move(settings), settingsPath);
     window.show();
     window.activateWindow();
-    window.runStartup(shell::startupCommand(options.firstArg, installed));
-    return app.exec();
+    const auto startup = shell::startupCommand(options.firstArg, installed);
+    app::wireSessions(window, startup);
+    window.runStartup(startup);
+    return application.exec();
 }

@@ -19,13 +19,17 @@ bool operandOk(const CompiledMacro& m, char kind, std::uint16_t w, CodeMap& map)
         return true;
     case 'I': return !constant && w < intSlotsOf(m);
     case 's':
-        if (constant)
-            return off < m.constants.size() &&
-                   std::memchr(m.constants.data() + off, 0, m.constants.size() - off) != nullptr;
+        if (constant) {
+            if (off >= m.constants.size() ||
+                !std::memchr(m.constants.data() + off, 0, m.constants.size() - off))
+                return false;
+            map.stringConstants.push_back(std::uint16_t(off));
+            return true;
+        }
         [[fallthrough]];
     case 'S':
         if (constant) return false;
-        return w < 3 || std::size_t(w - 3) + 256 <= m.stringStoreSize;
+        return w < 3 || ((w - 3) % 256 == 0 && std::size_t(w - 3) + 256 <= m.stringStoreSize);
     default: return true; // jump targets are checked once all instructions are known
     }
 }
@@ -36,6 +40,7 @@ bool checkCode(const CompiledMacro& m, CodeMap& map) {
     const std::size_t n = m.code.size();
     map.instructionStart.assign(n, false);
     map.intConstants.clear();
+    map.stringConstants.clear();
     std::vector<std::size_t> targets;
     std::size_t ip = 0;
     while (ip < n) {

@@ -18,14 +18,17 @@ bool isCloser(const Token& t) {
 std::string lineText(std::string_view src, int line) {
     std::size_t pos = 0;
     for (int l = 1; l < line && pos < src.size(); ++l) {
-        while (pos < src.size() && src[pos] != '\r' && src[pos] != '\n') ++pos;
+        while (pos < src.size() && src[pos] != '\r' && src[pos] != '\n')
+            ++pos;
         if (pos < src.size() && src[pos] == '\r' && pos + 1 < src.size() && src[pos + 1] == '\n')
             ++pos;
         if (pos < src.size()) ++pos;
     }
-    while (pos < src.size() && (src[pos] == ' ' || src[pos] == '\t')) ++pos;
+    while (pos < src.size() && (src[pos] == ' ' || src[pos] == '\t'))
+        ++pos;
     std::size_t end = pos;
-    while (end < src.size() && src[end] != '\r' && src[end] != '\n' && src[end] != 0) ++end;
+    while (end < src.size() && src[end] != '\r' && src[end] != '\n' && src[end] != 0)
+        ++end;
     return std::string(src.substr(pos, end - pos));
 }
 
@@ -41,13 +44,13 @@ CompileResult Compiler::run() {
         statementList();
         if (!failed() && !tok_.is(code(Op::End))) fail(tok_.keyword - 4);
     }
+    if (!failed()) resolveLabels();
     CompileResult r;
     if (failed()) {
         r.error = error_;
         r.error.lineText = lineText(source_, error_.line);
         return r;
     }
-    resolveLabels();
     r.macro = output();
     return r;
 }
@@ -60,7 +63,8 @@ void Compiler::scanLabels() {
     while (pos < source_.size() && source_[pos] != 0) {
         std::size_t start = pos;
         std::size_t p = pos;
-        while (p < source_.size() && (source_[p] == ' ' || source_[p] == '\t')) ++p;
+        while (p < source_.size() && (source_[p] == ' ' || source_[p] == '\t'))
+            ++p;
         char c = p < source_.size() ? source_[p] : 0;
         if (c != ';' && c != '\r' && c != '\n' && c != 0) {
             Lexer one(source_);
@@ -247,7 +251,7 @@ void Compiler::jumpStatement() {
     if (index == labels_.size()) return fail(ErrLabelNotFound);
     std::size_t at = emit({std::uint16_t(op), std::uint16_t(0xE000 + index)});
     if (failed()) return;
-    fixups_.push_back({at + 1, index});
+    fixups_.push_back({at + 1, index, tok_.line});
     advance();
 }
 
@@ -257,6 +261,7 @@ void Compiler::labelStatement() {
     for (Label& l : labels_) {
         if (l.name != tok_.text) continue;
         l.address = std::uint16_t(code_.size());
+        l.reached = true;
         advance();
         // a jump here lands on the word before: show the line of the first statement
         if (options_.debug && !failed()) patchLastDebugWord(tok_.lineOffset);
@@ -269,8 +274,13 @@ void Compiler::patchLastDebugWord(std::uint32_t offset) {
     if (!code_.empty()) code_.back() = std::uint16_t(offset);
 }
 
+// Only the recorded operand words are patched. A label that the compiler never reached
+// (it stands after END) has no code: a jump to it is reported instead of going to word 0.
 void Compiler::resolveLabels() {
-    for (auto [pos, label] : fixups_) code_[pos] = labels_[label].address;
+    for (const Fixup& f : fixups_) {
+        if (!labels_[f.label].reached) return fail(ErrLabelNotFound, f.line);
+        code_[f.position] = labels_[f.label].address;
+    }
 }
 
 CompiledMacro Compiler::output() const {

@@ -220,7 +220,8 @@ std::vector<std::uint16_t> Compiler::arguments(int k) {
 Value Compiler::intName() {
     Value v;
     std::size_t i = 0;
-    while (i < intNames_.size() && intNames_[i] != tok_.text) ++i;
+    while (i < intNames_.size() && intNames_[i] != tok_.text)
+        ++i;
     if (i == intNames_.size()) {
         if (!tok_.followedByEquals) return fail(ErrIntNotAssigned), v;
         intNameBytes_ += tok_.text.size() + 1;
@@ -237,7 +238,8 @@ Value Compiler::stringName() {
     Value v;
     v.isString = true;
     std::size_t i = 0;
-    while (i < strNames_.size() && strNames_[i] != tok_.text) ++i;
+    while (i < strNames_.size() && strNames_[i] != tok_.text)
+        ++i;
     if (i == strNames_.size()) {
         if (!tok_.followedByEquals) return fail(ErrStrNotAssigned), v;
         strNameBytes_ += tok_.text.size() + 3;
@@ -256,7 +258,8 @@ Value Compiler::intConstant(std::int32_t n) {
     if (constants_.size() + 4 > kMaxConstantBytes) return fail(ErrOutOfMemory), v;
     v.word = std::uint16_t(0x8000 + constants_.size());
     const auto u = std::uint32_t(n);
-    for (int s = 0; s < 32; s += 8) constants_.push_back(std::uint8_t(u >> s));
+    for (int s = 0; s < 32; s += 8)
+        constants_.push_back(std::uint8_t(u >> s));
     return v;
 }
 

@@ -6,8 +6,8 @@
 #include "macro/opcodes.h"
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -80,11 +80,17 @@ private:
     struct Label {
         std::string name; // with its colon
         std::uint16_t address = 0;
+        bool reached = false; // the statement compiler has passed it (it stands before END)
     };
     std::vector<Label> labels_;
     std::size_t labelBytes_ = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> fixups_; // code position, label index
-    std::array<int, 2> tempCounter_{};                        // [0] integer, [1] string
+    struct Fixup {
+        std::size_t position; // the operand word of a GOTO or GOSUB
+        std::size_t label;
+        int line;
+    };
+    std::vector<Fixup> fixups_;
+    std::array<int, 2> tempCounter_{}; // [0] integer, [1] string
     std::array<std::array<bool, 3>, 2> tempLive_{};
     std::array<int, 2> accumulatorDepth_{};
     std::optional<std::uint32_t> debugOffset_; // replaces the line offset in debug words

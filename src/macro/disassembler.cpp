@@ -16,7 +16,8 @@ struct Names {
 std::string constantInt(const CompiledMacro& m, std::size_t off) {
     if (off + 4 > m.constants.size()) return "#?";
     std::uint32_t v = 0;
-    for (int b = 3; b >= 0; --b) v = (v << 8) | m.constants[off + std::size_t(b)];
+    for (int b = 3; b >= 0; --b)
+        v = (v << 8) | m.constants[off + std::size_t(b)];
     return "#" + std::to_string(std::int32_t(v));
 }
 
@@ -79,9 +80,11 @@ std::string disassemble(const CompiledMacro& m) {
     header(out, m);
     Names names{intNameList(m), stringNameList(m)};
     out << "integer variables:";
-    for (std::size_t i = 0; i < names.ints.size(); ++i) out << " " << names.ints[i] << "=" << 3 + i;
+    for (std::size_t i = 0; i < names.ints.size(); ++i)
+        out << " " << names.ints[i] << "=" << 3 + i;
     out << "\nstring variables:";
-    for (const StringName& s : names.strings) out << " " << s.name << "=" << s.word;
+    for (const StringName& s : names.strings)
+        out << " " << s.name << "=" << s.word;
     out << "\n\n";
     std::size_t ip = 0;
     while (ip < m.code.size()) {
@@ -96,8 +99,7 @@ std::string disassemble(const CompiledMacro& m) {
         out << opName(op);
         const std::size_t words = info->signature.size();
         for (std::size_t i = 0; i < words && ip + 1 + i < m.code.size(); ++i)
-            out << (i ? ", " : " ")
-                << operand(m, names, info->signature[i], m.code[ip + 1 + i]);
+            out << (i ? ", " : " ") << operand(m, names, info->signature[i], m.code[ip + 1 + i]);
         ip += 1 + words;
         if (m.debug && ip < m.code.size()) out << "\t; line at byte " << m.code[ip++];
         out << "\n";

@@ -1,6 +1,7 @@
 // The interpreter's life cycle: loading into the image, start and stop, the tick, the
 // events that feed the prompt, the attention wait and the debugger's controls.
 #include "macro/interpreter.h"
+#include "macro/interpreter_strings.h"
 
 #include "shell/string_table.h"
 
@@ -106,15 +107,20 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     debugWords_ = m.debug;
     debugMode_ = m.debug ? 1 : 0;
     code_ = m.code;
+    code_.push_back(kEndSentinel);
     std::fill(vals_.begin(), vals_.end(), 0);
     for (std::uint16_t off : map_.intConstants) {
         std::uint32_t v = 0;
-        for (int b = 3; b >= 0; --b) v = (v << 8) | m.constants[off + std::size_t(b)];
+        for (int b = 3; b >= 0; --b)
+            v = (v << 8) | m.constants[off + std::size_t(b)];
         vals_[0x8000 + off] = std::int32_t(v);
     }
     store_.assign(m.stringStoreSize, 0);
     pool_.assign(m.constants.begin(), m.constants.end());
     pool_.push_back(0);
+    stringLength_.assign(0x10000, 0);
+    for (std::uint16_t off : map_.stringConstants)
+        stringLength_[0x8000 + off] = std::uint8_t(::strnlen(pool_.data() + off, kStringCell - 1));
     scratch_.assign(kStringCell * (3 + kAccumulatorCells), 0);
     intNames_ = intNameList(m);
     stringNames_ = stringNameList(m);
@@ -207,25 +213,6 @@ void Interpreter::requestHalt() {
         haltRequest_ = true;
     else
         finishStop();
-}
-
-char* Interpreter::cell(std::uint16_t w) {
-    if (w < 3) return scratch_.data() + kStringCell * w;
-    return store_.data() + (w - 3);
-}
-
-std::string_view Interpreter::stringOperand(std::uint16_t w) const {
-    const char* p = (w & 0x8000)  ? pool_.data() + (w & 0x7FFF)
-                    : w < 3       ? scratch_.data() + kStringCell * w
-                                  : store_.data() + (w - 3);
-    return std::string_view(p, ::strnlen(p, kStringCell - 1));
-}
-
-void Interpreter::setStringOperand(std::uint16_t w, std::string_view s) {
-    char* p = cell(w);
-    std::size_t n = std::min(s.size(), kStringCell - 1);
-    std::memmove(p, s.data(), n);
-    p[n] = 0;
 }
 
 std::int32_t Interpreter::intVariable(const std::string& name) const {

@@ -22,6 +22,8 @@ inline constexpr int kAccumulatorCells = 8;
 inline constexpr std::size_t kMaxImageBytes = 65535;
 inline constexpr std::size_t kMaxMacroName = 13;
 inline constexpr std::size_t kStringCell = 256;
+// Placed after the code: an opcode that is no instruction, so running past the end faults.
+inline constexpr std::uint16_t kEndSentinel = 17;
 
 // What the interpreter asks of the rest of the program; every hook may be left empty.
 struct MacroHooks {
@@ -64,6 +66,8 @@ public:
     // The macro may run: a suspended instruction's reply arrived.
     void resume();
     bool executing() const { return running_ && runFlag_; }
+    // Instructions executed since this interpreter was made (for benchmarks).
+    std::uint64_t instructionsExecuted() const { return executed_; }
 
     // --- events ---
     void onReceivedByte(std::uint8_t c, bool matchable = true);
@@ -101,7 +105,8 @@ private:
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
     void finishStop();
-    void execute(int budget);
+    bool execute(int budget);
+    int runFast(int budget);
     StepResult callBuiltin(int op, std::size_t at);
     bool afterInstruction(StepResult r, std::size_t at);
     void jump(std::uint16_t target);
@@ -113,6 +118,11 @@ private:
     void showDebugLine(std::uint16_t offset);
     void showVariableBefore(int op);
     char* cell(std::uint16_t w);
+    char* accumulatorCell(int k);
+    static std::size_t copyString(char* cell, std::string_view s);
+    void openStringAccumulator(std::string_view s);
+    void appendToStringAccumulator(std::string_view s);
+    std::string_view closeStringAccumulator();
 
     shell::Host& host_;
     MacroHooks hooks_;
@@ -124,6 +134,7 @@ private:
     std::vector<char> store_;        // string variables
     std::vector<char> pool_;         // constant pool and a closing NUL
     std::vector<char> scratch_;      // string temporaries, then the accumulator cells
+    std::vector<std::uint8_t> stringLength_; // by operand word: cells and string constants
     std::vector<std::string> intNames_;
     std::vector<StringName> stringNames_;
     CodeMap map_;
@@ -147,10 +158,12 @@ private:
     std::array<std::int32_t, kAccumulatorCells> intAcc_{};
     int intTop_ = -1;
     int strTop_ = -1;
+    std::array<std::size_t, kAccumulatorCells> strLen_{};
     std::string prevName_;
     std::size_t resumeIndex_ = 0;
     Prompt prompt_;
     int attention_ = 0;
+    std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // the operators, accumulators, jumps, subroutines, prompts and chaining; every other
 // keyword goes to the built-in table.
 #include "macro/interpreter.h"
+#include "macro/interpreter_strings.h"
 
 #include <cstring>
 
@@ -60,35 +61,224 @@ void Interpreter::runSlice(const std::function<bool()>& shouldYield) {
         return;
     }
     while (running_ && runFlag_ && debugMode_ != 2) {
-        execute(kSliceBatch);
+        int left = kSliceBatch;
+        while (left > 0 && running_ && runFlag_ && debugMode_ != 2) {
+            if (!debugWords_ && (left -= runFast(left)) <= 0) break;
+            --left;
+            if (execute(1)) break; // after a built-in: is the slice over?
+        }
         if (shouldYield && shouldYield()) return;
     }
 }
 
-void Interpreter::execute(int budget) {
+// The common operations of a macro without debug words, threaded: every operation
+// jumps straight to the next one's code (labels as values, a GCC and Clang extension),
+// with the instruction pointer in a register. Stops before any other instruction, which
+// execute() then runs. Returns the number of instructions executed.
+int Interpreter::runFast(int budget) {
+#define TV_S5 &&slow, &&slow, &&slow, &&slow, &&slow
+#define TV_S25 TV_S5, TV_S5, TV_S5, TV_S5, TV_S5
+    static void* const table[] = {
+        &&eq,        &&assign,    &&logAnd, &&logOr,   &&ne,      &&ge,       &&le,
+        &&lt,        &&gt,                                       // 0-8
+        &&plus,      &&minus,     &&slow,                        // 9-11
+        &&mul,       &&div,       &&slow,   &&mod,     &&bitAnd, // 12-16
+        &&slow,      &&slow,      &&slow,   &&slow,              // 17-20
+        &&ifFalse,                                               // 21
+        &&slow,      &&slow,      &&slow,   &&slow,    &&slow,    &&slow,     &&slow,
+        &&slow,                                                                       // 22-29
+        &&jump,                                                                       // 30
+        TV_S25,      TV_S25,      TV_S25,   TV_S25,    TV_S25,    TV_S25,     TV_S25, // 31-205
+        &&strAssign, &&strAppend, &&slow,   &&strOpen, &&intOpen, &&strClose, &&intClose};
+#undef TV_S25
+#undef TV_S5
+    static_assert(sizeof(table) / sizeof(table[0]) == kOpCount);
+
+    const std::uint16_t* const c = code_.data();
+    std::int32_t* const v = vals_.data();
+    std::size_t ip = ip_;
+    const std::uint16_t* o = c + ip + 1;
+    int done = 0;
+#define TV_NEXT()                                                                                  \
+    do {                                                                                           \
+        if (++done >= budget) goto out;                                                            \
+        o = c + ip + 1;                                                                            \
+        goto* table[c[ip]];                                                                        \
+    } while (0)
+// a comparison whose result the next IF( tests is run together with it
+#define TV_COMPARE(label, expr)                                                                    \
+    label : {                                                                                      \
+        const std::int32_t r = (expr);                                                             \
+        v[o[2]] = r;                                                                               \
+        if (c[ip + 4] == code(Op::If) && c[ip + 5] == o[2]) {                                      \
+            ip = r ? ip + 7 : c[ip + 6];                                                           \
+            ++done;                                                                                \
+        } else {                                                                                   \
+            ip += 4;                                                                               \
+        }                                                                                          \
+        TV_NEXT();                                                                                 \
+    }
+
+    if (budget <= 0) return 0;
+    goto* table[c[ip]];
+
+    TV_COMPARE(eq, v[o[0]] == v[o[1]])
+    TV_COMPARE(logAnd, v[o[0]] && v[o[1]])
+    TV_COMPARE(logOr, v[o[0]] || v[o[1]])
+    TV_COMPARE(ne, v[o[0]] != v[o[1]])
+    TV_COMPARE(ge, v[o[0]] >= v[o[1]])
+    TV_COMPARE(le, v[o[0]] <= v[o[1]])
+    TV_COMPARE(lt, v[o[0]] < v[o[1]])
+    TV_COMPARE(gt, v[o[0]] > v[o[1]])
+assign:
+    v[o[0]] = v[o[1]];
+    ip += 3;
+    TV_NEXT();
+plus:
+    if (intTop_ < 0) goto slow;
+    intAcc_[std::size_t(intTop_)] = wrapAdd(intAcc_[std::size_t(intTop_)], v[o[0]]);
+    ip += 2;
+    TV_NEXT();
+minus:
+    if (intTop_ < 0) goto slow;
+    intAcc_[std::size_t(intTop_)] = wrapSub(intAcc_[std::size_t(intTop_)], v[o[0]]);
+    ip += 2;
+    TV_NEXT();
+mul:
+    v[o[2]] = wrapMul(v[o[0]], v[o[1]]);
+    ip += 4;
+    TV_NEXT();
+div:
+    v[o[2]] = divide(v[o[0]], v[o[1]]);
+    ip += 4;
+    TV_NEXT();
+mod:
+    v[o[2]] = remainder(v[o[0]], v[o[1]]);
+    ip += 4;
+    TV_NEXT();
+bitAnd:
+    v[o[2]] = v[o[0]] & v[o[1]];
+    ip += 4;
+    TV_NEXT();
+ifFalse:
+    ip = v[o[0]] ? ip + 3 : o[1];
+    TV_NEXT();
+jump:
+    ip = o[0];
+    TV_NEXT();
+intOpen:
+    if (intTop_ + 1 >= kAccumulatorCells) goto slow;
+    if ((c[ip + 2] == code(Op::Plus) || c[ip + 2] == code(Op::Minus)) &&
+        c[ip + 4] == code(Op::IntAccClose)) {
+        // a + b or a - b: open, add, close in one step, and the assignment after it
+        const std::int32_t r = c[ip + 2] == code(Op::Plus) ? wrapAdd(v[o[0]], v[c[ip + 3]])
+                                                           : wrapSub(v[o[0]], v[c[ip + 3]]);
+        v[c[ip + 5]] = r;
+        ip += 6;
+        done += 2;
+        if (c[ip] == code(Op::Assign) && c[ip + 2] == c[ip - 1]) {
+            v[c[ip + 1]] = r;
+            ip += 3;
+            ++done;
+        }
+        TV_NEXT();
+    }
+    intAcc_[std::size_t(++intTop_)] = v[o[0]];
+    ip += 2;
+    TV_NEXT();
+intClose:
+    if (intTop_ < 0) goto slow;
+    v[o[0]] = intAcc_[std::size_t(intTop_--)];
+    ip += 2;
+    if (c[ip] == code(Op::Assign) && c[ip + 2] == o[0]) { // x = the sum just closed
+        v[c[ip + 1]] = v[o[0]];
+        ip += 3;
+        ++done;
+    }
+    TV_NEXT();
+strAssign:
+    setStringOperand(o[0], stringOperand(o[1]));
+    ip += 3;
+    TV_NEXT();
+strOpen:
+    if (strTop_ + 1 >= kAccumulatorCells) goto slow;
+    openStringAccumulator(stringOperand(o[0]));
+    ip += 2;
+    TV_NEXT();
+strAppend:
+    if (strTop_ < 0) goto slow;
+    appendToStringAccumulator(stringOperand(o[0]));
+    ip += 2;
+    TV_NEXT();
+strClose:
+    if (strTop_ < 0) goto slow;
+    setStringOperand(o[0], closeStringAccumulator());
+    ip += 2;
+    TV_NEXT();
+#undef TV_COMPARE
+#undef TV_NEXT
+out:
+slow:
+    ip_ = ip;
+    executed_ += std::uint64_t(done);
+    return done;
+}
+
+// Runs up to `budget` instructions of any kind; true when a built-in ran, so that the
+// caller asks whether the slice is over.
+bool Interpreter::execute(int budget) {
     const std::uint16_t* c = code_.data();
     const std::size_t n = code_.size();
     std::int32_t* v = vals_.data();
+    bool calledBuiltin = false;
     while (budget-- > 0 && runFlag_) {
         if (ip_ >= n) { // ran past the code
             afterInstruction(StepResult::Fault, ip_);
-            return;
+            return false;
         }
         const std::size_t at = ip_;
         const int op = c[ip_++];
+        ++executed_;
         const std::uint16_t* o = c + ip_;
         if (debugMode_ == 2) showVariableBefore(op);
         StepResult r = StepResult::Next;
         switch (op) {
-        case code(Op::Eq): v[o[2]] = v[o[0]] == v[o[1]]; ip_ += 3; break;
-        case code(Op::Assign): v[o[0]] = v[o[1]]; ip_ += 2; break;
-        case code(Op::LogAnd): v[o[2]] = v[o[0]] && v[o[1]]; ip_ += 3; break;
-        case code(Op::LogOr): v[o[2]] = v[o[0]] || v[o[1]]; ip_ += 3; break;
-        case code(Op::Ne): v[o[2]] = v[o[0]] != v[o[1]]; ip_ += 3; break;
-        case code(Op::Ge): v[o[2]] = v[o[0]] >= v[o[1]]; ip_ += 3; break;
-        case code(Op::Le): v[o[2]] = v[o[0]] <= v[o[1]]; ip_ += 3; break;
-        case code(Op::Lt): v[o[2]] = v[o[0]] < v[o[1]]; ip_ += 3; break;
-        case code(Op::Gt): v[o[2]] = v[o[0]] > v[o[1]]; ip_ += 3; break;
+        case code(Op::Eq):
+            v[o[2]] = v[o[0]] == v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Assign):
+            v[o[0]] = v[o[1]];
+            ip_ += 2;
+            break;
+        case code(Op::LogAnd):
+            v[o[2]] = v[o[0]] && v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::LogOr):
+            v[o[2]] = v[o[0]] || v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Ne):
+            v[o[2]] = v[o[0]] != v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Ge):
+            v[o[2]] = v[o[0]] >= v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Le):
+            v[o[2]] = v[o[0]] <= v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Lt):
+            v[o[2]] = v[o[0]] < v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Gt):
+            v[o[2]] = v[o[0]] > v[o[1]];
+            ip_ += 3;
+            break;
         case code(Op::Plus):
         case code(Op::Minus):
         case code(Op::BitOr): {
@@ -103,11 +293,26 @@ void Interpreter::execute(int budget) {
             ip_ += 1;
             break;
         }
-        case code(Op::Mul): v[o[2]] = wrapMul(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::Div): v[o[2]] = divide(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::Xor): v[o[2]] = v[o[0]] ^ v[o[1]]; ip_ += 3; break;
-        case code(Op::Mod): v[o[2]] = remainder(v[o[0]], v[o[1]]); ip_ += 3; break;
-        case code(Op::BitAnd): v[o[2]] = v[o[0]] & v[o[1]]; ip_ += 3; break;
+        case code(Op::Mul):
+            v[o[2]] = wrapMul(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::Div):
+            v[o[2]] = divide(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::Xor):
+            v[o[2]] = v[o[0]] ^ v[o[1]];
+            ip_ += 3;
+            break;
+        case code(Op::Mod):
+            v[o[2]] = remainder(v[o[0]], v[o[1]]);
+            ip_ += 3;
+            break;
+        case code(Op::BitAnd):
+            v[o[2]] = v[o[0]] & v[o[1]];
+            ip_ += 3;
+            break;
         case code(Op::If):
             if (v[o[0]] == 0)
                 jump(o[1]);
@@ -126,16 +331,28 @@ void Interpreter::execute(int budget) {
         case code(Op::PWait):
         case code(Op::PStr):
         case code(Op::PDcd): r = addPromptEntry(op); break;
-        case code(Op::PromptQ): v[o[0]] = prompt_.takeResult(); ip_ += 1; break;
-        case code(Op::True): v[o[0]] = 1; ip_ += 1; break;
-        case code(Op::False): v[o[0]] = 0; ip_ += 1; break;
+        case code(Op::PromptQ):
+            v[o[0]] = prompt_.takeResult();
+            ip_ += 1;
+            break;
+        case code(Op::True):
+            v[o[0]] = 1;
+            ip_ += 1;
+            break;
+        case code(Op::False):
+            v[o[0]] = 0;
+            ip_ += 1;
+            break;
         case code(Op::Halt): r = StepResult::Stop; break;
-        case code(Op::End): ip_ += 1; r = StepResult::Stop; break;
+        case code(Op::End):
+            ip_ += 1;
+            r = StepResult::Stop;
+            break;
         case code(Op::Chain):
         case code(Op::ChainReturn):
             // the image is replaced: continue in a fresh execute() with new pointers
             if (!(op == code(Op::Chain) ? chain() : chainReturn()) && running_) finishStop();
-            return;
+            return false;
         case code(Op::StrAssign):
             setStringOperand(o[0], stringOperand(o[1]));
             ip_ += 2;
@@ -145,24 +362,20 @@ void Interpreter::execute(int budget) {
                 r = StepResult::Fault;
                 break;
             }
-            char* acc = scratch_.data() + kStringCell * std::size_t(3 + strTop_);
-            const std::size_t len = ::strnlen(acc, kStringCell - 1);
-            const std::string_view s = stringOperand(o[0]);
-            if (len + s.size() < kStringCell) { // a part that would not fit is left out
-                std::memmove(acc + len, s.data(), s.size());
-                acc[len + s.size()] = 0;
-            }
+            appendToStringAccumulator(stringOperand(o[0]));
             ip_ += 1;
             break;
         }
-        case code(Op::Negate): v[o[1]] = wrapSub(0, v[o[0]]); ip_ += 2; break;
+        case code(Op::Negate):
+            v[o[1]] = wrapSub(0, v[o[0]]);
+            ip_ += 2;
+            break;
         case code(Op::StrAccOpen):
             if (strTop_ + 1 >= kAccumulatorCells) {
                 r = StepResult::Fault;
                 break;
             }
-            ++strTop_;
-            setStringOperand(std::uint16_t(3 + strTop_), stringOperand(o[0]));
+            openStringAccumulator(stringOperand(o[0]));
             ip_ += 1;
             break;
         case code(Op::IntAccOpen):
@@ -178,9 +391,7 @@ void Interpreter::execute(int budget) {
                 r = StepResult::Fault;
                 break;
             }
-            setStringOperand(o[0], std::string_view(scratch_.data() +
-                                                        kStringCell * std::size_t(3 + strTop_)));
-            --strTop_;
+            setStringOperand(o[0], closeStringAccumulator());
             ip_ += 1;
             break;
         case code(Op::IntAccClose):
@@ -195,12 +406,13 @@ void Interpreter::execute(int budget) {
             r = callBuiltin(op, at);
             if (stopPending_ || haltRequest_) {
                 finishStop();
-                return;
+                return true;
             }
+            calledBuiltin = true;
             budget = 0; // let the caller ask whether the slice is over
             break;
         }
-        if (r != StepResult::Next && !afterInstruction(r, at)) return;
+        if (r != StepResult::Next && !afterInstruction(r, at)) return calledBuiltin;
         if (r != StepResult::Next) continue;
         // the instruction completed: its debug word follows
         if (debugWords_) {
@@ -210,6 +422,7 @@ void Interpreter::execute(int budget) {
                 showDebugLine(c[ip_++]);
         }
     }
+    return calledBuiltin;
 }
 
 // An instruction that did not simply complete; false when the loop must stop.
@@ -273,7 +486,8 @@ StepResult Interpreter::returnFromGosub() {
     }
     const std::size_t addr = stack_[std::size_t(--sp_)];
     const std::size_t next = debugWords_ ? addr + 1 : addr;
-    if (next >= code_.size() || !map_.instructionStart[next]) return StepResult::Fault;
+    if (next >= map_.instructionStart.size() || !map_.instructionStart[next])
+        return StepResult::Fault;
     ip_ = addr;
     return StepResult::Next;
 }
@@ -301,7 +515,7 @@ bool Interpreter::chainReturn() {
         return false;
     }
     if (!loadFile(macroDir_, name_, 2)) return false;
-    if (resumeIndex_ >= code_.size() || !map_.instructionStart[resumeIndex_]) {
+    if (resumeIndex_ >= map_.instructionStart.size() || !map_.instructionStart[resumeIndex_]) {
         message(4050);
         return false;
     }

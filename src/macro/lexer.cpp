@@ -14,12 +14,27 @@ unsigned char upper(unsigned char c) {
 
 bool Lexer::isDelimiter(unsigned char c) {
     switch (c) {
-    case ' ': case '>': case '<': case '!': case '+': case '-': case '/': case '*': case '%':
-    case '^': case '=': case '(': case ')': case ',': case '&': case '|': case '\t': case '\r':
-    case '\n': case '\0':
-        return true;
-    default:
-        return false;
+    case ' ':
+    case '>':
+    case '<':
+    case '!':
+    case '+':
+    case '-':
+    case '/':
+    case '*':
+    case '%':
+    case '^':
+    case '=':
+    case '(':
+    case ')':
+    case ',':
+    case '&':
+    case '|':
+    case '\t':
+    case '\r':
+    case '\n':
+    case '\0': return true;
+    default: return false;
     }
 }
 
@@ -59,7 +74,8 @@ int Lexer::matchKeyword() const {
     for (int k = 0; k < kKeywordCount; ++k) {
         std::string_view kw = kOpTable[k].keyword;
         std::size_t i = 0;
-        while (i < kw.size() && upper(at(pos_ + i)) == static_cast<unsigned char>(kw[i])) ++i;
+        while (i < kw.size() && upper(at(pos_ + i)) == static_cast<unsigned char>(kw[i]))
+            ++i;
         if (i != kw.size()) continue;
         if (kOpTable[k].wordEnd) {
             unsigned char after = at(pos_ + i);
@@ -94,7 +110,8 @@ void Lexer::readLiteral(Token& t) {
 
 void Lexer::readWord(Token& t) {
     std::size_t start = pos_;
-    while (!isDelimiter(at(pos_))) ++pos_;
+    while (!isDelimiter(at(pos_)))
+        ++pos_;
     if (pos_ == start) { // a delimiter that begins no keyword
         ++pos_;
         t.kind = TokenKind::BadToken;
@@ -116,11 +133,13 @@ void Lexer::readWord(Token& t) {
         t.text = std::string(word);
         return;
     }
-    for (char c : word) t.text.push_back(char(upper(static_cast<unsigned char>(c))));
+    for (char c : word)
+        t.text.push_back(char(upper(static_cast<unsigned char>(c))));
     char last = t.text.back();
     t.kind = last == ':' ? TokenKind::Label : last == '$' ? TokenKind::StrName : TokenKind::IntName;
     std::size_t p = pos_;
-    while (at(p) == ' ' || at(p) == '\t') ++p;
+    while (at(p) == ' ' || at(p) == '\t')
+        ++p;
     t.followedByEquals = at(p) == '=';
 }
 

@@ -16,17 +16,17 @@ enum class TokenKind {
     Label,
     Number,
     String,
-    EndOfText,   // end of the text or a zero byte
-    BadLiteral,  // unterminated or over-long string literal
-    BadToken,    // a delimiter that starts no keyword, or an over-long name
+    EndOfText,  // end of the text or a zero byte
+    BadLiteral, // unterminated or over-long string literal
+    BadToken,   // a delimiter that starts no keyword, or an over-long name
 };
 
 struct Token {
     TokenKind kind = TokenKind::EndOfText;
     int keyword = -1;
-    std::string text;            // names upper-cased; literal contents; number digits
+    std::string text; // names upper-cased; literal contents; number digits
     std::int32_t number = 0;
-    int line = 1;                // line the token starts on
+    int line = 1;                 // line the token starts on
     std::uint32_t lineOffset = 0; // byte offset of that line's first character
     bool firstOnLine = false;
     bool followedByEquals = false; // names: the next non-blank character is '='

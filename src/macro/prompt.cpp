@@ -88,7 +88,8 @@ bool matchPromptString(std::string_view pattern, std::string_view text, int mode
     std::size_t j = text.size();
     for (auto e = elements.rbegin(); e != elements.rend(); ++e) {
         if (skipBlanks)
-            while (j > 0 && isBlank(static_cast<unsigned char>(text[j - 1]))) --j;
+            while (j > 0 && isBlank(static_cast<unsigned char>(text[j - 1])))
+                --j;
         if (j == 0) return false;
         if (!elementMatches(*e, static_cast<unsigned char>(text[j - 1]), anyCase)) return false;
         --j;

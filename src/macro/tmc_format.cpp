@@ -39,7 +39,8 @@ std::vector<StringName> stringNameList(const CompiledMacro& m) {
     std::size_t i = 0;
     while (i < t.size()) {
         std::size_t nul = i;
-        while (nul < t.size() && t[nul] != 0) ++nul;
+        while (nul < t.size() && t[nul] != 0)
+            ++nul;
         if (nul + 2 >= t.size()) break; // a name without its operand word
         names.push_back({std::string(t.begin() + i, t.begin() + nul), get16(t, nul + 1)});
         i = nul + 3;
@@ -58,7 +59,8 @@ std::vector<std::uint8_t> encodeTmc(const CompiledMacro& m) {
     put16(out, m.debug ? 1 : 0);
     put16(out, std::uint16_t(m.stringNames.size()));
     put16(out, std::uint16_t(m.intNames.size()));
-    for (std::uint16_t w : m.code) put16(out, w);
+    for (std::uint16_t w : m.code)
+        put16(out, w);
     out.insert(out.end(), m.constants.begin(), m.constants.end());
     out.insert(out.end(), m.intNames.begin(), m.intNames.end());
     out.insert(out.end(), m.stringNames.begin(), m.stringNames.end());

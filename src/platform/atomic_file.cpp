@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,9 +35,22 @@ void syncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
+// A symbolic link (a settings file kept in a dotfiles folder) is followed, so the link
+// stays and its target is replaced.
+std::string targetOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target = real;
+    free(real);
+    return target;
+}
+
 } // namespace
 
-FileResult replaceFile(const std::string& path, std::string_view data, mode_t mode) {
+FileResult replaceFile(const std::string& typedPath, std::string_view data, mode_t mode) {
+    const std::string path = targetOf(typedPath);
     std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

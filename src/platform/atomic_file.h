@@ -18,6 +18,7 @@ struct FileResult {
 };
 
 // Replaces (or creates) path with data; the file gets exactly `mode` (session files 0600).
+// When path is a symbolic link, the file it points to is replaced and the link kept.
 FileResult replaceFile(const std::string& path, std::string_view data, mode_t mode = 0644);
 
 struct ReadResult {

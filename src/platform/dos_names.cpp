@@ -10,10 +10,6 @@ namespace telvora::platform {
 
 namespace {
 
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 constexpr std::size_t kMaxMatchLength = 1024;
 
 // dp over (pattern position, name position); O(pattern x name), no backtracking blow-up.
@@ -30,7 +26,7 @@ bool matchAll(std::string_view p, std::string_view n) {
             case '?':
                 m = (more && n[j] != '.' && next[j + 1]) || ((!more || n[j] == '.') && next[j]);
                 break;
-            default: m = more && lower(p[i]) == lower(n[j]) && next[j + 1]; break;
+            default: m = more && asciiLower(p[i]) == asciiLower(n[j]) && next[j + 1]; break;
             }
             cur[j] = m;
         }
@@ -61,13 +57,6 @@ std::string join(const std::string& dir, std::string_view name) {
 }
 
 } // namespace
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     if (pattern.size() > kMaxMatchLength || name.size() > kMaxMatchLength) return false;

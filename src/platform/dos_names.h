@@ -3,6 +3,8 @@
 // words, finding a typed name in a directory whatever its case (new files keep the typed
 // case), and typed paths with "\" or "/" separators.
 #pragma once
+#include "platform/ascii.h"
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -10,8 +12,6 @@
 #include <string_view>
 
 namespace telvora::platform {
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // DOS wildcard match, case-insensitive. "?" matches one character other than "."; at the
 // end of a name part it may also match nothing ("A?.TXT" matches "A.TXT"). A pattern ending

@@ -1,6 +1,8 @@
 // IniFile: a list of lines, each classified once, looked up by walking sections.
 #include "platform/ini_file.h"
 
+#include "platform/ascii.h"
+
 #include <cerrno>
 
 namespace telvora::platform {
@@ -16,17 +18,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
         s.remove_suffix(1);
     return s;
-}
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 bool hasBreak(std::string_view s) {
@@ -82,8 +73,8 @@ std::size_t IniFile::find(std::string_view section, std::string_view key) const 
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const Line& l = lines_[i];
         if (l.kind == Kind::Section)
-            inSection = sameName(l.name, section);
-        else if (inSection && l.kind == Kind::Entry && sameName(l.name, key))
+            inSection = equalsIgnoreCase(l.name, section);
+        else if (inSection && l.kind == Kind::Entry && equalsIgnoreCase(l.name, key))
             return i;
     }
     return npos;
@@ -117,7 +108,7 @@ bool IniFile::set(std::string_view section, std::string_view key, std::string_vi
     // After the last entry of the section's first block, else right after its header.
     std::size_t insertAt = npos;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind != Kind::Section || !sameName(lines_[i].name, section)) continue;
+        if (lines_[i].kind != Kind::Section || !equalsIgnoreCase(lines_[i].name, section)) continue;
         insertAt = i + 1;
         for (std::size_t j = i + 1; j < lines_.size() && lines_[j].kind != Kind::Section; ++j)
             if (lines_[j].kind == Kind::Entry) insertAt = j + 1;
@@ -146,7 +137,7 @@ std::vector<std::string> IniFile::sections() const {
         if (l.kind != Kind::Section) continue;
         bool seen = false;
         for (const auto& s : out)
-            seen = seen || sameName(s, l.name);
+            seen = seen || equalsIgnoreCase(s, l.name);
         if (!seen) out.push_back(l.name);
     }
     return out;
@@ -156,11 +147,11 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
     std::vector<std::string> out;
     bool inSection = false;
     for (const Line& l : lines_) {
-        if (l.kind == Kind::Section) inSection = sameName(l.name, section);
+        if (l.kind == Kind::Section) inSection = equalsIgnoreCase(l.name, section);
         if (!inSection || l.kind != Kind::Entry) continue;
         bool seen = false;
         for (const auto& k : out)
-            seen = seen || sameName(k, l.name);
+            seen = seen || equalsIgnoreCase(k, l.name);
         if (!seen) out.push_back(l.name);
     }
     return out;

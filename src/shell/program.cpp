@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include "comm/open_errors.h"
+#include "comm/port_config.h"
 #include "session/session_limits.h"
 #include "shell/host.h"
 #include "shell/string_table.h"
@@ -12,27 +14,7 @@ namespace {
 
 // A receive pass takes at most this much, so a flood never starves the window.
 constexpr std::size_t kReceiveBudget = 64 * 1024;
-// Unsent output is bounded; a paste larger than this is cut rather than eating memory.
-constexpr std::size_t kMaxUnsent = 16 * 1024 * 1024;
 constexpr std::uint32_t kHangUpTicks = 27;
-
-constexpr std::array<std::uint32_t, session::kBaudCount> kSpeeds{300,  600,   1200,  2400,  4800,
-                                                                 9600, 19200, 38400, 57600, 115200};
-
-platform::LineSettings lineSettingsFor(const session::SessionRecord& r) {
-    const auto& b = session::PortBlock(r);
-    platform::LineSettings s;
-    s.baud = kSpeeds[session::BaudIndex(r)];
-    s.dataBits = b.byteSize >= 5 && b.byteSize <= 8 ? b.byteSize : 8;
-    s.parity = b.parity <= 4 ? static_cast<platform::Parity>(b.parity) : platform::Parity::None;
-    s.stopBits =
-        b.stopBits <= 2 ? static_cast<platform::StopBits>(b.stopBits) : platform::StopBits::One;
-    const bool pcToPc = session::SessionTypeOf(r) == 2;
-    s.rtsCts = !pcToPc && (b.flags1 & session::kOutxCtsFlow);
-    s.xonXoffOut = !pcToPc && (b.flags2 & session::kOutX);
-    s.xonXoffIn = !pcToPc && (b.flags2 & session::kInX);
-    return s;
-}
 
 bool isProgramLine(const std::string& device) {
     return device.rfind("exec:", 0) == 0;
@@ -43,6 +25,9 @@ bool isProgramLine(const std::string& device) {
 Program::Program(Host& host, ProgramSettings settings, platform::PortOpener opener)
     : host_(host), settings_(std::move(settings)), opener_(std::move(opener)),
       dispatcher_(activity_, host_) {
+    sender_.setObserver([this](std::uint8_t b) {
+        if (onLineEvent) onLineEvent(LineEvent::Sent, b);
+    });
     auto& h = dispatcher_.hooks();
     h.carrierPresent = [this] { return port_ && port_->modemLines().dcd; };
     h.carrierLost = [this] { carrierLost(); };
@@ -63,12 +48,10 @@ void Program::status(int messageId, const std::string& extra) {
     host_.statusMessage(composeMessage(messageId, extra));
 }
 
-void Program::applySession(const session::SessionRecord& record, const std::string& dir,
-                           const std::string& fileName) {
-    session_.record = record;
-    session_.directory = dir;
-    session_.fileName = fileName;
-    session_.open = true;
+void Program::applySession(const session::CurrentSession& opened) {
+    session_ = opened;
+    sessionOpen_ = true;
+    const auto& record = session_.record;
     toggles_[Toggle::Start].disabled = false;
     refreshSessionMenus();
     host_.stateChanged();
@@ -77,14 +60,13 @@ void Program::applySession(const session::SessionRecord& record, const std::stri
 
 void Program::refreshSessionMenus() {
     for (int id : {203, 206, 209})
-        menus_.enable(id, session_.open);
+        menus_.enable(id, sessionOpen_);
 }
 
 std::string Program::sessionTitle() const {
     static const char* kinds[] = {" Terminal Session - ", " Phone Session - ",
                                   " PC to PC Session - "};
-    const std::string name = session_.fileName.empty() ? str(1025) : session_.fileName;
-    return str(1020) + kinds[session::SessionTypeOf(session_.record)] + name;
+    return str(1020) + kinds[session::SessionTypeOf(session_.record)] + session_.displayName();
 }
 
 void Program::pressToggle(Toggle t) {
@@ -98,7 +80,7 @@ void Program::pressToggle(Toggle t) {
         } else {
             status(msg::Disconnecting);
             if (port_) port_->flushOut();
-            outQueue_.clear();
+            sender_.clear();
             if (activity_.connection == ConnectionKind::Modem ||
                 activity_.state == state::AwaitConnect) {
                 activity_.state = state::HangUp1;
@@ -129,24 +111,15 @@ void Program::pressToggle(Toggle t) {
 bool Program::openPort() {
     const int idx = session::PortIndex(session_.record);
     const std::string& device = portDevice(settings_, idx);
-    auto r = opener_(device, lineSettingsFor(session_.record));
+    auto r = opener_(device, comm::LineSettingsFor(session_.record));
     if (!r) {
-        const std::string name = "COM" + std::to_string(idx + 1) + " (" + device + ")";
-        const std::string why = ": " + r.error.reason;
-        int id = 0;
-        switch (r.error.kind) {
-        case platform::OpenErrorKind::NotPresent: id = 1585; break;
-        case platform::OpenErrorKind::NoMemory: id = 1586; break;
-        case platform::OpenErrorKind::AlreadyOpen: id = 1587; break;
-        case platform::OpenErrorKind::PermissionDenied: id = 1588; break;
-        case platform::OpenErrorKind::Other: id = 1589; break;
-        }
-        host_.messageBox(BoxKind::Ok, id, lineBreaks(composeMessage(id, name) + why));
+        comm::ShowOpenError(host_, r.error, comm::PortName(idx));
         return false;
     }
     port_ = std::move(r.port);
     port_->flushIn();
     port_->flushOut();
+    if (onLineEvent) onLineEvent(LineEvent::Opened, 0);
     return true;
 }
 
@@ -206,7 +179,8 @@ void Program::disconnect(int messageId) {
     activity_.connection = ConnectionKind::None;
     activity_.status = ConnectionStatus::Down;
     port_.reset();
-    outQueue_.clear();
+    sender_.clear();
+    if (onLineEvent) onLineEvent(LineEvent::Closed, 0);
     if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
     menus_.enable(201);
     menus_.setText(203, str(msg::StartSession));
@@ -239,7 +213,7 @@ void Program::hangUpStep() {
 
 void Program::terminalStep() {
     if (!activity_.receiveHold) lineReady();
-    flushOut();
+    if (port_) sender_.pump(*port_);
 }
 
 void Program::lineReady() {
@@ -250,23 +224,17 @@ void Program::lineReady() {
         std::size_t n = port_->read(buf);
         if (n == 0) break;
         total += n;
+        if (onLineEvent)
+            for (std::size_t i = 0; i < n; ++i)
+                onLineEvent(LineEvent::Received, buf[i]);
         if (onReceived) onReceived(std::span<const std::uint8_t>(buf.data(), n));
         if (!port_) break; // the receiver may have ended the session
     }
-    flushOut();
+    if (port_) sender_.pump(*port_);
 }
 
 void Program::send(std::span<const std::uint8_t> bytes) {
-    if (!port_) return;
-    const std::size_t room = kMaxUnsent - std::min(kMaxUnsent, outQueue_.size());
-    outQueue_.insert(outQueue_.end(), bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
-    flushOut();
-}
-
-void Program::flushOut() {
-    if (!port_ || outQueue_.empty()) return;
-    std::size_t n = port_->write(outQueue_);
-    outQueue_.erase(outQueue_.begin(), outQueue_.begin() + n);
+    if (port_) sender_.send(*port_, bytes);
 }
 
 } // namespace telvora::shell

@@ -3,8 +3,9 @@
 // window drives it (commands, ticks, line readiness) and shows what it says through Host.
 // A test builds a fresh program in one line with a fake host and a memory-line opener.
 #pragma once
+#include "comm/line_sender.h"
 #include "platform/port_factory.h"
-#include "session/session_record.h"
+#include "session/current_session.h"
 #include "shell/activity.h"
 #include "shell/dispatcher.h"
 #include "shell/menu_state.h"
@@ -33,13 +34,6 @@ inline constexpr int Connecting = 4042;
 inline constexpr int Disconnecting = 4052;
 } // namespace msg
 
-struct CurrentSession {
-    session::SessionRecord record;
-    std::string directory;
-    std::string fileName; // empty: untitled
-    bool open = false;    // a session was opened (Start is possible)
-};
-
 class Program {
 public:
     Program(Host& host, ProgramSettings settings, platform::PortOpener opener = platform::openPort);
@@ -51,7 +45,9 @@ public:
     TickDispatcher& dispatcher() { return dispatcher_; }
     Toggles& toggles() { return toggles_; }
     MenuState& menus() { return menus_; }
-    CurrentSession& session() { return session_; }
+    session::CurrentSession& session() { return session_; }
+    bool sessionOpen() const { return sessionOpen_; }
+    comm::LineSender& sender() { return sender_; }
     platform::SerialPort* port() { return port_.get(); }
 
     // One 55 ms tick.
@@ -60,8 +56,7 @@ public:
     void lineReady();
 
     // Makes `record` the current session and applies it (menus, toggles, title).
-    void applySession(const session::SessionRecord& record, const std::string& dir,
-                      const std::string& fileName);
+    void applySession(const session::CurrentSession& opened);
     std::string sessionTitle() const; // "Telvora Terminal Session - NAME"
 
     // Toggle actions; pressing flips the toggle's on flag when the action succeeds.
@@ -73,13 +68,16 @@ public:
     // Bytes to the line, never dropped and never waited for: what the port does not
     // take now is kept and written when it has room.
     void send(std::span<const std::uint8_t> bytes);
-    std::size_t unsent() const { return outQueue_.size(); }
+    std::size_t unsent() const { return sender_.waiting(); }
 
     // Who sees received bytes in the terminal state (the terminal's receive path).
     std::function<void(std::span<const std::uint8_t>)> onReceived;
     // Called after the port opened and before data flows (the terminal resets here).
     std::function<void()> onSessionStarted;
     std::function<void()> onSessionStopped;
+    // The line monitor: every byte received and sent, and the line opened or closed.
+    enum class LineEvent { Received, Sent, Opened, Closed };
+    std::function<void(LineEvent, std::uint8_t)> onLineEvent;
 
     void status(int messageId, const std::string& extra = {});
 
@@ -88,7 +86,6 @@ private:
     void carrierLost();
     void terminalStep();
     void hangUpStep();
-    void flushOut();
     bool openPort();
     void refreshSessionMenus();
 
@@ -99,9 +96,10 @@ private:
     TickDispatcher dispatcher_;
     Toggles toggles_;
     MenuState menus_;
-    CurrentSession session_;
+    session::CurrentSession session_;
+    bool sessionOpen_ = false;
     std::unique_ptr<platform::SerialPort> port_;
-    std::vector<std::uint8_t> outQueue_;
+    comm::LineSender sender_;
 };
 
 } // namespace telvora::shell

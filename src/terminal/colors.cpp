@@ -16,6 +16,10 @@ constexpr ColorTable kColors2 = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x00000
                                  0x000000, 0x000000, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
                                  0x000000, 0x000000, 0x000000, 0x000000};
 
+constexpr ColorTable kVgaPalette = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
 constexpr std::array<int, 8> kForeground = {15, 12, 11, 9, 10, 14, 13, 8};
 constexpr std::array<int, 8> kForegroundBright = {7, 4, 3, 1, 2, 6, 5, 0};
 constexpr std::array<int, 8> kBackground = {15, 12, 11, 9, 10, 13, 14, 8};
@@ -29,6 +33,33 @@ const ColorTable& colorTable(int displayColors) {
     if (displayColors == 2) return kColors2;
     if (displayColors == 8) return kColors8;
     return kColors16;
+}
+
+const ColorTable& devicePalette() {
+    return kVgaPalette;
+}
+
+Rgb sessionColor(int index) {
+    return kVgaPalette[slotIndex(index)];
+}
+
+int nearestSlot(Rgb rgb) {
+    auto channel = [](Rgb c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        long d = 0;
+        for (int shift : {0, 8, 16}) {
+            long diff =
+                channel(kColors16[static_cast<std::size_t>(i)], shift) - channel(rgb, shift);
+            d += diff * diff;
+        }
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 int ansiForegroundSlot(int code, bool bright) {
@@ -50,8 +81,8 @@ AnsiForeground ansiForegroundForSlot(int slot) {
 
 CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors) {
     const ColorTable& t = colorTable(colors.displayColors);
-    Rgb ch = t[slotIndex(colors.character)];
-    Rgb scr = t[slotIndex(colors.screen)];
+    Rgb ch = sessionColor(colors.character);
+    Rgb scr = sessionColor(colors.screen);
     bool ansiBits = e == Emulation::Ansi || e == Emulation::AnsiBbs ||
                     (e == Emulation::Vidtex && (attr & 2) != 0);
     if (ansiBits) {
@@ -61,8 +92,8 @@ CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors)
     }
     if (e == Emulation::Vt102) {
         Rgb fg = ch;
-        if (attr & VtBold) fg = t[slotIndex(colors.bold)];
-        if (attr & VtBlink) fg = t[slotIndex(colors.blink)];
+        if (attr & VtBold) fg = sessionColor(colors.bold);
+        if (attr & VtBlink) fg = sessionColor(colors.blink);
         Rgb bg = scr;
         if (attr & VtReverse) std::swap(fg, bg);
         return {fg, bg, (attr & VtUnderline) != 0};

@@ -15,6 +15,15 @@ using Rgb = std::uint32_t; // 0xRRGGBB
 using ColorTable = std::array<Rgb, 16>;
 const ColorTable& colorTable(int displayColors); // 2, 8 or 16 (anything else: 16)
 
+// The display's own 16-colour palette, which the session's colour numbers index: the VGA
+// order 0 black, 1 dark red, 2 dark green, 3 dark yellow, 4 dark blue, 5 dark magenta,
+// 6 dark cyan, 7 light grey, 8 dark grey, 9 red, 10 green, 11 yellow, 12 blue,
+// 13 magenta, 14 cyan, 15 white.
+const ColorTable& devicePalette();
+Rgb sessionColor(int index);
+// The slot of the 16-entry colour table nearest to `rgb`.
+int nearestSlot(Rgb rgb);
+
 // Ansi attribute byte: bit 0 bright, bit 1 underline, bits 2..4 foreground code
 // (0 black 1 red 2 green 3 yellow 4 blue 5 magenta 6 cyan 7 white), bits 5..7
 // background code (cyan 5 and magenta 6 swapped against the foreground code).

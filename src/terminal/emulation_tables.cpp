@@ -229,9 +229,9 @@ void sgrAnsi(Terminal& t, ControlSequence& s) {
             boldAfterColor = boldAfterColor || (v == 1 && colorGiven);
         }
     }
-    // The bold colour is a colour-table slot; it is stored as the foreground code whose
-    // slot it is, so it always names an entry of the table.
-    AnsiForeground bold = ansiForegroundForSlot(colors.bold);
+    // The bold colour is stored as the foreground code (and bright bit) of the colour-table
+    // slot nearest to it, so it always names an entry of the table.
+    AnsiForeground bold = ansiForegroundForSlot(nearestSlot(sessionColor(colors.bold)));
     if (boldAfterColor && colors.ansiBold) f = 30 + bold.code;
     std::uint8_t a = sc.attribute();
     switch (mode) {

@@ -25,6 +25,8 @@ std::optional<std::uint8_t> cp437Byte(char32_t c) {
     return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t c) { platform::appendUtf8(out, c); }
+void appendUtf8(std::string& out, char32_t c) {
+    platform::appendUtf8(out, c);
+}
 
 } // namespace telvora::terminal

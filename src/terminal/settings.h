@@ -23,14 +23,17 @@ enum class Emulation : std::uint8_t {
 std::optional<Emulation> emulationFromName(std::string_view name);
 std::string_view emulationName(Emulation e);
 
-// Indexes into the 16-entry colour table (colors.h).
+// The session's colours: indexes 0..15 into the display's own palette (the standard VGA
+// order: 0 black, 7 light grey, 8 dark grey, 15 white; see colors.h).
 struct SessionColors {
-    int character = 8;      // `colorChar`
-    int screen = 15;        // `colorScreen`
-    int bold = 0;           // `colorBold`; used by the Ansi emulations only when ansiBold is set
-    int blink = 1;          // `colorBlink`
-    bool ansiBold = false;  // a bold colour is set for the Ansi emulations
-    int displayColors = 16; // 2, 8 or 16 (chooses the colour table)
+    int character = 15; // `colorChar`
+    int screen = 0;     // `colorScreen`
+    int bold = 11;      // `colorBold`
+    int blink = 11;     // `colorBlink`
+    // The Ansi emulations draw bold in the bold colour only on displays of 5 to 15
+    // colours; on others ESC [ 1 m just brightens the foreground.
+    bool ansiBold = false;
+    int displayColors = 16; // 2, 8 or 16 (chooses the emulation colour table)
 };
 
 struct TerminalSettings {

@@ -4,10 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+#include <memory>
 
 namespace telvora::terminal::keys {
 namespace {
+
+// Key events need the application's input devices (and it frees them at the end).
+class GuiApp : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "qt_key_event_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+const auto* const guiApp = testing::AddGlobalTestEnvironment(new GuiApp);
 
 struct Case {
     const char* name;

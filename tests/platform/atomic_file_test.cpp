@@ -78,6 +78,16 @@ TEST_F(AtomicFile, ReplacingADirectoryFailsAndCleansUp) {
     EXPECT_EQ(entryCount(), 1u);
 }
 
+TEST_F(AtomicFile, SymbolicLinkIsKept) {
+    std::string target = path("real.ini"), link = path("link.ini");
+    put(target, "old");
+    ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+    ASSERT_TRUE(replaceFile(link, "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_EQ(entryCount(), 2u);
+}
+
 TEST_F(AtomicFile, ReadIsBounded) {
     std::string p = path("big");
     put(p, std::string(5000, 'a'));

@@ -2,6 +2,7 @@
 #include "shell/program.h"
 #include "support/fake_host.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace telvora;
@@ -14,13 +15,16 @@ struct Fixture {
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create(64);
     std::string openedDevice;
     platform::LineSettings opened;
-    std::optional<platform::OpenErrorKind> failWith;
+    int failWith = 0; // errno of a failed open
     Program program{host, ProgramSettings{},
                     [this](const std::string& dev, const platform::LineSettings& s) {
                         openedDevice = dev;
                         opened = s;
-                        if (failWith)
-                            return platform::openFailure(*failWith, dev, "Device or resource busy");
+                        if (failWith) {
+                            platform::OpenResult r;
+                            r.error = platform::openErrorFromErrno(failWith, dev);
+                            return r;
+                        }
                         platform::OpenResult r;
                         r.port = line->end(platform::MemoryLine::A, dev);
                         return r;
@@ -36,7 +40,11 @@ struct Fixture {
         r.connectLocal = 1;
         r.portIndex = 1;
         r.baudIndex[1] = 9; // 115200
-        program.applySession(r, "/tmp", "TEST.TSF");
+        session::CurrentSession c;
+        c.record = r;
+        c.directory = "/tmp";
+        c.fileName = "TEST.TSF";
+        program.applySession(c);
     }
     std::string peerReads() {
         std::string s;
@@ -73,20 +81,21 @@ TEST(Program, StartOpensTheSessionsPortAtItsSpeedAndStopCloses) {
 
 TEST(Program, OpenFailureShowsItsMessageWithThePortAndTheReason) {
     struct Case {
-        platform::OpenErrorKind kind;
+        int err;
         int id;
-    } cases[] = {{platform::OpenErrorKind::AlreadyOpen, 1587},
-                 {platform::OpenErrorKind::NotPresent, 1585},
-                 {platform::OpenErrorKind::PermissionDenied, 1588}};
+        const char* reason;
+    } cases[] = {{EBUSY, 1587, "Device or resource busy"},
+                 {ENOENT, 1585, "No such file or directory"},
+                 {EACCES, 4070, "Permission denied"}};
     for (auto c : cases) {
         Fixture f;
-        f.failWith = c.kind;
+        f.failWith = c.err;
         f.program.pressToggle(Toggle::Start);
         EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
         ASSERT_EQ(f.host.boxes.size(), 1u);
         EXPECT_EQ(f.host.boxes[0].textId, c.id);
-        EXPECT_NE(f.host.boxes[0].text.find("COM2 (/dev/ttyS1)"), std::string::npos);
-        EXPECT_NE(f.host.boxes[0].text.find("Device or resource busy"), std::string::npos);
+        EXPECT_NE(f.host.boxes[0].text.find("COM2 (/dev/ttyS1"), std::string::npos);
+        EXPECT_NE(f.host.boxes[0].text.find(c.reason), std::string::npos);
         EXPECT_EQ(f.program.activity().status, ConnectionStatus::Down);
         EXPECT_EQ(f.program.menus().text(203), "&Start Session");
     }
@@ -94,9 +103,9 @@ TEST(Program, OpenFailureShowsItsMessageWithThePortAndTheReason) {
 
 TEST(Program, NoNumberAndNotLocalAsksAndNoLeavesTheLineClosed) {
     Fixture f;
-    auto r = f.program.session().record;
-    r.connectLocal = 0;
-    f.program.applySession(r, "/tmp", "X.TSF");
+    auto c = f.program.session();
+    c.record.connectLocal = 0;
+    f.program.applySession(c);
     f.host.answers = {Button::No};
     f.program.pressToggle(Toggle::Start);
     EXPECT_EQ(f.host.boxes.at(0).textId, 4009);

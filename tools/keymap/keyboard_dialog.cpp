@@ -9,6 +9,7 @@
 #include "terminal/keys/slot_text.h"
 
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -23,6 +24,15 @@ constexpr int kUnitY = 9;  // pixels per quarter key, down
 
 QString caption(std::string_view s) {
     return QString::fromLatin1(s.data(), static_cast<int>(s.size()));
+}
+
+// Sets the label in the largest font, down to 6 points, in which it fits the key.
+void fitLabel(QPushButton* b, const QString& label, const QFont& base) {
+    QFont f = base;
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(label) > b->width() - 6)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    b->setFont(f);
+    b->setText(label);
 }
 } // namespace
 
@@ -73,11 +83,10 @@ QWidget* KeyboardDialog::buildPicture() {
     auto* picture = new QWidget(this);
     picture->setObjectName("picture");
     int right = 0, bottom = 0;
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
+    keyFont_ = font();
+    keyFont_.setPointSizeF(keyFont_.pointSizeF() * 0.8);
     for (const auto& key : keyButtons()) {
         auto* b = new QPushButton(caption(key.caption), picture);
-        b->setFont(small);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::TabFocus);
         b->setGeometry(key.x * kUnitX, key.y * kUnitY, key.w * kUnitX - 2, key.h * kUnitY - 2);
@@ -111,7 +120,7 @@ void KeyboardDialog::relabel() {
         QString label = caption(key->caption);
         if (mode_ != Mode::Keyboard && key->id != 0 && slot >= 0)
             label = QString::fromLatin1(terminal::keys::displayForm(document_.map().slot(slot)));
-        button->setText(label);
+        fitLabel(button, label, keyFont_);
         button->setToolTip(mode_ == Mode::Keyboard ? QString() : caption(key->caption));
         button->setEnabled(editable(*key, mode_));
     }

@@ -4,6 +4,7 @@
 #include "key_buttons.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <map>
 
@@ -34,6 +35,7 @@ private:
 
     Document& document_;
     Mode mode_ = Mode::Keyboard;
+    QFont keyFont_;
     QButtonGroup* modes_;
     std::map<int, QPushButton*> keys_;
     std::vector<std::pair<const KeyButton*, QPushButton*>> all_;

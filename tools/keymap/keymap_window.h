@@ -28,6 +28,8 @@ public:
     bool saveFile();
     bool saveFileAs();
     void editKeyboard();
+    // Shows the document's state: commands enabled once a map exists, name, changes.
+    void refresh();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,7 +40,6 @@ private:
     // while closing, or a save that failed.
     bool settleUnsaved(bool closing);
     bool reportSave(terminal::keys::KbdStatus status);
-    void refresh();
 
     Document document_;
     QDir openDir_;

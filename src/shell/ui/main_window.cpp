@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -35,9 +36,10 @@ constexpr int kCloseWaitMs = 5000;
 
 } // namespace
 
-MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath)
+MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
+                       platform::PortOpener opener)
     : settingsPath_(std::move(settingsPath)) {
-    program_ = std::make_unique<Program>(*this, std::move(settings));
+    program_ = std::make_unique<Program>(*this, std::move(settings), std::move(opener));
     setWindowTitle(qs(str(1020)));
     auto* central = new QWidget(this);
     column_ = new QVBoxLayout(central);
@@ -94,6 +96,7 @@ MainWindow::~MainWindow() {
 void MainWindow::buildMenus() {
     for (const auto& popup : mainMenu()) {
         QMenu* m = menuBar()->addMenu(qs(popup.title));
+        m->installEventFilter(this);
         const int context = popup.helpContext;
         connect(m, &QMenu::aboutToShow, this, [this, context] { helpContext_ = context; });
         for (const auto& item : popup.items) {
@@ -182,13 +185,13 @@ void MainWindow::refresh() {
                 actions_[item.id]->setText(qs(item.text).section('\t', 0, 0));
     commandBar_->show(program_->toggles(), "", "");
     const auto& r = program_->session().record;
-    fkeyBar_->setVisible(program_->session().open && r.showFunctionKeys);
+    fkeyBar_->setVisible(program_->sessionOpen() && r.showFunctionKeys);
     std::array<std::string, 8> labels;
     const int set = session::FkeyCtrlSet(r);
     for (int i = 0; i < 8; ++i)
         labels[i] = session::TextOf(r.fkeys[set][i].label);
     fkeyBar_->show(labels, set);
-    if (program_->session().open) setWindowTitle(qs(program_->sessionTitle()));
+    if (program_->sessionOpen()) setWindowTitle(qs(program_->sessionTitle()));
 }
 
 Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text) {
@@ -329,6 +332,20 @@ void MainWindow::showAbout() {
                        QString("<b>%1</b> %2<br>A communications program for serial lines "
                                "and modems.")
                            .arg(qs(str(1010)), QCoreApplication::applicationVersion()));
+}
+
+// F1 in an open menu closes it and opens help for the highlighted item.
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1) {
+        if (auto* m = qobject_cast<QMenu*>(watched)) {
+            if (QAction* a = m->activeAction(); a && a->data().isValid())
+                helpContext_ = helpContextForItem(a->data().toInt(), helpContext_);
+            m->close();
+            QTimer::singleShot(0, this, [this] { openHelp(helpContext_); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

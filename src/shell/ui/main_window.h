@@ -21,7 +21,8 @@ namespace telvora::shell {
 class MainWindow : public QMainWindow, public Host {
     Q_OBJECT
 public:
-    MainWindow(ProgramSettings settings, std::string settingsPath);
+    MainWindow(ProgramSettings settings, std::string settingsPath,
+               platform::PortOpener opener = platform::openPort);
     ~MainWindow() override;
 
     Program& program() { return *program_; }
@@ -56,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void buildMenus();

@@ -1,6 +1,7 @@
 // Open, save-as and password dialog procedures.
 #include "session/session_dialog_procs.h"
 
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "session/file_names.h"
 
@@ -19,6 +20,12 @@ std::string SelectedItem(const DialogItems& d, int id) {
     const int i = d.selection(id);
     return i >= 0 && static_cast<std::size_t>(i) < items.size() ? items[static_cast<std::size_t>(i)]
                                                                 : std::string();
+}
+
+// Edits hold UTF-8; record strings and passwords are Windows-1252 bytes, so a password
+// with an accented letter gives the same key whichever program typed it.
+std::string Typed(const DialogItems& d, int id) {
+    return platform::utf8ToWindows1252(d.text(id));
 }
 
 } // namespace
@@ -66,7 +73,7 @@ void OpenSessionProcedure::preview(DialogItems& d) {
     SessionPreview p;
     const bool shown =
         WantsPreview(name) && ReadSessionPreview(JoinPath(directory_, name), p, nullptr).ok();
-    d.setText(open_ids::Notes, shown ? p.notes : "");
+    d.setText(open_ids::Notes, shown ? platform::windows1252ToUtf8(p.notes) : "");
     d.setText(open_ids::Type, shown ? SessionTypeName(p.sessionType) : "");
     d.setEnabled(open_ids::Password, shown && p.passwordProtected);
     d.setEnabled(open_ids::PasswordCaption, shown && p.passwordProtected);
@@ -79,7 +86,7 @@ void OpenSessionProcedure::openTyped(DialogItems& d) {
             directory_ = r.directory;
             d.setText(open_ids::Directory, directory_);
         }
-        if (OpenFromDialog(current_, r.directory, r.fileName, d.text(open_ids::Password), host_))
+        if (OpenFromDialog(current_, r.directory, r.fileName, Typed(d, open_ids::Password), host_))
             d.end(dialogs::IdOk);
         return;
     }
@@ -127,7 +134,8 @@ void SaveAsProcedure::init(DialogItems& d) {
     d.setText(save_ids::Path, sessionDirectory_);
     d.setText(save_ids::Name, name_);
     d.setChecked(save_ids::Protect, protect);
-    d.setText(save_ids::Password, protect ? TextOf(copy_.sessionPassword) : "");
+    d.setText(save_ids::Password,
+              protect ? platform::windows1252ToUtf8(TextOf(copy_.sessionPassword)) : "");
     d.setEnabled(save_ids::Password, protect);
     d.setFocus(save_ids::Name);
 }
@@ -146,7 +154,7 @@ void SaveAsProcedure::command(DialogItems& d, int id, Notify what) {
             break;
         }
         SaveAsTarget t = ResolveSaveAsName(typed, sessionDirectory_);
-        if (ConfirmSaveAs(t, d.checked(save_ids::Protect), d.text(save_ids::Password), copy_,
+        if (ConfirmSaveAs(t, d.checked(save_ids::Protect), Typed(d, save_ids::Password), copy_,
                           host_)) {
             target_ = t;
             d.end(dialogs::IdOk);
@@ -164,7 +172,7 @@ void PasswordProcedure::command(DialogItems& d, int id, Notify what) {
         return;
     }
     if (id == password_ids::Ok &&
-        CheckPasswordDialog(path_, d.text(password_ids::Password), record, entries, host_))
+        CheckPasswordDialog(path_, Typed(d, password_ids::Password), record, entries, host_))
         d.end(dialogs::IdOk);
     else if (id == password_ids::Ok)
         d.setText(password_ids::Password, "");

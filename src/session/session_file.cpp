@@ -37,21 +37,6 @@ bool ReadPrefix(const std::string& path, std::size_t max, std::vector<std::uint8
     return true;
 }
 
-std::vector<std::uint8_t> ReadAll(const std::string& path, bool& opened, int& err) {
-    std::vector<std::uint8_t> bytes;
-    File f = OpenForReading(path);
-    opened = f != nullptr;
-    if (!f) {
-        err = errno;
-        return bytes;
-    }
-    std::uint8_t chunk[8192];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    return bytes;
-}
-
 bool DiskFull(int err) {
     return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO;
 }
@@ -131,7 +116,7 @@ std::vector<PhoneEntry> ReadPhoneEntries(const std::string& path, int count) {
 
 FileResult WriteSessionFile(const std::string& path, const SessionRecord& r,
                             std::span<const PhoneEntry> entries, shell::Host* host) {
-    entries = entries.first(std::min<std::size_t>(entries.size(), 32767));
+    entries = entries.first(std::min(entries.size(), kMaxPhoneEntries));
     std::vector<std::uint8_t> bytes = ImageWithCount(r, entries.size());
     for (const PhoneEntry& e : entries)
         bytes.insert(bytes.end(), e.bytes.begin(), e.bytes.end());
@@ -140,10 +125,10 @@ FileResult WriteSessionFile(const std::string& path, const SessionRecord& r,
 
 FileResult WriteBackSessionRecord(const std::string& path, const SessionRecord& r,
                                   shell::Host* host) {
-    bool opened = false;
+    // The old file, bounded: nothing beyond the largest count of entries is kept.
+    std::vector<std::uint8_t> old;
     int err = 0;
-    const std::vector<std::uint8_t> old = ReadAll(path, opened, err);
-    if (!opened) {
+    if (!ReadPrefix(path, kSessionRecordSize + kMaxPhoneEntries * kPhoneEntrySize, old, err)) {
         ShowSessionMessage(host, kTextCannotOpen, path);
         return {FileError::OpenFailed, err};
     }

@@ -14,6 +14,7 @@ inline constexpr std::size_t kSessionRecordSize = 2103;
 inline constexpr std::size_t kPreviewSize = 51;    // notes, type and protection flag
 inline constexpr std::size_t kScrambledStart = 51; // first byte under the password
 inline constexpr std::size_t kPhoneEntrySize = 60;
+inline constexpr std::size_t kMaxPhoneEntries = 32767; // phoneEntryCount is an int16
 inline constexpr int kPortCount = 4;
 inline constexpr int kFkeySets = 2;
 inline constexpr int kFkeysPerSet = 8;

@@ -162,3 +162,17 @@ TEST(PasswordDialog, StaysOpenUntilThePasswordMatches) {
     EXPECT_EQ(TextOf(p.record.notes), "mine");
     EXPECT_EQ(p.record.passwordProtected, 1);
 }
+
+TEST(PasswordDialog, TypedTextIsTakenAsWindows1252) {
+    TempDir dir;
+    SessionRecord r;
+    r.passwordProtected = 1;
+    SetText(r.sessionPassword, "caf\xE9"); // as stored: one byte for the accented letter
+    ASSERT_TRUE(WriteSessionFile(dir.file("p.tsf"), r, {}, nullptr).ok());
+    FakeHost host;
+    auto d = Items("PASSWORD");
+    PasswordProcedure p(dir.file("p.tsf"), host);
+    d.setText(password_ids::Password, "caf\xC3\xA9"); // what the edit holds: UTF-8
+    p.command(d, password_ids::Ok, Notify::Clicked);
+    EXPECT_TRUE(d.ended());
+}

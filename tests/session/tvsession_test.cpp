@@ -1,6 +1,7 @@
 // The tvsession program, run for real.
 #include "hex_fixture.h"
 #include "run_program.h"
+#include "session/current_session.h"
 #include "session/session_fields.h"
 #include "session/session_file.h"
 #include "temp_dir.h"
@@ -109,9 +110,21 @@ TEST_F(Tvsession, ProtectAndUnprotect) {
     EXPECT_EQ(ReadBytes(file), bytes);
 
     ASSERT_EQ(run({"set", "--password=abc", file, "emulation=1"}).status, 0);
+    ::setenv("TVSESSION_PASSWORD", "abc", 1);
+    const auto viaEnvironment = run({"show", file});
+    ::unsetenv("TVSESSION_PASSWORD");
+    EXPECT_EQ(viaEnvironment.status, 0) << viaEnvironment.err;
     EXPECT_EQ(ReadBytes(file), bytes); // still protected, same content
     ASSERT_EQ(run({"unprotect", file, "abc"}).status, 0);
     EXPECT_EQ(ReadBytes(file), golden());
+}
+
+TEST_F(Tvsession, PasswordsAreKeptAsWindows1252) {
+    ASSERT_EQ(run({"new", file}).status, 0);
+    ASSERT_EQ(run({"protect", file, "caf\xC3\xA9"}).status, 0);
+    SessionRecord r;
+    std::vector<PhoneEntry> entries;
+    EXPECT_EQ(LoadSessionFile(file, "caf\xE9", r, entries, nullptr), LoadResult::Loaded);
 }
 
 TEST_F(Tvsession, SetKeepsThePhoneEntries) {

@@ -4,6 +4,7 @@
 //   tvsession set FILE.tsf name=value ...
 //   tvsession protect FILE.tsf PASSWORD / unprotect FILE.tsf PASSWORD
 // Files are replaced atomically, so a failure never leaves one half-written.
+#include "platform/charset.h"
 #include "session/current_session.h"
 #include "session/field_text.h"
 #include "session/file_names.h"
@@ -11,6 +12,7 @@
 #include "session/session_file.h"
 #include "session/session_password.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -37,7 +39,8 @@ const char kUsage[] =
     "  unprotect FILE.tsf PASSWORD   remove the protection\n"
     "\n"
     "Options:\n"
-    "  --password PASSWORD   password of a protected file, for show and set\n"
+    "  --password PASSWORD   password of a protected file, for show and set (or set\n"
+    "                        TVSESSION_PASSWORD, which other users cannot see in ps)\n"
     "  --show-secrets        show passwords instead of ***\n"
     "  --force               let new replace an existing file\n"
     "  --help                show this help and exit\n"
@@ -152,7 +155,7 @@ int Protect(const Options& o, bool protect) {
     const char* usage = protect ? "usage: tvsession protect FILE.tsf PASSWORD"
                                 : "usage: tvsession unprotect FILE.tsf PASSWORD";
     if (o.args.size() != 3) return Fail(kExitUsage, usage);
-    const std::string& password = o.args[2];
+    const std::string password = telvora::platform::utf8ToWindows1252(o.args[2]);
     if (protect && (password.empty() || password.size() > kPasswordCheckLength))
         return Fail(kExitUsage, "the password must have 1 to 11 characters");
     Loaded s;
@@ -198,6 +201,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (const int rc = ParseOptions(argc, argv, o); rc >= 0) return rc;
+    if (const char* env = std::getenv("TVSESSION_PASSWORD"); env && !o.password) o.password = env;
+    // Passwords are typed in UTF-8 and kept as Windows-1252 bytes, as the dialogs keep them.
+    if (o.password) o.password = telvora::platform::utf8ToWindows1252(*o.password);
     if (o.args.empty()) return Fail(kExitUsage, "no command (see --help)");
     const std::string& command = o.args[0];
     if (command == "new") return New(o);

@@ -2,6 +2,7 @@
 // headless tools) run before the Qt application is made, so they work without a display.
 #include "app/macro_wiring.h"
 #include "app/terminal_wiring.h"
+#include "app/transfer_wiring.h"
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
 #include "macro/macro_cli.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     const auto startup = shell::startupCommand(options.firstArg, installed);
     app::TerminalWiring terminal(window);
     app::MacroWiring macros(window, terminal.receivePath());
+    app::TransferWiring transfers(window);
     macros.wireStartup(startup);
     app::wireSessions(window, startup);
     window.runStartup(startup);

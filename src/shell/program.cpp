@@ -205,6 +205,8 @@ void Program::disconnect(int messageId) {
 }
 
 void Program::carrierLost() {
+    if (transferRunning && transferRunning() && abortTransferOnCarrierLoss)
+        abortTransferOnCarrierLoss();
     activity_.state = state::HangUp1;
     activity_.arm(kHangUpTicks);
     if (!activity_.answerMode)

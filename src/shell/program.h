@@ -75,6 +75,10 @@ public:
     // Called after the port opened and before data flows (the terminal resets here).
     std::function<void()> onSessionStarted;
     std::function<void()> onSessionStopped;
+    // A file transfer runs (the close sequence refuses, the status text says FILE XFER).
+    std::function<bool()> transferRunning;
+    // The carrier was lost for good: a running transfer ends with 1315.
+    std::function<void()> abortTransferOnCarrierLoss;
     // Actions of the toggles other subsystems own (Capture, Macro, Printer): called with
     // the state asked for; the toggle follows only when it returns true.
     std::function<bool(Toggle, bool turnOn)> toggleAction;

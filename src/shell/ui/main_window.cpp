@@ -371,6 +371,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, kTickMs);
     if (program_->toggles().on(Toggle::Start) &&
         session::SessionTypeOf(program_->session().record) == 0) {
+        if (program_->transferRunning && program_->transferRunning()) {
+            messageBox(BoxKind::Ok, 4059, lineBreaks(str(4059)));
+            e->ignore();
+            return;
+        }
         if (messageBox(BoxKind::YesNo, 4051, lineBreaks(str(4051))) != Button::Yes) {
             e->ignore();
             return;

@@ -77,7 +77,9 @@ double szToOurs(const Setup& s) {
         receiver = std::make_unique<zmodem::Receiver>(link, sink, rep);
         return *receiver;
     });
-    return r.engineFinished && receiver->result() == Result::Complete && sameFile(s) ? r.seconds
+    // Timed to sz's last byte: a receiver that gets no "OO" waits half a second on
+    // purpose, which is no part of the transfer.
+    return r.engineFinished && receiver->result() == Result::Complete && sameFile(s) ? r.lastInputAt
                                                                                      : -1;
 }
 

@@ -6,8 +6,9 @@
 namespace telvora::transfer::zmodem {
 
 namespace {
-// Upper bound of output produced by one pump call, so every call stays short.
-constexpr std::size_t kPumpBudget = 256 * 1024;
+// Upper bound of output produced by one pump call: every call stays short, and the owner
+// reads the line between calls, so a ZRPOS is seen before much more stale data goes out.
+constexpr std::size_t kPumpBudget = 16 * 1024;
 // How long the last bytes (a cancel, "OO") may wait for a line that takes nothing.
 constexpr std::uint32_t kFinalDrainTicks = 5 * kTicksPerSecond;
 } // namespace

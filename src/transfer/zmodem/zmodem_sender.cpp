@@ -73,11 +73,20 @@ std::size_t Sender::takeWhileStreaming(std::span<const std::uint8_t> bytes) {
     if (held_) return i;
     HeaderReader::Event ev;
     i += headers_.feed(bytes.subspan(i), ev);
-    if (ev.result == HeaderReader::Result::Cancelled)
+    if (ev.result == HeaderReader::Result::Cancelled) {
         onHeader(ev);
-    else if (ev.result != HeaderReader::Result::None)
+    } else if (ev.result == HeaderReader::Result::Header && isRepeatedReposition(ev.header)) {
+        flag_ = Flag::Normal; // the stream it asks for is already under way: go on
+        return bytes.size();  // and what came with it is as stale
+    } else if (ev.result != HeaderReader::Result::None) {
         held_ = ev;
+    }
     return i;
+}
+
+bool Sender::isRepeatedReposition(const Header& h) const {
+    return h.type == FrameType::ZRPOS && repositionedTo_ == h.position() &&
+           clock_ - repositionedAt_ < kRepeatedRepositionTicks;
 }
 
 void Sender::answerHeld() {

@@ -30,6 +30,7 @@ private:
     bool produce() override;
     std::size_t takeWhileStreaming(std::span<const std::uint8_t> bytes);
     void answerHeld();
+    bool isRepeatedReposition(const Header& h) const;
     void onTick() override;
     void onCancel() override;
     void onFinish() override;

@@ -104,18 +104,20 @@ PeerResult runAgainstPeer(const PeerRun& run,
     std::vector<std::uint8_t> pending, buf(1 << 16);
     std::uint64_t inOffset = 0;
     while (Clock::now() - begin < run.limit) {
-        for (int i = 0; i < 16 && engine.pump() == transfer::Step::Busy; ++i) {
-        }
+        // One bounded pump, then the line's input: what the other side says is read
+        // between every stretch of output.
+        const bool busy = engine.pump() == transfer::Step::Busy;
         if (engine.finished()) break;
         pollfd p{port.fd(), static_cast<short>(POLLIN | (link.blocked ? POLLOUT : 0)), 0};
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
-        ::poll(&p, 1, static_cast<int>(std::max<long>(0, wait.count())));
+        ::poll(&p, 1, busy ? 0 : static_cast<int>(std::max<long>(0, wait.count())));
         if (p.revents & POLLOUT) link.blocked = false;
         for (int reads = 0; reads < 4; ++reads) {
             const std::size_t n = port.read(buf);
             if (n == 0) break;
             ++res.reads;
+            res.lastInputAt = std::chrono::duration<double>(Clock::now() - begin).count();
             if (run.damageIn)
                 for (std::size_t i = 0; i < n; ++i)
                     run.damageIn(inOffset + i, buf[i]);

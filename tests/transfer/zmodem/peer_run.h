@@ -51,6 +51,7 @@ struct PeerResult {
     bool engineFinished = false;
     int peerExit = -1;
     double seconds = 0;
+    double lastInputAt = 0; // seconds from the start to the last byte from the peer
     std::uint64_t bytesIn = 0;
     std::uint64_t reads = 0;
 };

@@ -178,6 +178,30 @@ TEST_F(SenderFixture, AHeaderMidStreamIsAnsweredOnceTheFrameIsClosedWithZcrcw) {
         show(closeThenRestart));
 }
 
+TEST_F(SenderFixture, RepeatedZrposMidStreamDoesNotRestartTheStreamAgain) {
+    // Receivers repeat their ZRPOS while stale data still reaches them; answering each
+    // one would restart the stream over and over.
+    const Bytes file = data(50000);
+    start({{"f", file, 0}});
+    exchange(kInit16);
+    link.limit = 100;
+    sender->feed(hex(FrameType::ZRPOS, 0));
+    sender->pump();
+    const Bytes zrpos = hex(FrameType::ZRPOS, 1024);
+    sender->feed(zrpos);
+    link.limit = 3000;
+    sender->pump(); // closes the frame, answers with ZDATA at 1024, streams on
+    link.take();
+    EXPECT_EQ(sender->phaseName(), "ZSendData");
+    EXPECT_EQ(sender->feed(zrpos + zrpos), 2 * zrpos.size()) << "both taken, both dropped";
+    link.limit = SIZE_MAX;
+    sender->pump();
+    const Bytes rest = link.take();
+    const Bytes restart = bin(FrameType::ZDATA, 1024, B16);
+    EXPECT_EQ(std::search(rest.begin(), rest.end(), restart.begin(), restart.end()), rest.end());
+    EXPECT_EQ(sender->progress().errorCount, 1u);
+}
+
 TEST_F(SenderFixture, PeerCancelMidStreamActsEvenWhenTheLineIsFull) {
     start({{"f", data(50000), 0}});
     exchange(kInit16);

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     app::TerminalWiring terminal(window);
     app::MacroWiring macros(window, terminal.receivePath());
     app::TransferWiring transfers(window);
+    terminal.onZmodemStart = [&transfers] { transfers.startZmodemDownload(); };
     macros.wireStartup(startup);
     app::wireSessions(window, startup);
     window.runStartup(startup);

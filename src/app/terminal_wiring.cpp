@@ -21,6 +21,9 @@ std::string expand(std::string_view text) {
     return std::string(e.bytes.begin(), e.bytes.end());
 }
 
+// The session field `protocol` of ZModem.
+constexpr int kZmodemIndex = 7;
+
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
@@ -74,6 +77,9 @@ void TerminalWiring::sessionStarted() {
     terminal_.applySettings(terminal::terminalSettingsFor(r, expand));
     terminal_.startSession();
     path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
+    path_.removeAutoStart(&zmodemStart_);
+    zmodemStart_.reset();
+    if (session::Protocol(r) == kZmodemIndex) path_.addAutoStart(&zmodemStart_);
     widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
                                   program.settings().blockCursor);
     widget_->setPort(program.port());

@@ -6,6 +6,9 @@
 #include "terminal/keys/session_keyboard.h"
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
+#include "terminal/zmodem_autostart.h"
+
+#include <functional>
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +32,9 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
+    // A ZModem download was recognised in the received stream (the session's protocol is
+    // ZModem): the transfer side starts its receive.
+    std::function<void()> onZmodemStart;
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
@@ -43,6 +49,9 @@ private:
     terminal::keys::SessionKeyboard keyboard_;
     terminal::ui::TerminalWidget* widget_;
     QPointer<QSocketNotifier> notifier_;
+    terminal::ZmodemAutoStart zmodemStart_{[this] {
+        if (onZmodemStart) onZmodemStart();
+    }};
 };
 
 } // namespace telvora::app

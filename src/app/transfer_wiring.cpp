@@ -56,6 +56,20 @@ void TransferWiring::receiveFile() {
     if (req) start(*req);
 }
 
+void TransferWiring::startZmodemDownload() {
+    if (running()) return;
+    auto c = contextOf(window_.program());
+    transfer::TransferRequest req;
+    req.protocol = transfer::Protocol::ZModem;
+    req.direction = transfer::Direction::Receive;
+    req.downloadDir = c.downloadDir;
+    req.transferDir = c.downloadDir;
+    req.backup = c.backup;
+    // Started from inside the receive pass: begin once it has returned.
+    QMetaObject::invokeMethod(
+        this, [this, req] { start(req); }, Qt::QueuedConnection);
+}
+
 void TransferWiring::changeProtocol() {
     auto& record = window_.program().session().record;
     auto current = transfer::protocolFromIndex(session::Protocol(record));

@@ -3,6 +3,8 @@
 
 #include "transfer/xymodem_receiver.h"
 #include "transfer/xymodem_sender.h"
+#include "transfer/zmodem/zmodem_receiver.h"
+#include "transfer/zmodem/zmodem_sender.h"
 
 namespace telvora::transfer {
 
@@ -20,6 +22,15 @@ StartedEngine startEngine(Protocol protocol, Direction direction, const EnginePa
             out.started = e->start(parts.fileName);
             out.engine = std::move(e);
         }
+    } else if (protocol == Protocol::ZModem) {
+        // The ZModem engines start in their constructors.
+        if (direction == Direction::Send)
+            out.engine =
+                std::make_unique<zmodem::Sender>(parts.link, *parts.source, parts.reporter);
+        else
+            out.engine =
+                std::make_unique<zmodem::Receiver>(parts.link, *parts.sink, parts.reporter);
+        out.started = true;
     }
     return out;
 }

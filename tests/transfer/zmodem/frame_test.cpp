@@ -1,6 +1,5 @@
 // ZModem headers and subpackets against bytes written out by hand from the frame layouts
 // of the ZModem protocol document, and the readers against damaged and split input.
-#include "transfer/zmodem/autostart.h"
 #include "transfer/zmodem/frame.h"
 
 #include "doubles.h"
@@ -234,38 +233,4 @@ TEST(SubpacketReading, AfterAHexHeaderItsLineEndIsSkipped) {
     EXPECT_EQ(readSubpacket(b("\r\x8a\x11\x18@\x18k\xdd\xcd\x11"), HeaderForm::Hex, &data),
               SubpacketReader::Result::End);
     EXPECT_EQ(data, b("\x00"));
-}
-
-TEST(AutoStart, SeesTheSendersRequestAnywhereInTheStream) {
-    struct Row {
-        const char* name;
-        Bytes in;
-        int firesAt; // index of the byte that completes the request, -1 none
-    } rows[] = {
-        {"sz's greeting",
-         b("rz\r**\x18"
-           "B00000000000000\r\x8a\x11"),
-         8},
-        {"extra pads",
-         b("***\x18"
-           "B00"),
-         6},
-        {"broken and restarted",
-         b("**\x18"
-           "B0**\x18"
-           "B00"),
-         10},
-        {"a ZRINIT is not a request",
-         b("**\x18"
-           "B0100000023be50"),
-         -1},
-        {"no ZDLE", b("**B00"), -1},
-    };
-    for (const Row& r : rows) {
-        AutoStartDetector d;
-        int fired = -1;
-        for (std::size_t i = 0; i < r.in.size(); ++i)
-            if (d.see(r.in[i]) && fired < 0) fired = static_cast<int>(i);
-        EXPECT_EQ(fired, r.firesAt) << r.name;
-    }
 }

@@ -11,11 +11,17 @@ function(telvora_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# telvora_test(NAME SOURCES... LIBS libs... [LABELS labels...]): one GoogleTest program.
+# telvora_test(NAME [QT] SOURCES... LIBS libs... [LABELS labels...]): one GoogleTest program;
+# QT gives it a main() that makes the QApplication first.
 function(telvora_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_QT)
+    # Qt tests get a main() that makes the QApplication (tests/support/qt_test_main.cpp).
+    target_link_libraries(${name} PRIVATE ${T_LIBS} tv_qt_test_main GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TELVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")

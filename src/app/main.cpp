@@ -1,15 +1,56 @@
-// telvora: start-up of the main program.
+// telvora: the main program. Options that need no window (--help, --version, and the
+// headless tools) run before the Qt application is made, so they work without a display.
+#include "app/terminal_wiring.h"
+#include "app/wiring.h"
+#include "macro/macro_cli.h"
+#include "shell/command_line.h"
+#include "shell/settings_file.h"
+#include "shell/ui/main_window.h"
+#include "terminal/playback_dump.h"
+
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace telvora;
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("telvora %s\n", TELVORA_VERSION);
-            return 0;
-        }
+    // Headless playback to text needs no window.
+    if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0) return rc;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (macro::isMacroCliCommand(args)) return macro::runMacroCli(args, std::cout, std::cerr);
+    auto options = shell::parseOptions(args);
+    if (options.help) {
+        std::fputs(shell::usageText().c_str(), stdout);
+        return 0;
     }
-    QApplication app(argc, argv);
-    return 0;
+    if (options.version) {
+        std::printf("telvora %s\n", TELVORA_VERSION);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "telvora: %s\nTry 'telvora --help' for more information.\n",
+                     options.error.c_str());
+        return 2;
+    }
+
+    const std::string settingsPath = shell::settingsFilePath(options.config);
+    std::string why;
+    auto settings = shell::loadSettingsFile(settingsPath, &why);
+    if (!why.empty()) std::fprintf(stderr, "telvora: %s: %s\n", settingsPath.c_str(), why.c_str());
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("telvora");
+    QApplication::setApplicationVersion(TELVORA_VERSION);
+    const bool installed = settings.tfsDir.has_value();
+    shell::MainWindow window(std::move(settings), settingsPath);
+    window.show();
+    window.activateWindow();
+    const auto startup = shell::startupCommand(options.firstArg, installed);
+    app::TerminalWiring terminal(window);
+    app::wireSessions(window, startup);
+    window.runStartup(startup);
+    return application.exec();
 }

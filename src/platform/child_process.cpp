@@ -124,8 +124,12 @@ StartResult startChild(const std::vector<std::string>& argv, const ChildOptions&
         posix_spawn_file_actions_addopen(&s.actions, 0, opts.terminalPath.c_str(), O_RDWR, 0);
         posix_spawn_file_actions_adddup2(&s.actions, 0, 1);
         posix_spawn_file_actions_adddup2(&s.actions, 0, 2);
-    } else if (opts.stdinNull) {
-        posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+    } else {
+        if (opts.stdinFd >= 0)
+            posix_spawn_file_actions_adddup2(&s.actions, opts.stdinFd, 0);
+        else if (opts.stdinNull)
+            posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+        if (opts.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&s.actions, opts.stdoutFd, 1);
     }
     posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
 

@@ -15,6 +15,8 @@ struct ChildOptions {
     std::string terminalPath;
     bool newSession = false; // new session without a terminal (detached programs)
     bool stdinNull = false;  // stdin from /dev/null (when no terminal is given)
+    int stdinFd = -1;        // when no terminal is given: descriptors for stdin and stdout
+    int stdoutFd = -1;
 };
 
 class ChildProcess {

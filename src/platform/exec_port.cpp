@@ -40,7 +40,7 @@ OpenResult ExecPort::open(std::string_view command, const LineSettings& s) {
     opts.terminalPath = pty.slavePath;
     StartResult started = startChild(words.args, opts);
     if (!started.ok()) {
-        OpenResult r = openFailure(OpenErrorKind::Other, name, started.reason);
+        OpenResult r;
         r.error = openErrorFromErrno(started.errnum, name);
         r.error.reason = started.reason;
         return r;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +48,33 @@ StartResult PtyPair::startPeer(const std::vector<std::string>& argv) const {
     ChildOptions opts;
     opts.terminalPath = slavePath_;
     return startChild(argv, opts);
+}
+
+std::string PtyPair::runOnMaster(const std::vector<std::string>& argv,
+                                 std::chrono::milliseconds limit) const {
+    if (!master_) return {};
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    ChildOptions opts;
+    opts.stdinFd = master_->fd();
+    opts.stdoutFd = out[1];
+    StartResult started = startChild(argv, opts);
+    ::close(out[1]);
+    std::string text;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (started.ok()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buf[4096];
+        ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break; // end of its output
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (started.ok()) started.child.waitFor(std::chrono::seconds(2)); // then hung up if still there
+    return text;
 }
 
 } // namespace telvora::platform

@@ -6,6 +6,7 @@
 #include "platform/child_process.h"
 #include "platform/termios_port.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     // Starts a peer program on the slave: its own session, the slave as its controlling
     // terminal, stdin, stdout and stderr.
     StartResult startPeer(const std::vector<std::string>& argv) const;
+
+    // Runs a program with the master as its stdin (so it sees the line's termios, as
+    // "stty -a" does) and returns what it printed on stdout; waits at most `limit`.
+    std::string runOnMaster(const std::vector<std::string>& argv,
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     std::unique_ptr<TermiosPort> master_;

@@ -40,8 +40,15 @@ TermiosPort::TermiosPort(int fd, std::string name, Kind kind)
 }
 
 TermiosPort::~TermiosPort() {
+    closeDescriptor();
+}
+
+void TermiosPort::closeDescriptor() {
+    if (fd_ < 0) return;
     if (breakOn_) ioctl(fd_, TIOCCBRK);
+    if (kind_ == Kind::Device) ioctl(fd_, TIOCNXCL);
     ::close(fd_);
+    fd_ = -1;
 }
 
 OpenResult TermiosPort::open(const std::string& path, const LineSettings& s) {

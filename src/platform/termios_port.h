@@ -41,6 +41,8 @@ public:
     std::string name() const override { return name_; }
 
 protected:
+    // Closes the descriptor early (a hang-up on a pty); later calls do nothing.
+    void closeDescriptor();
     // True while the other end of a pseudo-terminal is open (no POLLHUP).
     bool peerOpen() const;
 

@@ -18,35 +18,23 @@ std::uint16_t GetWord(const std::uint8_t* p) {
 }
 
 void EncodeField(const FieldInfo& f, const void* from, std::uint8_t* to) {
-    switch (f.kind) {
-    case FieldKind::Text:
-    case FieldKind::Bytes:
-    case FieldKind::Byte: std::memcpy(to, from, f.size); break;
-    case FieldKind::Int16:
-    case FieldKind::Word:
-    case FieldKind::Int16s: {
-        const auto* words = static_cast<const std::uint16_t*>(from);
-        for (std::size_t i = 0; i < f.size / 2; ++i)
-            PutWord(to + 2 * i, words[i]);
-        break;
+    if (!IsWordKind(f.kind)) {
+        std::memcpy(to, from, f.size);
+        return;
     }
-    }
+    const auto* words = static_cast<const std::uint16_t*>(from);
+    for (std::size_t i = 0; i < f.size / 2; ++i)
+        PutWord(to + 2 * i, words[i]);
 }
 
 void DecodeField(const FieldInfo& f, const std::uint8_t* from, void* to) {
-    switch (f.kind) {
-    case FieldKind::Text:
-    case FieldKind::Bytes:
-    case FieldKind::Byte: std::memcpy(to, from, f.size); break;
-    case FieldKind::Int16:
-    case FieldKind::Word:
-    case FieldKind::Int16s: {
-        auto* words = static_cast<std::uint16_t*>(to);
-        for (std::size_t i = 0; i < f.size / 2; ++i)
-            words[i] = GetWord(from + 2 * i);
-        break;
+    if (!IsWordKind(f.kind)) {
+        std::memcpy(to, from, f.size);
+        return;
     }
-    }
+    auto* words = static_cast<std::uint16_t*>(to);
+    for (std::size_t i = 0; i < f.size / 2; ++i)
+        words[i] = GetWord(from + 2 * i);
 }
 
 } // namespace

@@ -21,6 +21,11 @@ enum class FieldKind {
     Int16s, // int16[size / 2]
 };
 
+// Kinds stored as little-endian 16-bit words.
+inline bool IsWordKind(FieldKind k) {
+    return k == FieldKind::Int16 || k == FieldKind::Word || k == FieldKind::Int16s;
+}
+
 struct FieldInfo {
     std::string name; // "notes", "portSettings[1].xonLim", "fkeys[0][3].label"
     std::size_t offset = 0;

@@ -23,6 +23,10 @@ public:
     // The user must bring the program to the front (attention request).
     virtual void flashCaption() {}
     virtual bool isActive() const { return true; }
+    // The connect clock in the status bar ("00:00:00").
+    virtual void showClock(const std::string& text) { (void)text; }
+    // Menus, toggles or bars changed: the window brings them up to date.
+    virtual void stateChanged() {}
 };
 
 } // namespace telvora::shell

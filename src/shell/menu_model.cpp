@@ -26,7 +26,8 @@ std::optional<std::string> quoted(std::string_view s) {
 }
 
 std::optional<int> number(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
     int v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc()) return std::nullopt;
@@ -42,7 +43,8 @@ std::optional<std::vector<MenuPopup>> parseMenu(std::string_view text) {
     std::string line;
     while (std::getline(in, line)) {
         std::string_view l = line;
-        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.remove_suffix(1);
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' '))
+            l.remove_suffix(1);
         if (l.empty() || l.front() == '#') continue;
         if (l.starts_with("POPUP ")) {
             auto title = quoted(l);

@@ -28,10 +28,6 @@ const char* kText = "DIALOG T \"Test\" 200 100 help=12\n"
 } // namespace
 
 TEST(BuiltDialog, BuildsWidgetsAndForwardsEventsById) {
-    int argc = 1;
-    char arg0[] = "t";
-    char* argv[] = {arg0};
-    QApplication app(argc, argv);
     auto t = parseDialogTemplate(kText).dialog;
     ASSERT_TRUE(t);
     Recorder proc;

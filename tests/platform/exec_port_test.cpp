@@ -19,6 +19,20 @@ bool waitUntilEnded(ExecPort& port) {
     return !port.running();
 }
 
+// Everything the program printed: reads until it has ended and nothing is left.
+std::string readToEnd(ExecPort& port) {
+    std::string out;
+    std::uint8_t buf[512];
+    for (int i = 0; i < 2000; ++i) {
+        bool ended = !port.running(); // checked before the read: output precedes the end
+        std::size_t n = port.read(buf);
+        out.append(reinterpret_cast<char*>(buf), n);
+        if (n == 0 && ended) break;
+        if (n == 0) usleep(5000);
+    }
+    return out;
+}
+
 bool reaped(pid_t pid) {
     errno = 0;
     return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD && kill(pid, 0) != 0;
@@ -37,8 +51,7 @@ std::unique_ptr<ExecPort> openExec(const std::string& spec, const LineSettings& 
 TEST(ExecPort, ProgramSeesTheLineSpeedOnItsTerminal) {
     auto port = openExec("exec:stty -a", {38400, 8, Parity::Odd, StopBits::Two});
     ASSERT_TRUE(port);
-    std::string out = readContaining(*port, "\n");
-    out += readUntil(*port, [&](const std::string&) { return !port->running(); });
+    std::string out = readToEnd(*port);
     EXPECT_TRUE(hasWord(out, "speed 38400 baud")) << out;
     EXPECT_TRUE(hasWord(out, "parodd")) << out;
     EXPECT_TRUE(hasWord(out, "cstopb")) << out;
@@ -71,8 +84,7 @@ TEST(ExecPort, OutputLeftAfterExitIsReadThenZero) {
     auto port = openExec("exec:echo 'left over'");
     ASSERT_TRUE(port);
     ASSERT_TRUE(waitUntilEnded(*port));
-    std::string out = readContaining(*port, "\n");
-    EXPECT_EQ(out, "left over\r\n");
+    EXPECT_EQ(readToEnd(*port), "left over\r\n");
     std::uint8_t buf[16];
     EXPECT_EQ(port->read(buf), 0u);
     EXPECT_EQ(port->read(buf), 0u);

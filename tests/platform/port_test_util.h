@@ -1,25 +1,17 @@
-// Helpers for the port tests: reading a port until enough has arrived (bounded), and
-// running a program with a given descriptor as stdin and capturing its output.
+// Helpers for the port tests: reading a port until enough has arrived (bounded), finding
+// words in a program's output.
 #pragma once
 #include "platform/serial_port.h"
 
 #include <chrono>
 #include <cstdint>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace telvora::platform::test {
 
-// Reads until `until` returns true for what has arrived, the port reports end (0 after
-// data stopped and carrier gone), or the limit passes.
+// Reads until `until` returns true for what has arrived, or the limit passes.
 template <class Pred>
 std::string readUntil(SerialPort& port, Pred until,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -48,34 +40,6 @@ inline std::string readAtLeast(SerialPort& port, std::size_t n) {
 
 inline std::string readContaining(SerialPort& port, const std::string& text) {
     return readUntil(port, [&](const std::string& s) { return s.find(text) != s.npos; });
-}
-
-// Runs argv with stdinFd as its standard input; returns what it printed on stdout.
-inline std::string runWithStdin(const std::vector<std::string>& argv, int stdinFd) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, stdinFd, 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    int err = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    if (err == 0) {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, static_cast<std::size_t>(n));
-        waitpid(pid, nullptr, 0);
-    }
-    close(out[0]);
-    return text;
 }
 
 inline bool hasWord(const std::string& text, const std::string& word) {

@@ -36,7 +36,7 @@ TEST(TermiosPortPty, PeerSeesTheSettings) {
         ASSERT_TRUE(pair.ok()) << pair.error();
         OpenResult r = TermiosPort::open(pair.slavePath(), c.s);
         ASSERT_TRUE(r) << r.error.reason;
-        std::string stty = runWithStdin({"stty", "-a"}, pair.master().fd());
+        std::string stty = pair.runOnMaster({"stty", "-a"});
         for (const auto& w : c.words)
             EXPECT_TRUE(hasWord(stty, w)) << w << " in\n" << stty;
         LineSettings got = r.port->settings();
@@ -53,7 +53,7 @@ TEST(TermiosPortPty, ChangingTheSpeedWhileOpen) {
     LineSettings s = r.port->settings();
     s.baud = 57600;
     ASSERT_TRUE(r.port->configure(s));
-    EXPECT_TRUE(hasWord(runWithStdin({"stty", "-a"}, pair.master().fd()), "speed 57600 baud"));
+    EXPECT_TRUE(hasWord(pair.runOnMaster({"stty", "-a"}), "speed 57600 baud"));
     s.baud = 12345; // no such speed: refused, old one kept
     EXPECT_FALSE(r.port->configure(s));
     EXPECT_EQ(r.port->settings().baud, 57600u);
@@ -189,6 +189,32 @@ TEST(OpenError, KindsAndReasonsFromErrno) {
     OpenError denied = openErrorFromErrno(EACCES, "/dev/ttyS0");
     EXPECT_NE(denied.reason.find("Permission denied"), std::string::npos);
     EXPECT_NE(denied.reason.find("\"dialout\""), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PtyPair, MasterCarrierDropsWhenTheSlaveCloses) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    EXPECT_TRUE(pair.master().modemLines().dcd);
+    ASSERT_EQ(write(pair.slaveFd(), "ab", 2), 2);
+    EXPECT_EQ(readAtLeast(pair.master(), 2), "ab");
+    pair.closeSlave();
+    EXPECT_FALSE(pair.master().modemLines().dcd);
+}
+
+TEST(PtyPair, PeerRunsOnTheSlave) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    StartResult peer = pair.startPeer({"sh", "-c", "read line; echo \"got $line\""});
+    ASSERT_TRUE(peer.ok()) << peer.reason;
+    // The slave is raw: the peer needs no line editing to see the line.
+    ASSERT_EQ(pair.master().write(bytes("hello\n")), 6u);
+    EXPECT_EQ(readContaining(pair.master(), "got hello\n"), "got hello\n");
+    EXPECT_TRUE(peer.child.waitFor(std::chrono::seconds(10)));
+    EXPECT_EQ(peer.child.exitCode(), 0);
 }
 
 } // namespace

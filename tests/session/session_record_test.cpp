@@ -3,6 +3,7 @@
 #include "hex_fixture.h"
 #include "session/session_codec.h"
 #include "session/session_fields.h"
+#include "session/session_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,67 @@ TEST(SessionRecordText, FieldWithoutNulIsCutAtItsSize) {
     SetText(f, "toolong");
     EXPECT_EQ(TextOf(f), "too");
     EXPECT_EQ(f[3], '\0');
+}
+
+TEST(SessionLimits, OutOfRangeValuesFromAFileGiveSafeValues) {
+    RecordBytes image = EncodeSessionRecord(SessionRecord{});
+    auto put16 = [&](std::size_t at, int v) {
+        image[at] = static_cast<std::uint8_t>(v & 0xFF);
+        image[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    };
+    put16(76, 9);        // portIndex
+    image[179 + 3] = 77; // baudIndex of COM4
+    image[183] = 200;    // emulation
+    image[184] = 8;      // protocol
+    image[185] = 22;     // modemType
+    put16(394, -3);      // phoneEntryCount
+    image[430] = 5;      // commBufferSize
+    image[431] = 2;      // fkeyCtrlSet
+    put16(1697, 0);      // tabWidth
+    image[1699] = 4;     // scrollPages
+    image[49] = 3;       // sessionType
+    const SessionRecord r = DecodeSessionRecord(image);
+    EXPECT_EQ(PortIndex(r), 3);
+    EXPECT_EQ(&PortBlock(r), &r.portSettings[3]);
+    EXPECT_EQ(BaudIndex(r), 3);
+    EXPECT_EQ(Emulation(r), 1);
+    EXPECT_EQ(Protocol(r), 7);
+    EXPECT_EQ(ModemType(r), 0);
+    EXPECT_EQ(PhoneEntryCount(r), 0);
+    EXPECT_EQ(CommBufferSize(r), 0);
+    EXPECT_EQ(FkeyCtrlSet(r), 0);
+    EXPECT_EQ(TabWidth(r), 8);
+    EXPECT_EQ(ScrollPages(r), 1);
+    EXPECT_EQ(SessionTypeOf(r), 0);
+
+    SessionRecord neg;
+    neg.portIndex = -1;
+    neg.tabWidth = -5;
+    EXPECT_EQ(PortIndex(neg), 3);
+    EXPECT_EQ(TabWidth(neg), 8);
+}
+
+TEST(SessionLimits, ColoursFollowTheDisplayColourCount) {
+    struct Case {
+        int saved, screen, chr, bold, blink, count;
+        ColorIndexes expected;
+    } cases[] = {
+        {16, 0, 15, 11, 11, 16, {0, 15, 11, 11}}, // as saved
+        {16, 0, 15, 11, 11, 8, {0, 7, 3, 4}},     // other count: standard choice
+        {2, 0, 1, 1, 1, 2, {0, 1, 1, 1}},
+        {16, 300, -1, 16, 3, 16, {0, 15, 11, 3}}, // outside the table
+    };
+    for (const Case& c : cases) {
+        SessionRecord r;
+        r.savedColorCount = static_cast<std::uint8_t>(c.saved);
+        r.colorScreen = static_cast<std::int16_t>(c.screen);
+        r.colorChar = static_cast<std::int16_t>(c.chr);
+        r.colorBold = static_cast<std::int16_t>(c.bold);
+        r.colorBlink = static_cast<std::int16_t>(c.blink);
+        const ColorIndexes got = SessionColors(r, c.count);
+        EXPECT_EQ(got.screen, c.expected.screen);
+        EXPECT_EQ(got.chr, c.expected.chr);
+        EXPECT_EQ(got.bold, c.expected.bold);
+        EXPECT_EQ(got.blink, c.expected.blink);
+    }
 }

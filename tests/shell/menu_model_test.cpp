@@ -12,8 +12,10 @@ TEST(MenuModel, BuiltInMenuHasEveryCommandOnce) {
     for (const auto& p : menu)
         for (const auto& i : p.items)
             if (i.id) ids.insert(i.id);
-    for (int id = 200; id <= 229; ++id) EXPECT_EQ(ids.count(id), id <= 229 ? 1u : 0u) << id;
-    for (int id = 300; id <= 305; ++id) EXPECT_EQ(ids.count(id), 1u) << id;
+    for (int id = 200; id <= 229; ++id)
+        EXPECT_EQ(ids.count(id), id <= 229 ? 1u : 0u) << id;
+    for (int id = 300; id <= 305; ++id)
+        EXPECT_EQ(ids.count(id), 1u) << id;
     EXPECT_EQ(menu[1].items[0].text, "&Copy Text\tCtrl+Ins");
     EXPECT_EQ(menu[1].helpContext, 213);
 }

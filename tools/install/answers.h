@@ -24,6 +24,9 @@ inline constexpr std::array<PortChoice, 6> kPorts{{
 inline constexpr std::array<std::string_view, 8> kBaudRates{"1200",  "2400",  "4800",  "9600",
                                                             "19.2K", "38.4K", "57.6K", "115K"};
 
+// COMMAND.COM reads at most this many characters of a batch line and drops the rest.
+inline constexpr std::size_t kDosLineMax = 127;
+
 inline constexpr int kDefaultPort = 0; // COM1
 inline constexpr int kDefaultBaud = 1; // 2400
 

@@ -6,7 +6,7 @@
 //   RestrictedUserPassword=GATEKEEP
 //
 // Sections and keys are matched without regard to case; "#" and ";" start comment lines;
-// unknown keys are ignored. Both keys must be present; a value may be empty. Values are
+// other keys are ignored. Both keys must be present; a value may be empty. Values are
 // DOS text (letters, digits, ":" and "\"; letters upper-cased), at most 8 characters.
 #pragma once
 #include <filesystem>
@@ -27,7 +27,7 @@ struct Defaults {
 struct DefaultsResult {
     bool ok = false;
     Defaults values;
-    std::string error; // what is wrong, with the line number, when !ok
+    std::string error; // what is wrong, when !ok
 };
 
 DefaultsResult parseDefaults(std::string_view text);

@@ -1,6 +1,8 @@
 // Drive letters and DOS paths resolved to Linux directories.
 #include "dos_drives.h"
 
+#include "platform/dos_names.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <vector>
@@ -13,13 +15,6 @@ namespace {
 
 char upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 // The parts of a path between backslashes, empty ones dropped.
@@ -49,28 +44,28 @@ bool DriveMap::map(char letter, fs::path dir) {
     return true;
 }
 
-std::optional<fs::path> findEntry(const fs::path& dir, std::string_view name) {
-    std::error_code ec;
-    if (fs::exists(dir / name, ec)) return dir / name;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (sameName(it->path().filename().string(), name)) return it->path();
-    }
-    return std::nullopt;
+fs::path DriveMap::dir(char letter) const {
+    char l = upper(letter);
+    return (l >= 'A' && l <= 'Z') ? drives[static_cast<std::size_t>(l - 'A')] : fs::path();
+}
+
+char driveLetter(std::string_view dosPath) {
+    if (dosPath.size() < 2 || dosPath[1] != ':') return 0;
+    char l = upper(dosPath[0]);
+    return (l >= 'A' && l <= 'Z') ? l : 0;
 }
 
 std::optional<fs::path> makeDosDirectory(const DriveMap& drives, std::string_view dosPath) {
     fs::path dir = drives.source;
     if (dosPath.size() >= 2 && dosPath[1] == ':') {
-        char l = upper(dosPath[0]);
-        if (l < 'A' || l > 'Z') return std::nullopt;
-        dir = drives.drives[static_cast<std::size_t>(l - 'A')];
+        dir = drives.dir(dosPath[0]);
         dosPath.remove_prefix(2);
     }
     if (dir.empty() || !isDirectory(dir)) return std::nullopt;
     auto names = parts(dosPath);
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (auto found = findEntry(dir, names[i])) {
-            dir = *found;
+        if (auto found = platform::findInDirectory(dir, names[i])) {
+            dir /= *found;
             if (!isDirectory(dir)) return std::nullopt;
             continue;
         }

@@ -17,12 +17,12 @@ struct DriveMap {
 
     // Maps a letter (either case); false for anything that is not A-Z.
     bool map(char letter, std::filesystem::path dir);
+    // The drive's directory; empty when the letter is not mapped.
+    std::filesystem::path dir(char letter) const;
 };
 
-// The entry of `dir` named `name` without regard to ASCII case (an exact match first),
-// or nothing.
-std::optional<std::filesystem::path> findEntry(const std::filesystem::path& dir,
-                                               std::string_view name);
+// The upper-cased drive letter a DOS path starts with ("C:..."), or 0.
+char driveLetter(std::string_view dosPath);
 
 // Makes sure the directory a DOS path names exists: every part but the last must
 // already exist; the last is made when missing (as DOS MKDIR does). Returns the Linux

@@ -24,9 +24,10 @@ char acceptChar(Charset charset, char c) {
     return graphic && !std::strchr("<>|%", c) ? c : 0;
 }
 
-std::optional<std::string> enterText(Console& con, std::string initial, const EntryRule& rule) {
+std::optional<std::string> enterText(Console& con, std::string_view lineStart, std::string initial,
+                                     const EntryRule& rule) {
     std::string text = std::move(initial);
-    con.write(text);
+    con.write(std::string(lineStart) + text);
     for (;;) {
         Key k = con.readKey();
         switch (k.kind) {
@@ -41,8 +42,11 @@ std::optional<std::string> enterText(Console& con, std::string initial, const En
             break;
         case KeyKind::Backspace:
             if (!text.empty()) {
+                // The line is drawn again rather than backed over with BS: a terminal
+                // whose cursor waits at the right margin would erase the wrong column.
                 text.pop_back();
-                con.write("\b \b");
+                con.clearLine();
+                con.write(std::string(lineStart) + text);
             }
             break;
         case KeyKind::Char:

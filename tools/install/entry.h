@@ -24,10 +24,12 @@ struct EntryRule {
 // The character as entered (letters upper-cased), or 0 when the field refuses it.
 char acceptChar(Charset charset, char c);
 
-// Shows `initial` as if typed and edits it: Backspace removes the last character, Enter
-// ends the entry (not while empty unless the rule allows it), cursor and function keys
-// are skipped, refused characters are ignored.
-std::optional<std::string> enterText(Console& con, std::string initial, const EntryRule& rule);
+// Shows `lineStart` (the label on the entry's line, if any) and `initial` as if typed,
+// and edits it: Backspace removes the last character, Enter ends the entry (not while
+// empty unless the rule allows it), cursor and function keys are skipped, refused
+// characters are ignored. lineStart and the text together must fit one screen line.
+std::optional<std::string> enterText(Console& con, std::string_view lineStart, std::string initial,
+                                     const EntryRule& rule);
 
 // Waits for "1" .. count (answered as 0 .. count-1) or Enter (the default).
 std::optional<int> chooseByKey(Console& con, int count, int defaultChoice);

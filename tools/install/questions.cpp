@@ -41,8 +41,8 @@ std::string padded(std::string_view s, std::size_t width) {
 }
 
 bool askDirectory(Console& con, Answers& a) {
-    con.write("Directory where Hostaro is to be installed: ");
-    auto dir = enterText(con, a.directory, {Charset::DosText, kTextMax, false});
+    con.write("Directory where Hostaro is to be installed:\n");
+    auto dir = enterText(con, "", a.directory, {Charset::DosText, kTextMax, false});
     if (dir) a.directory = *dir;
     return dir.has_value();
 }
@@ -87,27 +87,24 @@ bool askPasswords(Console& con, Answers& a, const Defaults& d) {
     const EntryRule password{Charset::DosText, kPasswordMax, true};
     con.write("Enter the password used for Super User Access (8 char max).\n"
               "Super users have access to all directories.\n"
-              "No entry allows any logon as a super user.\n"
-              "Super User password: ");
-    auto super = enterText(con, d.superPassword, password);
+              "No entry allows any logon as a super user.\n");
+    auto super = enterText(con, "Super User password: ", d.superPassword, password);
     if (!super) return false;
     a.superPassword = *super;
     if (a.superPassword.empty()) con.write(kNoSuperWarning);
 
     con.write("\nEnter the password used for Restricted User Access (8 char max).\n"
               "Restricted users cannot delete or overwrite files.\n"
-              "No entry allows any logon as a restricted user.\n"
-              "Restricted User password: ");
-    auto restricted = enterText(con, d.restrictedPassword, password);
+              "No entry allows any logon as a restricted user.\n");
+    auto restricted = enterText(con, "Restricted User password: ", d.restrictedPassword, password);
     if (!restricted) return false;
     a.restrictedPassword = *restricted;
 
     a.restrictedDirectory = a.directory;
     if (a.restrictedPassword.empty()) return true;
     con.write("\nEnter the Restricted Directory Path.\n"
-              "No entry gives restricted users all directories.\n"
-              "Restricted Directory: ");
-    auto dir = enterText(con, a.directory, {Charset::DosText, kTextMax, true});
+              "No entry gives restricted users all directories.\n");
+    auto dir = enterText(con, "", a.directory, {Charset::DosText, kTextMax, true});
     if (dir) a.restrictedDirectory = *dir;
     return dir.has_value();
 }
@@ -122,15 +119,13 @@ bool askModem(Console& con, Answers& a) {
     const EntryRule command{Charset::ModemCommand, kTextMax, false};
     con.write("\nEnter the command that makes the modem answer calls. It must turn off\n"
               "the modem's echo, ask for numeric result codes and set the number of\n"
-              "rings to answer on.\n"
-              "Answer command: ");
-    auto answer = enterText(con, a.answerCommand, command);
+              "rings to answer on.\n");
+    auto answer = enterText(con, "", a.answerCommand, command);
     if (!answer) return false;
     a.answerCommand = *answer;
 
-    con.write("\nEnter the command that turns auto-answer off when Hostaro is removed.\n"
-              "Disable command: ");
-    auto disable = enterText(con, a.disableCommand, command);
+    con.write("\nEnter the command that turns auto-answer off when Hostaro is removed.\n");
+    auto disable = enterText(con, "", a.disableCommand, command);
     if (disable) a.disableCommand = *disable;
     return disable.has_value();
 }
@@ -185,6 +180,11 @@ std::optional<bool> confirmAnswers(Console& con, const Answers& a) {
         row("Disable command", a.disableCommand);
     }
     if (a.superPassword.empty()) con.write("\n" + std::string(kNoSuperWarning));
+    if (std::size_t length = startLine(a).size() - 1; length > kDosLineMax) {
+        con.write("\n  WARNING: the line in BHOSTARO.BAT would be " + std::to_string(length) +
+                  " characters long;\n  DOS reads only " + std::to_string(kDosLineMax) +
+                  ", so shorten the directories or the modem command.\n");
+    }
     con.write("\nIs This Correct?  <n/Y> ");
     return askYesNo(con);
 }

@@ -1,0 +1,30 @@
+#include "app/wiring.h"
+
+#include "session/current_session.h"
+#include "session/ui/session_dialogs_ui.h"
+#include "shell/ui/main_window.h"
+
+namespace telvora::app {
+
+void wireSessions(shell::MainWindow& w, const shell::StartupCommand& startup) {
+    auto& program = w.program();
+    program.menus().enable(201);
+    w.setCommandHandler(201, [&w, &program] {
+        static std::string directory;
+        if (directory.empty()) directory = program.settings().tfsDir.value_or(".");
+        session::CurrentSession opened = program.session();
+        if (session::RunOpenSessionDialog(&w, opened, directory, w)) program.applySession(opened);
+    });
+    if (startup.command != shell::kStartOpenSession) return;
+    const std::string name = startup.name;
+    w.setCommandHandler(shell::kStartOpenSession, [&w, &program, name] {
+        session::CurrentSession opened;
+        opened.reset();
+        if (session::OpenSessionAtStartUp(opened, name, program.settings().tfsDir.value_or("."),
+                                          &w))
+            program.applySession(opened);
+    });
+    program.menus().enable(shell::kStartOpenSession);
+}
+
+} // namespace telvora::app

@@ -1,0 +1,41 @@
+// Non-blocking sender.
+#include "comm/line_sender.h"
+
+namespace telvora::comm {
+
+void LineSender::send(platform::SerialPort& port, std::span<const std::uint8_t> data) {
+    pending_.insert(pending_.end(), data.begin(), data.end());
+    pump(port);
+}
+
+void LineSender::pump(platform::SerialPort& port) {
+    while (head_ < pending_.size()) {
+        const std::span<const std::uint8_t> rest(pending_.data() + head_, pending_.size() - head_);
+        const std::size_t n = std::min(port.write(rest), rest.size());
+        if (observer_)
+            for (std::size_t i = 0; i < n; ++i)
+                observer_(rest[i]);
+        head_ += n;
+        if (n == 0) break;
+    }
+    if (head_ == pending_.size()) {
+        clear();
+    } else if (head_ > 4096 && head_ > pending_.size() / 2) {
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void LineSender::clear() {
+    pending_.clear();
+    head_ = 0;
+}
+
+ExpandedText SendControlText(LineSender& sender, platform::SerialPort& port,
+                             std::string_view text) {
+    ExpandedText e = ExpandControlNotation(text);
+    if (!e.breakNotation) sender.send(port, e.bytes);
+    return e;
+}
+
+} // namespace telvora::comm

@@ -1,0 +1,240 @@
+#include "shell/program.h"
+
+#include "comm/open_errors.h"
+#include "comm/port_config.h"
+#include "session/session_limits.h"
+#include "shell/host.h"
+#include "shell/string_table.h"
+
+#include <array>
+#include <ctime>
+
+namespace telvora::shell {
+namespace {
+
+// A receive pass takes at most this much, so a flood never starves the window.
+constexpr std::size_t kReceiveBudget = 64 * 1024;
+constexpr std::uint32_t kHangUpTicks = 27;
+
+bool isProgramLine(const std::string& device) {
+    return device.rfind("exec:", 0) == 0;
+}
+
+} // namespace
+
+Program::Program(Host& host, ProgramSettings settings, platform::PortOpener opener)
+    : host_(host), settings_(std::move(settings)), opener_(std::move(opener)),
+      dispatcher_(activity_, host_) {
+    sender_.setObserver([this](std::uint8_t b) {
+        if (onLineEvent) onLineEvent(LineEvent::Sent, b);
+    });
+    auto& h = dispatcher_.hooks();
+    h.carrierPresent = [this] { return port_ && port_->modemLines().dcd; };
+    h.carrierLost = [this] { carrierLost(); };
+    h.endBreak = [this] {
+        if (port_) port_->setBreak(false);
+    };
+    h.showClock = [this](const std::string& t) { host_.showClock(t); };
+    dispatcher_.setStep(state::Terminal, [this] { terminalStep(); });
+    dispatcher_.setStep(state::HangUp1, [this] { hangUpStep(); });
+    menus_.provide(203);
+    menus_.provide(218);
+    menus_.enable(218);
+}
+
+Program::~Program() = default;
+
+void Program::status(int messageId, const std::string& extra) {
+    host_.statusMessage(composeMessage(messageId, extra));
+}
+
+void Program::applySession(const session::CurrentSession& opened) {
+    session_ = opened;
+    sessionOpen_ = true;
+    const auto& record = session_.record;
+    toggles_[Toggle::Start].disabled = false;
+    refreshSessionMenus();
+    host_.stateChanged();
+    if (session::SessionTypeOf(record) == 0 && record.connectOnOpen) pressToggle(Toggle::Start);
+}
+
+void Program::refreshSessionMenus() {
+    for (int id : {203, 206, 209})
+        menus_.enable(id, sessionOpen_);
+}
+
+std::string Program::sessionTitle() const {
+    static const char* kinds[] = {" Terminal Session - ", " Phone Session - ",
+                                  " PC to PC Session - "};
+    return str(1020) + kinds[session::SessionTypeOf(session_.record)] + session_.displayName();
+}
+
+void Program::pressToggle(Toggle t) {
+    auto& f = toggles_[t];
+    if (f.disabled) return;
+    switch (t) {
+    case Toggle::Start:
+        if (!f.on) {
+            if (activity_.state != state::Idle) break;
+            f.on = startSession();
+        } else {
+            status(msg::Disconnecting);
+            if (port_) port_->flushOut();
+            sender_.clear();
+            if (activity_.connection == ConnectionKind::Modem ||
+                activity_.state == state::AwaitConnect) {
+                activity_.state = state::HangUp1;
+                activity_.arm(kHangUpTicks);
+            } else {
+                disconnect();
+            }
+        }
+        break;
+    case Toggle::Pause:
+        if (!f.on) {
+            if (activity_.state == state::Idle || activity_.state == state::Terminal) {
+                activity_.state = state::Select;
+                f.on = true;
+            }
+        } else {
+            f.on = false;
+            if (activity_.state == state::Select)
+                activity_.state = toggles_[Toggle::Start].on ? state::Terminal : state::Idle;
+        }
+        break;
+    case Toggle::Split: f.on = !f.on; break;
+    default: break; // capture, macro and printer are wired by their subsystems
+    }
+    host_.stateChanged();
+}
+
+bool Program::openPort() {
+    const int idx = session::PortIndex(session_.record);
+    const std::string& device = portDevice(settings_, idx);
+    auto r = opener_(device, comm::LineSettingsFor(session_.record));
+    if (!r) {
+        comm::ShowOpenError(host_, r.error, comm::PortName(idx));
+        return false;
+    }
+    port_ = std::move(r.port);
+    port_->flushIn();
+    port_->flushOut();
+    if (onLineEvent) onLineEvent(LineEvent::Opened, 0);
+    return true;
+}
+
+bool Program::startSession() {
+    status(msg::Connecting);
+    menus_.setText(203, str(msg::StopSession));
+    menus_.enable(201, false);
+    menus_.enable(210, false);
+    activity_.status = ConnectionStatus::Starting;
+    auto fail = [this] {
+        port_.reset();
+        activity_.status = ConnectionStatus::Down;
+        status(msg::Blank);
+        menus_.setText(203, str(msg::StartSession));
+        menus_.enable(201);
+        menus_.enable(210);
+        host_.stateChanged();
+        return false;
+    };
+    if (!openPort()) return fail();
+    auto& r = session_.record;
+    if (!r.connectLocal && session::SessionTypeOf(r) != 1 && r.dialNumber[0] == '\0' &&
+        r.hostaroPhone[0] == '\0') {
+        if (host_.messageBox(BoxKind::YesNo, msg::NoPhoneNumber,
+                             lineBreaks(str(msg::NoPhoneNumber))) != Button::Yes)
+            return fail();
+        r.connectLocal = 1;
+    }
+    // Dialling through a modem is not built yet: the line is used as a direct line, so
+    // the user can talk to the modem in the terminal.
+    if (onSessionStarted) onSessionStarted();
+    activity_.state = state::Terminal;
+    // A program on a pty has a carrier while it runs: watch it so that its end hangs up.
+    activity_.connection =
+        isProgramLine(port_->name()) ? ConnectionKind::Modem : ConnectionKind::Local;
+    activity_.status = ConnectionStatus::OnLineLocal;
+    status(msg::ConnectedLocally);
+    connectionMade();
+    return true;
+}
+
+void Program::connectionMade() {
+    toggles_[Toggle::Pause].disabled = false;
+    toggles_[Toggle::Split].disabled = false;
+    const int protocol = session::Protocol(session_.record);
+    menus_.setText(204, str(4100 + protocol));
+    menus_.setText(205, str(4200 + protocol));
+    for (int id : {204, 205, 207, 208, 216, 217})
+        menus_.enable(id);
+    dispatcher_.startConnectClock(std::time(nullptr));
+    host_.stateChanged();
+}
+
+void Program::disconnect(int messageId) {
+    activity_.state = state::Idle;
+    status(msg::Blank);
+    activity_.connection = ConnectionKind::None;
+    activity_.status = ConnectionStatus::Down;
+    port_.reset();
+    sender_.clear();
+    if (onLineEvent) onLineEvent(LineEvent::Closed, 0);
+    if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
+    menus_.enable(201);
+    menus_.setText(203, str(msg::StartSession));
+    for (Toggle t : {Toggle::Capture, Toggle::Printer, Toggle::Split, Toggle::Pause}) {
+        toggles_[t].on = false;
+        toggles_[t].disabled = true;
+    }
+    toggles_[Toggle::Start].on = false;
+    menus_.setText(204, "");
+    menus_.setText(205, "");
+    for (int id : {204, 205, 207, 208, 213, 214})
+        menus_.enable(id, false);
+    menus_.enable(210);
+    if (onSessionStopped) onSessionStopped();
+    host_.stateChanged();
+}
+
+void Program::carrierLost() {
+    activity_.state = state::HangUp1;
+    activity_.arm(kHangUpTicks);
+    if (!activity_.answerMode)
+        host_.messageBox(BoxKind::Ok, msg::NoCarrier, lineBreaks(str(msg::NoCarrier)));
+}
+
+// Until modem control arrives, hanging up is closing the line once the hang-up time
+// has passed.
+void Program::hangUpStep() {
+    if (activity_.stateClock >= activity_.stateDeadline) disconnect();
+}
+
+void Program::terminalStep() {
+    if (!activity_.receiveHold) lineReady();
+    if (port_) sender_.pump(*port_);
+}
+
+void Program::lineReady() {
+    if (!port_ || activity_.receiveHold || activity_.state != state::Terminal) return;
+    std::array<std::uint8_t, 4096> buf;
+    std::size_t total = 0;
+    while (total < kReceiveBudget) {
+        std::size_t n = port_->read(buf);
+        if (n == 0) break;
+        total += n;
+        if (onLineEvent)
+            for (std::size_t i = 0; i < n; ++i)
+                onLineEvent(LineEvent::Received, buf[i]);
+        if (onReceived) onReceived(std::span<const std::uint8_t>(buf.data(), n));
+        if (!port_) break; // the receiver may have ended the session
+    }
+    if (port_) sender_.pump(*port_);
+}
+
+void Program::send(std::span<const std::uint8_t> bytes) {
+    if (port_) sender_.send(*port_, bytes);
+}
+
+} // namespace telvora::shell

@@ -1,0 +1,60 @@
+// Sequence states: ESC always restarts; after ESC one byte picks the action or the next
+// state; a control sequence collects bytes until a final character of the emulation's
+// table, and is dropped when it reaches its length limit without one.
+#include "terminal/ansi_parser.h"
+
+#include "terminal/emulation_table.h"
+#include "terminal/terminal.h"
+
+namespace telvora::terminal {
+
+void AnsiParser::feed(std::uint8_t b, Terminal& t, const EmulationTable& table) {
+    if (b == 27) {
+        state_ = State::Escape;
+        seq_.clear();
+        return;
+    }
+    switch (state_) {
+    case State::Ground: return; // the terminal hands over only ESC and bytes of a sequence
+    case State::Escape: escape(b, t, table); return;
+    case State::DesignateG0:
+    case State::DesignateG1:
+        t.designate(state_ == State::DesignateG0 ? 0 : 1, b);
+        state_ = State::Ground;
+        return;
+    case State::LineSize:
+        t.setLineSize(b);
+        state_ = State::Ground;
+        return;
+    case State::Control: control(b, t, table); return;
+    }
+}
+
+void AnsiParser::escape(std::uint8_t b, Terminal& t, const EmulationTable& table) {
+    state_ = State::Ground;
+    switch (b) {
+    case '(': state_ = State::DesignateG0; return;
+    case ')': state_ = State::DesignateG1; return;
+    case '#': state_ = State::LineSize; return;
+    case '[': state_ = State::Control; return;
+    default: break;
+    }
+    if (b < 128 && table.escape[b]) table.escape[b](t);
+}
+
+void AnsiParser::control(std::uint8_t b, Terminal& t, const EmulationTable& table) {
+    if (!seq_.append(static_cast<char>(b))) { // cannot happen: dropped at the limit below
+        state_ = State::Ground;
+        return;
+    }
+    SequenceHandler h = b < 128 ? table.finals[b] : nullptr;
+    if (h) {
+        state_ = State::Ground;
+        seq_.rewind();
+        h(t, seq_);
+        return;
+    }
+    if (seq_.length() >= ControlSequence::kMaxLength) state_ = State::Ground;
+}
+
+} // namespace telvora::terminal

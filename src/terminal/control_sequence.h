@@ -1,0 +1,65 @@
+// The text of one control sequence after ESC [ (parameters and the final character) and
+// the reading of its numeric parameters: 1 to 3 digits each, a following ";" skipped; a
+// parameter with no digits or with 4 or more reads as missing (-1).
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace telvora::terminal {
+
+class ControlSequence {
+public:
+    static constexpr int kMaxLength = 11; // longer sequences are dropped
+
+    void clear() { length_ = pos_ = 0; }
+    // Appends a byte; false when the buffer is already full.
+    bool append(char c) {
+        if (length_ >= kMaxLength) return false;
+        text_[static_cast<std::size_t>(length_++)] = c;
+        return true;
+    }
+    int length() const { return length_; }
+    std::string_view text() const { return {text_.data(), static_cast<std::size_t>(length_)}; }
+    // The parameters, without the final character.
+    std::string_view params() const { return text().substr(0, length_ > 0 ? length_ - 1 : 0); }
+    bool startsWith(std::string_view s) const { return text().starts_with(s); }
+    bool atEnd() const { return pos_ >= static_cast<int>(params().size()); }
+    void rewind() { pos_ = 0; }
+    // Moves past `c` if the next byte is `c` (the "?" of DEC private parameters).
+    bool skip(char c) {
+        if (atEnd() || text_[static_cast<std::size_t>(pos_)] != c) return false;
+        ++pos_;
+        return true;
+    }
+
+    static constexpr int kMissing = -1;
+    // Reads the next parameter and moves past it.
+    int next() {
+        std::string_view p = params();
+        int digits = 0;
+        int value = 0;
+        auto at = [&](int i) {
+            return i < static_cast<int>(p.size()) ? p[static_cast<std::size_t>(i)] : '\0';
+        };
+        while (at(pos_) >= '0' && at(pos_) <= '9') {
+            if (digits < 4) value = value * 10 + (at(pos_) - '0');
+            ++digits;
+            ++pos_;
+        }
+        if (digits == 0 && at(pos_) != ';' && !atEnd()) ++pos_; // not a parameter: skip it
+        if (at(pos_) == ';') ++pos_;
+        return digits >= 1 && digits <= 3 ? value : kMissing;
+    }
+    // The next parameter, or `fallback` when missing.
+    int nextOr(int fallback) {
+        int v = next();
+        return v == kMissing ? fallback : v;
+    }
+
+private:
+    std::array<char, kMaxLength> text_{};
+    int length_ = 0;
+    int pos_ = 0;
+};
+
+} // namespace telvora::terminal

@@ -1,0 +1,46 @@
+// One dispatch table per emulation: what each control byte does in the plain output, and
+// (for the emulations with a parser) what each ESC sequence and control-sequence final
+// character does. A null entry means "not a final character" / "ignored".
+#pragma once
+#include "terminal/control_sequence.h"
+#include "terminal/settings.h"
+
+#include <array>
+#include <cstdint>
+
+namespace telvora::terminal {
+
+class Terminal;
+
+enum class ControlAction : std::uint8_t {
+    Show, // drawn as the character set's glyph
+    Ignore,
+    Answerback, // ENQ
+    Bell,
+    Backspace, // destructive unless the session says otherwise
+    Tab,
+    LineFeed,
+    ClearScreen, // form feed outside VT-102
+    CarriageReturn,
+    ShiftOut, // G1 in use
+    ShiftIn,  // G0 in use
+    Delete,   // destructive backspace
+};
+
+using EscapeHandler = void (*)(Terminal&);
+using SequenceHandler = void (*)(Terminal&, ControlSequence&);
+
+struct EmulationTable {
+    Emulation emulation;
+    bool hasParser;
+    std::uint8_t defaultAttribute;
+    std::array<ControlAction, 32> controls;
+    ControlAction del;
+    std::array<EscapeHandler, 128> escape;   // the byte after ESC
+    std::array<SequenceHandler, 128> finals; // the final byte of ESC [ ...
+    bool graphicsSets;                       // ESC ( 0 changes the glyphs shown
+};
+
+const EmulationTable& emulationTable(Emulation e);
+
+} // namespace telvora::terminal

@@ -1,0 +1,42 @@
+// The session-start key-map load.
+#include "terminal/keys/key_map_loader.h"
+
+#include "terminal/keys/default_maps.h"
+#include "terminal/keys/kbd_file.h"
+
+#include "platform/dos_names.h"
+
+namespace telvora::terminal::keys {
+
+namespace {
+
+bool isPlainName(std::string_view name) {
+    return name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+} // namespace
+
+std::filesystem::path sessionDirectoryFile(const std::filesystem::path& dir,
+                                           std::string_view name) {
+    auto real = platform::findInDirectory(dir.string(), name);
+    return dir / (real ? *real : std::string(name));
+}
+
+KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem::path& tfsDir,
+                             int emulation, Keyboard& keyboard) {
+    if (keyMapFile.empty()) {
+        keyboard.setMap(builtInMap(builtInMapForEmulation(emulation)));
+        return {};
+    }
+    if (!isPlainName(keyMapFile))
+        return {kMsgCannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
+    auto path = sessionDirectoryFile(tfsDir, keyMapFile);
+    auto read = readKbdFile(path);
+    switch (read.status) {
+    case KbdStatus::Ok: keyboard.setMap(read.map); return {};
+    case KbdStatus::BadSize: return {kMsgErrorReading, path.string()};
+    default: return {kMsgCannotOpenFile, path.string()};
+    }
+}
+
+} // namespace telvora::terminal::keys

@@ -1,0 +1,95 @@
+// Session keyboard: key map load and the effects of keys on the line.
+#include "terminal/keys/session_keyboard.h"
+
+#include "comm/control_notation.h"
+#include "shell/host.h"
+#include "shell/program.h"
+#include "shell/string_table.h"
+#include "terminal/keys/key_map_loader.h"
+#include "terminal/terminal.h"
+
+namespace telvora::terminal::keys {
+
+SessionKeyboard::SessionKeyboard(shell::Program& program, Terminal& terminal)
+    : program_(program), terminal_(terminal) {}
+
+void SessionKeyboard::loadKeyMap() {
+    const auto& record = program_.session().record;
+    const auto dir = program_.settings().tfsDir.value_or("");
+    auto load =
+        loadSessionKeyMap(session::TextOf(record.keyMapFile), dir, record.emulation, keyboard_);
+    if (load.messageId == 0) {
+        mapLoaded_ = true;
+        return;
+    }
+    // The map loaded before stays; before the first one, the emulation's own map, so that
+    // Enter, Tab and Backspace still work.
+    if (!mapLoaded_) loadSessionKeyMap("", dir, record.emulation, keyboard_);
+    mapLoaded_ = true;
+    program_.host().messageBox(shell::BoxKind::Ok, load.messageId,
+                               shell::composeMessage(load.messageId, load.path));
+}
+
+KeyContext SessionKeyboard::context() {
+    const auto& record = program_.session().record;
+    for (int set = 0; set < session::kFkeySets; ++set)
+        for (int key = 0; key < session::kFkeysPerSet; ++key) {
+            const auto& fk = record.fkeys[set][key];
+            auto& mine = functionKeys_[static_cast<std::size_t>(set * 8 + key)];
+            mine.isMacro = fk.isMacro == 1;
+            mine.command = session::TextOf(fk.command);
+        }
+    KeyContext c;
+    c.online = program_.port() && program_.activity().state == shell::state::Terminal &&
+               !terminal_.playback();
+    c.keypadApplication = terminal_.modes().keypadApplication;
+    c.cursorKeysApplication = terminal_.modes().cursorKeysApplication;
+    c.helpPending = helpPending;
+    c.functionKeys = &functionKeys_;
+    c.takeKey = takeKey;
+    return c;
+}
+
+KeyResult SessionKeyboard::press(const KeyEvent& event) {
+    auto r = keyboard_.press(event, context());
+    carryOut(r);
+    return r;
+}
+
+KeyResult SessionKeyboard::release(const KeyEvent& event) {
+    auto r = keyboard_.release(event, context());
+    carryOut(r);
+    return r;
+}
+
+void SessionKeyboard::carryOut(const KeyResult& r) {
+    auto* port = program_.port();
+    if (!r.send.empty()) send(r.send);
+    if (port && r.lineBreak != LineBreak::None) port->setBreak(r.lineBreak == LineBreak::Start);
+    if (port && r.releaseXoff) port->resumeOutput();
+    if (!r.functionKeyText.empty()) sendFunctionKey(r.functionKeyText);
+    if (!r.macroToRun.empty() && runMacro) runMacro(r.macroToRun);
+}
+
+void SessionKeyboard::send(std::string_view bytes) {
+    auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    program_.send(data);
+    if (program_.session().record.termFlags & session::kLocalEcho) terminal_.write(data);
+}
+
+// Goes out behind what waits to be sent, with no wait for an empty transmit queue.
+void SessionKeyboard::sendFunctionKey(const std::string& text) {
+    auto expanded = comm::ExpandControlNotation(text);
+    if (!expanded.breakNotation) {
+        send(std::string_view(reinterpret_cast<const char*>(expanded.bytes.data()),
+                              expanded.bytes.size()));
+        return;
+    }
+    auto& activity = program_.activity();
+    if (!expanded.breakMs || !program_.port() || activity.breakEndsAt) return;
+    program_.port()->setBreak(true);
+    activity.breakEndsAt =
+        activity.freeTicks + static_cast<std::uint32_t>(comm::BreakTicks(*expanded.breakMs));
+}
+
+} // namespace telvora::terminal::keys

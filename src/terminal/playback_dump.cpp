@@ -1,0 +1,106 @@
+// The headless playback command.
+#include "terminal/playback_dump.h"
+
+#include "terminal/glyphs.h"
+#include "terminal/receive_path.h"
+#include "terminal/terminal.h"
+
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+namespace telvora::terminal {
+
+std::string screenRowText(const Screen& s, int row, bool vt102) {
+    int line = s.screenTop() + row;
+    if (line > s.lastUsedLine()) return {};
+    const std::uint8_t* c = s.chars(line);
+    int n = s.columns();
+    while (n > 0 && c[n - 1] == ' ')
+        --n;
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        appendUtf8(out, screenGlyph(c[i], vt102));
+    return out;
+}
+
+std::string screenRowAttributes(const Screen& s, int row) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    int line = s.screenTop() + row;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(2 * s.columns()));
+    for (int i = 0; i < s.columns(); ++i) {
+        std::uint8_t a = line <= s.lastUsedLine() ? s.attrs(line)[i] : s.defaultAttribute();
+        out += kHex[a >> 4];
+        out += kHex[a & 15];
+    }
+    return out;
+}
+
+int runPlaybackDump(const PlaybackDumpOptions& o, std::ostream& out, std::ostream& err) {
+    std::ifstream in(o.file, std::ios::binary);
+    if (!in) {
+        err << "telvora: cannot open " << o.file << "\n";
+        return 1;
+    }
+    TerminalSettings settings;
+    settings.emulation = o.emulation;
+    settings.columns = o.columns;
+    Terminal terminal(settings);
+    ReceivePath path(terminal);
+    path.setPlayback(true);
+    std::vector<char> buf(64 * 1024);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        auto n = static_cast<std::size_t>(in.gcount());
+        if (n == 0) break;
+        path.feed(std::span(reinterpret_cast<const std::uint8_t*>(buf.data()), n));
+    }
+    const Screen& s = terminal.screen();
+    bool vt102 = o.emulation == Emulation::Vt102;
+    for (int r = 0; r < Screen::kRows; ++r)
+        out << screenRowText(s, r, vt102) << "\n";
+    if (o.dumpAttributes)
+        for (int r = 0; r < Screen::kRows; ++r)
+            out << screenRowAttributes(s, r) << "\n";
+    return 0;
+}
+
+int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    PlaybackDumpOptions o;
+    bool playback = false;
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (a == "--playback" && hasValue) {
+            o.file = argv[++i];
+            playback = true;
+        } else if (a == "--emulation" && hasValue) {
+            auto e = emulationFromName(argv[++i]);
+            if (!e || (*e != Emulation::Ansi && *e != Emulation::AnsiBbs && *e != Emulation::None &&
+                       *e != Emulation::Vt102)) {
+                err << "telvora: unknown emulation " << argv[i]
+                    << " (Ansi, Ansi-BBS, None, VT-102)\n";
+                return 2;
+            }
+            o.emulation = *e;
+        } else if (a == "--columns" && hasValue) {
+            std::string_view c = argv[++i];
+            if (c != "80" && c != "132") {
+                err << "telvora: --columns takes 80 or 132\n";
+                return 2;
+            }
+            o.columns = c == "132" ? 132 : 80;
+        } else if (a == "--dump-screen") {
+            dump = true;
+        } else if (a == "--dump-attributes") {
+            o.dumpAttributes = true;
+        }
+    }
+    if (!playback || !dump) return -1;
+    return runPlaybackDump(o, out, err);
+}
+
+} // namespace telvora::terminal

@@ -1,0 +1,33 @@
+// Headless playback: a captured file's bytes go through the receive path (no window, no
+// port, no answers) and the 24 screen rows are printed as UTF-8 text, optionally followed
+// by the attribute bytes as hex rows.
+//   telvora --playback FILE [--emulation NAME] [--columns 80|132] --dump-screen
+//           [--dump-attributes]
+#pragma once
+#include "terminal/screen.h"
+#include "terminal/settings.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace telvora::terminal {
+
+struct PlaybackDumpOptions {
+    std::string file;
+    Emulation emulation = Emulation::Ansi;
+    int columns = 80;
+    bool dumpAttributes = false;
+};
+
+int runPlaybackDump(const PlaybackDumpOptions& options, std::ostream& out, std::ostream& err);
+
+// Runs the command above when argv holds "--playback" with "--dump-screen"; returns its
+// exit status, or -1 when argv does not ask for it (the program then starts normally).
+int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+// Screen row 0..23 as UTF-8 through the display's glyph mapping, trailing blanks removed.
+std::string screenRowText(const Screen& screen, int row, bool vt102);
+// The row's attribute bytes as two hex digits each.
+std::string screenRowAttributes(const Screen& screen, int row);
+
+} // namespace telvora::terminal

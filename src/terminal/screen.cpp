@@ -1,0 +1,358 @@
+// The screen ring and its primitives. Invariant: the 24 screen rows always fit in the
+// ring (screenTop + 23 <= NL - 1), every line up to the cursor line exists, and lines past
+// the last used line are blanked when the cursor first reaches them.
+#include "terminal/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace telvora::terminal {
+
+Screen::Screen(int columns, int scrollPages, std::uint8_t defaultAttribute)
+    : nc_(columns == 132 ? 132 : 80), nl_(25 + 72 * std::clamp(scrollPages, 0, 3)),
+      cells_(static_cast<std::size_t>(2 * nc_ * nl_)), lineSize_(static_cast<std::size_t>(nl_)),
+      attribute_(defaultAttribute), defaultAttr_(defaultAttribute) {
+    for (int l = 0; l < nl_; ++l)
+        blankLine(l);
+    reset();
+}
+
+int Screen::lineWidth(int line) const {
+    return lineSize(line) == LineSize::Normal ? nc_ : nc_ / 2;
+}
+
+// --- Lines of the ring ---------------------------------------------------------------------
+
+void Screen::blankCells(int line, int from, int to) {
+    from = std::clamp(from, 0, nc_);
+    to = std::clamp(to, from, nc_);
+    std::memset(charsAt(line) + from, ' ', static_cast<std::size_t>(to - from));
+    std::memset(attrsAt(line) + from, defaultAttr_, static_cast<std::size_t>(to - from));
+    damage_.markLine(line);
+}
+
+void Screen::blankLine(int line) {
+    blankCells(line, 0, nc_);
+    lineSize_[slot(line)] = LineSize::Normal;
+}
+
+void Screen::copyLine(int to, int from) {
+    std::memcpy(charsAt(to), charsAt(from), static_cast<std::size_t>(2 * nc_));
+    lineSize_[slot(to)] = lineSize_[slot(from)];
+    damage_.markLine(to);
+}
+
+void Screen::ensureLine(int line) {
+    line = std::min(line, nl_ - 1);
+    while (lastUsed_ < line)
+        blankLine(++lastUsed_);
+}
+
+void Screen::dropOldest(int n) {
+    base_ = (base_ + static_cast<std::size_t>(n)) % static_cast<std::size_t>(nl_);
+    dropped_ += static_cast<std::uint64_t>(n);
+    screenTop_ -= n;
+    regionTop_ -= n;
+    regionBottom_ -= n;
+    cursorLine_ -= n;
+    lastUsed_ -= n;
+    if (viewTop_ < n) damage_.markAll(); // the view's first rows now show other lines
+    viewTop_ = std::max(0, viewTop_ - n);
+    damage_.shift(n);
+}
+
+void Screen::moveToLine(int line) {
+    ensureLine(line);
+    cursorLine_ = line;
+    clampColumnToLine();
+}
+
+void Screen::clampColumnToLine() {
+    cursorCol_ = std::clamp(cursorCol_, 0, lineWidth(cursorLine_) - 1);
+}
+
+// --- Scrolling -------------------------------------------------------------------------------
+
+void Screen::scrollScreenUp() {
+    if (lastRow() + 1 > nl_ - 1) dropOldest(1);
+    ++screenTop_;
+    ++regionTop_;
+    ++regionBottom_;
+    moveToLine(cursorLine_ + 1);
+}
+
+void Screen::scrollRegionUp() {
+    ensureLine(regionBottom_);
+    for (int l = regionTop_; l < regionBottom_; ++l)
+        copyLine(l, l + 1);
+    blankLine(regionBottom_);
+}
+
+void Screen::scrollRegionDown() {
+    ensureLine(regionBottom_);
+    for (int l = regionBottom_; l > regionTop_; --l)
+        copyLine(l, l - 1);
+    blankLine(regionTop_);
+}
+
+void Screen::newLine() {
+    if (newLineListener_) newLineListener_->lineEnded(cursorLine_);
+    if (cursorLine_ == regionBottom_) {
+        if (fullScreenRegion())
+            scrollScreenUp();
+        else
+            scrollRegionUp();
+    } else if (cursorLine_ < lastRow()) {
+        moveToLine(cursorLine_ + 1);
+    }
+    clampColumnToLine();
+}
+
+void Screen::reverseIndex() {
+    if (cursorLine_ == regionTop_)
+        scrollRegionDown();
+    else if (cursorLine_ > screenTop_)
+        moveToLine(cursorLine_ - 1);
+    clampColumnToLine();
+}
+
+void Screen::insertLine() {
+    if (cursorLine_ < regionTop_ || cursorLine_ > regionBottom_) return;
+    ensureLine(regionBottom_);
+    for (int l = regionBottom_; l > cursorLine_; --l)
+        copyLine(l, l - 1);
+    blankLine(cursorLine_);
+    clampColumnToLine();
+}
+
+bool Screen::setScrollRegion(int top, int bottom) {
+    if (top < 1 || bottom > kRows || top >= bottom) return false;
+    regionTop_ = screenTop_ + top - 1;
+    regionBottom_ = screenTop_ + bottom - 1;
+    return true;
+}
+
+void Screen::resetScrollRegion() {
+    regionTop_ = screenTop_;
+    regionBottom_ = lastRow();
+}
+
+// --- Characters ------------------------------------------------------------------------------
+
+void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
+    while (n > 0) {
+        int w = lineWidth(cursorLine_);
+        if (cursorCol_ >= w) cursorCol_ = w - 1;
+        std::size_t room = static_cast<std::size_t>(w - cursorCol_);
+        std::size_t take = std::min(n, room);
+        std::memcpy(charsAt(cursorLine_) + cursorCol_, p, take);
+        std::memset(attrsAt(cursorLine_) + cursorCol_, attribute_, take);
+        damage_.markLine(cursorLine_);
+        p += take;
+        n -= take;
+        if (take < room) {
+            cursorCol_ += static_cast<int>(take);
+        } else if (autoWrap) {
+            cursorCol_ = 0;
+            newLine();
+        } else {
+            cursorCol_ = w - 1;
+            if (n > 0) { // each further byte overwrites the last cell: the last one stays
+                charsAt(cursorLine_)[cursorCol_] = p[n - 1];
+                n = 0;
+            }
+        }
+    }
+}
+
+void Screen::insertChar(std::uint8_t c, bool autoWrap) {
+    int w = lineWidth(cursorLine_);
+    std::uint8_t* ch = charsAt(cursorLine_);
+    std::uint8_t* at = attrsAt(cursorLine_);
+    auto tail = static_cast<std::size_t>(w - 1 - cursorCol_);
+    std::memmove(ch + cursorCol_ + 1, ch + cursorCol_, tail);
+    std::memmove(at + cursorCol_ + 1, at + cursorCol_, tail);
+    ch[cursorCol_] = c;
+    at[cursorCol_] = attribute_;
+    damage_.markLine(cursorLine_);
+    if (cursorCol_ < w - 1) {
+        ++cursorCol_;
+    } else if (autoWrap) {
+        cursorCol_ = 0;
+        newLine();
+    }
+}
+
+// --- Cursor moves ----------------------------------------------------------------------------
+
+void Screen::setColumn(int col) {
+    cursorCol_ = col;
+    clampColumnToLine();
+}
+
+void Screen::moveRight(int n) {
+    if (n <= 0) return;
+    int w = lineWidth(cursorLine_);
+    long target = static_cast<long>(cursorCol_) + n;
+    if (target <= w - 1) {
+        cursorCol_ = static_cast<int>(target);
+        return;
+    }
+    newLine();
+    setColumn(static_cast<int>(std::min<long>(target - w, nc_ - 1)));
+}
+
+void Screen::moveLeft(int n) {
+    setColumn(std::max(0, cursorCol_ - std::max(0, n)));
+}
+
+void Screen::moveUp(int n, bool originMode) {
+    int top = std::min(originMode ? regionTop_ : screenTop_, cursorLine_);
+    moveToLine(std::max(top, cursorLine_ - std::max(0, n)));
+}
+
+void Screen::moveDown(int n, bool originMode) {
+    int bottom = std::max(originMode ? regionBottom_ : lastRow(), cursorLine_);
+    moveToLine(std::min(bottom, cursorLine_ + std::max(0, n)));
+}
+
+void Screen::gotoRowColumn(int row, int col, bool originMode) {
+    row = std::clamp(row, 1, kRows);
+    col = std::clamp(col, 1, nc_);
+    int line = originMode ? std::min(regionTop_ + row - 1, regionBottom_) : screenTop_ + row - 1;
+    moveToLine(line);
+    setColumn(col - 1);
+}
+
+void Screen::backspace(bool destructive) {
+    if (cursorCol_ == 0) return;
+    --cursorCol_;
+    if (!destructive) return;
+    charsAt(cursorLine_)[cursorCol_] = ' ';
+    attrsAt(cursorLine_)[cursorCol_] = attribute_;
+    damage_.markLine(cursorLine_);
+}
+
+void Screen::tab(int width) {
+    width = std::clamp(width, 1, nc_);
+    int w = lineWidth(cursorLine_);
+    int target = (cursorCol_ / width + 1) * width;
+    if (target <= w - 1) {
+        cursorCol_ = target;
+        return;
+    }
+    newLine();
+    setColumn(target - w);
+}
+
+void Screen::backUpAndBlank(int n) {
+    int from = std::max(0, cursorCol_ - std::max(0, n));
+    std::memset(charsAt(cursorLine_) + from, ' ', static_cast<std::size_t>(cursorCol_ - from));
+    std::memset(attrsAt(cursorLine_) + from, attribute_,
+                static_cast<std::size_t>(cursorCol_ - from));
+    damage_.markLine(cursorLine_);
+    cursorCol_ = from;
+}
+
+void Screen::saveCursor() {
+    savedRow_ = cursorLine_ - screenTop_;
+    savedCol_ = cursorCol_;
+}
+
+void Screen::restoreCursor() {
+    moveToLine(screenTop_ + std::clamp(savedRow_, 0, kRows - 1));
+    setColumn(savedCol_);
+}
+
+// --- Erasing ---------------------------------------------------------------------------------
+
+void Screen::eraseToLineEnd() {
+    blankCells(cursorLine_, cursorCol_, nc_);
+}
+void Screen::eraseFromLineStart() {
+    blankCells(cursorLine_, 0, cursorCol_);
+}
+void Screen::eraseLine() {
+    blankCells(cursorLine_, 0, nc_);
+}
+
+void Screen::eraseToScreenEnd() {
+    eraseToLineEnd();
+    for (int l = cursorLine_ + 1; l <= std::min(lastRow(), lastUsed_); ++l)
+        blankCells(l, 0, nc_);
+}
+
+void Screen::eraseFromScreenTop() {
+    for (int l = screenTop_; l < cursorLine_; ++l)
+        blankCells(l, 0, nc_);
+    eraseFromLineStart();
+}
+
+void Screen::clearScreen() {
+    int excess = lastUsed_ + 1 + (kRows - 1) - (nl_ - 1);
+    if (excess > 0) dropOldest(excess);
+    int top = lastUsed_ + 1;
+    ensureLine(top);
+    screenTop_ = top;
+    cursorLine_ = top;
+    cursorCol_ = 0;
+    viewTop_ = top;
+    resetScrollRegion();
+    damage_.markAll();
+}
+
+void Screen::reset() {
+    base_ = 0;
+    std::fill(lineSize_.begin(), lineSize_.end(), LineSize::Normal);
+    lastUsed_ = 0;
+    blankLine(0);
+    cursorLine_ = cursorCol_ = 0;
+    screenTop_ = viewTop_ = 0;
+    savedRow_ = savedCol_ = 0;
+    resetScrollRegion();
+    attribute_ = defaultAttr_;
+    damage_.markAll();
+}
+
+void Screen::setLineSize(LineSize size) {
+    lineSize_[slot(cursorLine_)] = size;
+    damage_.markLine(cursorLine_);
+    clampColumnToLine();
+}
+
+void Screen::resetLineSizesFromCursor() {
+    for (int l = cursorLine_; l <= std::min(lastRow(), lastUsed_); ++l) {
+        if (lineSize_[slot(l)] == LineSize::Normal) continue;
+        lineSize_[slot(l)] = LineSize::Normal;
+        damage_.markLine(l);
+    }
+}
+
+// --- Tab stops and the view ------------------------------------------------------------------
+
+void Screen::setTabStop() {
+    auto it = std::lower_bound(tabStops_.begin(), tabStops_.end(), cursorCol_);
+    if (it != tabStops_.end() && *it == cursorCol_) return;
+    if (tabStops_.size() >= kMaxTabStops) return;
+    tabStops_.insert(it, cursorCol_);
+}
+
+void Screen::clearTabStop() {
+    std::erase(tabStops_, cursorCol_);
+}
+
+void Screen::setViewTop(int line) {
+    int v = std::clamp(line, 0, std::max(0, lastUsed_));
+    if (v != viewTop_) damage_.markAll();
+    viewTop_ = v;
+}
+
+void Screen::keepCursorVisible(int rows) {
+    rows = std::max(1, rows);
+    if (cursorLine_ < viewTop_)
+        setViewTop(cursorLine_);
+    else if (cursorLine_ > viewTop_ + rows - 1)
+        setViewTop(cursorLine_ - rows + 1);
+}
+
+} // namespace telvora::terminal

@@ -1,0 +1,162 @@
+// The screen ring: NC columns (80 or 132) by NL = 25 + 72 x pages lines, each line its NC
+// characters followed by their NC attribute bytes, plus one line-size byte per line.
+// Line numbers run 0 (oldest kept) .. NL-1; the terminal's 24-row screen starts at
+// screenTop(). Holds the cursor, scroll region, saved cursor, tab stops and the damaged
+// lines, and the primitives the emulations act through. No drawing happens here.
+#pragma once
+#include "terminal/damage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace telvora::terminal {
+
+// Told each time the cursor leaves a line by a new line (printer echo, macro recorder).
+class NewLineListener {
+public:
+    virtual ~NewLineListener() = default;
+    virtual void lineEnded(int line) = 0;
+};
+
+enum class LineSize : std::uint8_t {
+    Normal = 0,
+    DoubleHeightTop = 1,    // not drawn: the line below draws over it
+    DoubleHeightBottom = 2, // drawn double width and height, covering the line above too
+    DoubleWidth = 3,
+};
+
+class Screen {
+public:
+    static constexpr int kRows = 24;
+    static constexpr int kMaxTabStops = 20;
+
+    Screen(int columns = 80, int scrollPages = 0, std::uint8_t defaultAttribute = 0);
+
+    int columns() const { return nc_; }
+    int lines() const { return nl_; }
+
+    // Cells of line n (0 <= n < lines()).
+    const std::uint8_t* chars(int line) const { return &cells_[slotOffset(line)]; }
+    const std::uint8_t* attrs(int line) const { return &cells_[slotOffset(line) + nc_]; }
+    LineSize lineSize(int line) const { return lineSize_[slot(line)]; }
+    // Characters that fit on the line: half the columns on double-size lines.
+    int lineWidth(int line) const;
+
+    int cursorLine() const { return cursorLine_; }
+    int cursorColumn() const { return cursorCol_; }
+    int cursorRow() const { return cursorLine_ - screenTop_; } // 0..23
+    int lastUsedLine() const { return lastUsed_; }
+    int screenTop() const { return screenTop_; }
+    int regionTop() const { return regionTop_; }
+    int regionBottom() const { return regionBottom_; }
+    int viewTop() const { return viewTop_; }
+    // Oldest lines dropped since the buffer was made (line number + this = a stable id).
+    std::uint64_t droppedLines() const { return dropped_; }
+
+    std::uint8_t attribute() const { return attribute_; }
+    void setAttribute(std::uint8_t a) { attribute_ = a; }
+    std::uint8_t defaultAttribute() const { return defaultAttr_; }
+    void setDefaultAttribute(std::uint8_t a) { defaultAttr_ = a; }
+
+    void setNewLineListener(NewLineListener* l) { newLineListener_ = l; }
+
+    Damage& damage() { return damage_; }
+    const Damage& damage() const { return damage_; }
+
+    // --- Output of characters --------------------------------------------------------
+    // Stores n printable bytes from the cursor on; wraps at the line's end when autoWrap
+    // is on (immediately after the last column is written), else overwrites the last cell.
+    void writeText(const std::uint8_t* p, std::size_t n, bool autoWrap);
+    // Insert mode: shifts the rest of the line right by one and stores c at the cursor.
+    void insertChar(std::uint8_t c, bool autoWrap);
+
+    // --- Cursor moves, all bounded to the screen ----------------------------------------
+    void newLine();      // down one line; at the region bottom the region scrolls up
+    void reverseIndex(); // up one line; at the region top the region scrolls down
+    void carriageReturn() { setColumn(0); }
+    void setColumn(int col);
+    void moveRight(int n); // past the last column: next line, column target - NC
+    void moveLeft(int n);
+    void moveUp(int n, bool originMode);
+    void moveDown(int n, bool originMode);
+    void gotoRowColumn(int row, int col, bool originMode); // 1-based
+    void backspace(bool destructive);
+    void tab(int width);
+    // Moves the cursor back n columns (not before column 0) and blanks the cells passed.
+    void backUpAndBlank(int n);
+
+    void saveCursor();
+    void restoreCursor();
+
+    // --- Erasing and scrolling ------------------------------------------------------------
+    void eraseToLineEnd();
+    void eraseFromLineStart(); // up to, not including, the cursor cell
+    void eraseLine();
+    void eraseToScreenEnd();
+    void eraseFromScreenTop(); // up to, not including, the cursor cell
+    void clearScreen();        // the old screen becomes history
+    void reset();              // empty ring, cursor home
+    void insertLine();
+    // Returns false (and changes nothing) for a region outside rows 1..24 or top >= bottom.
+    bool setScrollRegion(int top, int bottom);
+    void resetScrollRegion();
+    void setLineSize(LineSize size);
+    void resetLineSizesFromCursor();
+
+    // --- Tab stops (ESC H, CSI g); the plain TAB uses the fixed tab width --------------------
+    void setTabStop();
+    void clearTabStop();
+    void clearTabStops() { tabStops_.clear(); }
+    const std::vector<int>& tabStops() const { return tabStops_; }
+
+    // --- The view ----------------------------------------------------------------------
+    void setViewTop(int line);
+    // Scrolls the view the least so the cursor line is among `rows` rows from view top.
+    void keepCursorVisible(int rows);
+
+private:
+    int slot(int line) const { return static_cast<int>((base_ + line) % nl_); }
+    std::size_t slotOffset(int line) const {
+        return static_cast<std::size_t>(slot(line)) * 2 * static_cast<std::size_t>(nc_);
+    }
+    std::uint8_t* charsAt(int line) { return &cells_[slotOffset(line)]; }
+    std::uint8_t* attrsAt(int line) { return &cells_[slotOffset(line) + nc_]; }
+    int lastRow() const { return screenTop_ + kRows - 1; }
+    bool fullScreenRegion() const { return regionTop_ == screenTop_ && regionBottom_ == lastRow(); }
+
+    void blankLine(int line);
+    void blankCells(int line, int from, int to); // [from, to)
+    void copyLine(int to, int from);
+    void ensureLine(int line); // lines up to `line` exist (blank when new)
+    void dropOldest(int n);    // the ring gives up its n oldest lines
+    void scrollScreenUp();     // the top screen line becomes history
+    void scrollRegionUp();
+    void scrollRegionDown();
+    void moveToLine(int line);
+    void clampColumnToLine();
+
+    int nc_;
+    int nl_;
+    std::vector<std::uint8_t> cells_;
+    std::vector<LineSize> lineSize_; // by ring slot, so it moves with its line
+    std::size_t base_ = 0;           // ring slot of line 0
+    std::uint64_t dropped_ = 0;
+
+    int cursorLine_ = 0;
+    int cursorCol_ = 0;
+    int lastUsed_ = 0;
+    int screenTop_ = 0;
+    int regionTop_ = 0;
+    int regionBottom_ = kRows - 1;
+    int viewTop_ = 0;
+    int savedRow_ = 0;
+    int savedCol_ = 0;
+
+    std::uint8_t attribute_;
+    std::uint8_t defaultAttr_;
+    std::vector<int> tabStops_;
+    Damage damage_;
+    NewLineListener* newLineListener_ = nullptr;
+};
+
+} // namespace telvora::terminal

@@ -1,0 +1,194 @@
+// Plain character output and the hand-over between it and the escape-sequence parser.
+#include "terminal/terminal.h"
+
+#include "terminal/emulation_table.h"
+
+#include <algorithm>
+
+namespace telvora::terminal {
+
+namespace {
+// Bytes stored as they are in a run of text: everything but C0 controls and DEL.
+constexpr std::array<bool, 256> kPrintable = [] {
+    std::array<bool, 256> p{};
+    for (int i = 32; i < 256; ++i)
+        p[static_cast<std::size_t>(i)] = i != 127;
+    return p;
+}();
+
+// VT-102 line-drawing set: bytes 95..126 are stored 128 higher, where the terminal font
+// keeps its line-drawing glyphs.
+constexpr std::uint8_t kGraphicsFirst = 95;
+constexpr std::uint8_t kGraphicsLast = 126;
+std::uint8_t graphicsByte(std::uint8_t b) {
+    return b >= kGraphicsFirst && b <= kGraphicsLast ? static_cast<std::uint8_t>(b + 128) : b;
+}
+} // namespace
+
+Terminal::Terminal(const TerminalSettings& settings)
+    : settings_(settings), table_(&emulationTable(settings.emulation)) {
+    newScreen();
+}
+
+void Terminal::newScreen() {
+    screen_ = std::make_unique<Screen>(settings_.columns, settings_.scrollPages,
+                                       table_->defaultAttribute);
+    screen_->setNewLineListener(this);
+}
+
+void Terminal::applySettings(const TerminalSettings& settings) {
+    bool resize =
+        settings.columns != settings_.columns || settings.scrollPages != settings_.scrollPages;
+    settings_ = settings;
+    table_ = &emulationTable(settings.emulation);
+    if (resize) newScreen();
+    screen_->setDefaultAttribute(table_->defaultAttribute);
+}
+
+void Terminal::startSession() {
+    newScreen();
+    parser_.reset();
+    modes_ = TerminalModes{};
+    saved_ = SavedAttribute{table_->defaultAttribute};
+}
+
+void Terminal::resetScreen() {
+    screen_->reset();
+    parser_.reset();
+    bool insert = modes_.insertMode;
+    TerminalModes sets = modes_;
+    resetModes();
+    // The character sets and insert mode stay as they were until the next session start.
+    modes_.insertMode = insert;
+    modes_.g0Graphics = sets.g0Graphics;
+    modes_.g1Graphics = sets.g1Graphics;
+    modes_.g1Selected = sets.g1Selected;
+}
+
+void Terminal::resetModes() {
+    modes_.cursorKeysApplication = false;
+    modes_.keypadApplication = false;
+    modes_.originMode = false;
+}
+
+void Terminal::write(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* end = p + bytes.size();
+    const bool parser = table_->hasParser;
+    while (p < end) {
+        if (parser && (parser_.inProgress() || *p == 27)) {
+            parser_.feed(*p++, *this, *table_);
+            continue;
+        }
+        if (kPrintable[*p]) {
+            const std::uint8_t* q = p + 1;
+            while (q < end && kPrintable[*q])
+                ++q;
+            outputText(p, static_cast<std::size_t>(q - p));
+            p = q;
+            continue;
+        }
+        control(*p++);
+    }
+}
+
+void Terminal::outputText(const std::uint8_t* p, std::size_t n) {
+    const bool graphics = table_->graphicsSets && modes_.graphicsActive();
+    if (modes_.insertMode && table_->emulation == Emulation::Vt102) {
+        for (std::size_t i = 0; i < n; ++i)
+            screen_->insertChar(graphics ? graphicsByte(p[i]) : p[i], settings_.autoWrap);
+        return;
+    }
+    if (!graphics) {
+        screen_->writeText(p, n, settings_.autoWrap);
+        return;
+    }
+    std::array<std::uint8_t, 256> buf;
+    while (n > 0) {
+        std::size_t k = std::min(n, buf.size());
+        std::transform(p, p + k, buf.begin(), graphicsByte);
+        screen_->writeText(buf.data(), k, settings_.autoWrap);
+        p += k;
+        n -= k;
+    }
+}
+
+void Terminal::control(std::uint8_t b) {
+    ControlAction a = b == 127 ? table_->del : b < 32 ? table_->controls[b] : ControlAction::Show;
+    Screen& s = *screen_;
+    switch (a) {
+    case ControlAction::Show: outputText(&b, 1); break;
+    case ControlAction::Ignore: break;
+    case ControlAction::Answerback:
+        if (!settings_.answerback.empty()) reply(settings_.answerback);
+        break;
+    case ControlAction::Bell: beep(); break;
+    case ControlAction::Backspace: s.backspace(!settings_.nondestructiveBackspace); break;
+    case ControlAction::Tab: s.tab(settings_.tabWidth); break;
+    case ControlAction::LineFeed: lineFeed(); break;
+    case ControlAction::ClearScreen: s.clearScreen(); break;
+    case ControlAction::CarriageReturn:
+        s.carriageReturn();
+        if (settings_.lfOnCr) s.newLine();
+        break;
+    case ControlAction::ShiftOut: modes_.g1Selected = true; break;
+    case ControlAction::ShiftIn: modes_.g1Selected = false; break;
+    case ControlAction::Delete: s.backspace(true); break;
+    }
+}
+
+void Terminal::lineFeed() {
+    screen_->newLine();
+    if (settings_.crOnLf) screen_->carriageReturn();
+}
+
+void Terminal::reply(std::string_view bytes) {
+    if (playback_ || !replies_) return;
+    replies_->reply(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void Terminal::beep() {
+    if (events_) events_->beep();
+}
+
+void Terminal::setPrinterEcho(bool on) {
+    modes_.printerEcho = on;
+    if (events_) events_->printerEcho(on);
+}
+
+void Terminal::lineEnded(int line) {
+    if (events_) events_->lineEnded(line);
+}
+
+void Terminal::saveCursorAndAttribute() {
+    screen_->saveCursor();
+    saved_.attribute = screen_->attribute();
+}
+
+void Terminal::restoreCursorAndAttribute() {
+    screen_->restoreCursor();
+    screen_->setAttribute(saved_.attribute);
+}
+
+void Terminal::designate(int set, std::uint8_t finalByte) {
+    bool graphics;
+    if (finalByte == '0' || finalByte == '2')
+        graphics = true;
+    else if (finalByte == '1' || finalByte == 'A' || finalByte == 'B')
+        graphics = false;
+    else
+        return;
+    (set == 0 ? modes_.g0Graphics : modes_.g1Graphics) = graphics;
+}
+
+void Terminal::setLineSize(std::uint8_t finalByte) {
+    switch (finalByte) {
+    case '3': screen_->setLineSize(LineSize::DoubleHeightTop); break;
+    case '4': screen_->setLineSize(LineSize::DoubleHeightBottom); break;
+    case '5': screen_->setLineSize(LineSize::Normal); break;
+    case '6': screen_->setLineSize(LineSize::DoubleWidth); break;
+    default: break;
+    }
+}
+
+} // namespace telvora::terminal

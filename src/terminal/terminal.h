@@ -1,0 +1,98 @@
+// One terminal: the screen ring, the active emulation's parser and the plain character
+// output. write() takes the bytes that passed the receive path's hooks (or local echo)
+// and sends each either to the escape-sequence parser or to the plain output.
+#pragma once
+#include "terminal/ansi_parser.h"
+#include "terminal/hooks.h"
+#include "terminal/screen.h"
+#include "terminal/settings.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace telvora::terminal {
+
+struct EmulationTable;
+
+// Modes the emulations switch; the key map reads the two application flags.
+struct TerminalModes {
+    bool originMode = false;
+    bool insertMode = false;
+    bool cursorKeysApplication = false;
+    bool keypadApplication = false;
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool g1Selected = false; // SO
+    bool printerEcho = false;
+    bool graphicsActive() const { return g1Selected ? g1Graphics : g0Graphics; }
+};
+
+// Cursor and attribute kept by ESC 7 (CSI s keeps the cursor alone, in the screen).
+struct SavedAttribute {
+    std::uint8_t attribute = 0;
+};
+
+class Terminal : private NewLineListener {
+public:
+    explicit Terminal(const TerminalSettings& settings = {});
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void setReplySink(ReplySink* sink) { replies_ = sink; }
+    void setEvents(TerminalEvents* events) { events_ = events; }
+    // During playback no answers go to the host.
+    void setPlayback(bool on) { playback_ = on; }
+    bool playback() const { return playback_; }
+
+    // New settings; a change of columns or scroll pages allocates a new screen ring.
+    void applySettings(const TerminalSettings& settings);
+    // A session starts: fresh screen ring, parser, character sets and modes.
+    void startSession();
+    // Menu "Clear Screen": empty ring, cursor home, parser and modes reset.
+    void resetScreen();
+
+    // Bytes to the emulation or the plain output (receive path, playback, local echo).
+    void write(std::span<const std::uint8_t> bytes);
+    void write(std::string_view text) {
+        write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+
+    Screen& screen() { return *screen_; }
+    const Screen& screen() const { return *screen_; }
+    const TerminalSettings& settings() const { return settings_; }
+    TerminalModes& modes() { return modes_; }
+    const TerminalModes& modes() const { return modes_; }
+    bool sequenceInProgress() const { return parser_.inProgress(); }
+
+    // --- Used by the emulation tables ----------------------------------------------------
+    void reply(std::string_view bytes);
+    void beep();
+    void setPrinterEcho(bool on);
+    void saveCursorAndAttribute();
+    void restoreCursorAndAttribute();
+    void designate(int set, std::uint8_t finalByte); // ESC ( / ESC )
+    void setLineSize(std::uint8_t finalByte);        // ESC # n
+    void resetModes();
+    void lineFeed();
+
+private:
+    void lineEnded(int line) override;
+    void control(std::uint8_t b);
+    void outputText(const std::uint8_t* p, std::size_t n);
+    void newScreen();
+
+    TerminalSettings settings_;
+    const EmulationTable* table_;
+    std::unique_ptr<Screen> screen_;
+    AnsiParser parser_;
+    TerminalModes modes_;
+    SavedAttribute saved_;
+    ReplySink* replies_ = nullptr;
+    TerminalEvents* events_ = nullptr;
+    bool playback_ = false;
+};
+
+} // namespace telvora::terminal

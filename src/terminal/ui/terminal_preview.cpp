@@ -1,0 +1,183 @@
+// telvora-terminal-preview: the terminal window alone, on a program started on a pty
+// ("exec:") or on a playback file, for screenshots, manual checks and throughput figures.
+//   telvora-terminal-preview [--emulation NAME] [--columns 80|132] [--font FACE]
+//       (--exec "COMMAND" | --playback FILE) [--send TEXT]... [--send-delay MS]
+//       [--screenshot FILE.png] [--quit-after MS] [--throughput]
+// --send texts (with \r \n \e escapes) go to the program one by one, --send-delay apart.
+// --throughput prints the time until the program ended and its output was drained, and
+// the largest gap between two ticks meanwhile (how responsive the window stayed).
+#include "platform/exec_port.h"
+#include "platform/port_factory.h"
+#include "terminal/line_service.h"
+#include "terminal/receive_path.h"
+#include "terminal/ui/line_notifier.h"
+#include "terminal/ui/terminal_widget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace telvora;
+using namespace telvora::terminal;
+
+namespace {
+
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        char e = s[++i];
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 'e' ? '\033' : e;
+    }
+    return out;
+}
+
+struct Options {
+    TerminalSettings settings;
+    std::string font;
+    std::string exec;
+    std::string playback;
+    std::vector<std::string> sends;
+    int sendDelay = 1500;
+    std::string screenshot;
+    int quitAfter = 0;
+    bool throughput = false;
+};
+
+bool parse(const QStringList& args, Options& o) {
+    for (int i = 1; i < args.size(); ++i) {
+        QString a = args[i];
+        bool v = i + 1 < args.size();
+        auto next = [&] { return args[++i].toStdString(); };
+        if (a == "--emulation" && v) {
+            auto e = emulationFromName(next());
+            if (!e) return false;
+            o.settings.emulation = *e;
+        } else if (a == "--columns" && v)
+            o.settings.columns = std::stoi(next());
+        else if (a == "--font" && v)
+            o.font = next();
+        else if (a == "--exec" && v)
+            o.exec = next();
+        else if (a == "--playback" && v)
+            o.playback = next();
+        else if (a == "--send" && v)
+            o.sends.push_back(unescape(next()));
+        else if (a == "--send-delay" && v)
+            o.sendDelay = std::stoi(next());
+        else if (a == "--screenshot" && v)
+            o.screenshot = next();
+        else if (a == "--quit-after" && v)
+            o.quitAfter = std::stoi(next());
+        else if (a == "--throughput")
+            o.throughput = true;
+        else
+            return false;
+    }
+    return !o.exec.empty() || !o.playback.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Options o;
+    if (!parse(app.arguments(), o)) {
+        std::fprintf(stderr, "usage: telvora-terminal-preview [--emulation NAME] [--columns N] "
+                             "(--exec CMD | --playback FILE) [--send TEXT]... [--screenshot PNG] "
+                             "[--quit-after MS] [--throughput]\n");
+        return 2;
+    }
+    o.settings.scrollPages = 1;
+    Terminal terminal(o.settings);
+    ReceivePath path(terminal);
+    ui::TerminalWidget window(terminal);
+    window.applyDisplaySettings(QString::fromStdString(o.font), 0, true);
+    window.resize(window.autoSize());
+    window.setWindowTitle("Telvora terminal");
+    window.show();
+    window.setFocus();
+
+    qsizetype received = 0;
+    std::unique_ptr<platform::SerialPort> port;
+    std::unique_ptr<LineService> service;
+    std::unique_ptr<ui::LineNotifier> notifier;
+    if (!o.exec.empty()) {
+        platform::OpenResult r = platform::openPort("exec:" + o.exec, {});
+        if (!r) {
+            std::fprintf(stderr, "cannot start %s: %s\n", o.exec.c_str(), r.error.reason.c_str());
+            return 1;
+        }
+        port = std::move(r.port);
+        service = std::make_unique<LineService>(*port, path);
+        notifier = std::make_unique<ui::LineNotifier>(*port, *service);
+        QObject::connect(notifier.get(), &ui::LineNotifier::received, &window, [&](qsizetype n) {
+            received += n;
+            window.noteReceived();
+        });
+        QObject::connect(&window, &ui::TerminalWidget::sendRequested, &window,
+                         [&](const QByteArray& b) {
+                             port->write(std::span(reinterpret_cast<const std::uint8_t*>(b.data()),
+                                                   static_cast<std::size_t>(b.size())));
+                         });
+        window.setPort(port.get());
+    } else {
+        QFile f(QString::fromStdString(o.playback));
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        QByteArray bytes = f.readAll();
+        path.setPlayback(true);
+        window.setPlayback(true);
+        path.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            static_cast<std::size_t>(bytes.size())));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 worstGap = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+        qint64 now = clock.elapsed();
+        worstGap = std::max(worstGap, now - lastTick);
+        lastTick = now;
+        if (notifier) notifier->serviceNow();
+        window.tick();
+        auto* exec = dynamic_cast<platform::ExecPort*>(port.get());
+        if (o.throughput && exec && !exec->running() && port->pendingIn() == 0) {
+            std::printf("%lld bytes drained after %.3f s (%.1f MB/s); longest gap between "
+                        "ticks %lld ms\n",
+                        static_cast<long long>(received), static_cast<double>(now) / 1000.0,
+                        static_cast<double>(received) / 1e3 / static_cast<double>(now),
+                        static_cast<long long>(worstGap));
+            app.quit();
+        }
+    });
+    tick.start(55);
+
+    for (std::size_t i = 0; i < o.sends.size(); ++i) {
+        QTimer::singleShot(o.sendDelay * static_cast<int>(i + 1), &window, [&, i] {
+            const std::string& s = o.sends[i];
+            if (port)
+                port->write(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+        });
+    }
+    int end = o.quitAfter > 0 ? o.quitAfter : o.sendDelay * static_cast<int>(o.sends.size() + 1);
+    if (!o.throughput || o.quitAfter > 0) {
+        QTimer::singleShot(end, &window, [&] {
+            window.tick();
+            QApplication::processEvents();
+            if (!o.screenshot.empty()) window.grab().save(QString::fromStdString(o.screenshot));
+            app.quit();
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,33 @@
+// States: 0 nothing, 1 after "*", 2 after CAN, 3 after "B", 4 after "0"; a second "0"
+// matches. A "*" anywhere starts over at 1.
+#include "terminal/zmodem_autostart.h"
+
+namespace telvora::terminal {
+
+AutoStartVerdict ZmodemAutoStart::see(std::uint8_t b) {
+    constexpr std::uint8_t kCan = 24;
+    int next = b == '*' ? 1 : 0;
+    switch (state_) {
+    case 1:
+        if (b == kCan) next = 2;
+        break;
+    case 2:
+        if (b == 'B') next = 3;
+        break;
+    case 3:
+        if (b == '0') next = 4;
+        break;
+    case 4:
+        if (b == '0') {
+            state_ = 0;
+            if (onStart_) onStart_();
+            return {AutoStartAction::Claim, 5};
+        }
+        break;
+    default: break;
+    }
+    state_ = next;
+    return {};
+}
+
+} // namespace telvora::terminal

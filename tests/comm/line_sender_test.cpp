@@ -1,0 +1,54 @@
+#include "comm/line_sender.h"
+#include "fake_port.h"
+
+#include <gtest/gtest.h>
+
+using namespace telvora::comm;
+using telvora::test::FakePort;
+
+TEST(LineSender, KeepsWhatTheFullQueueDidNotTake) {
+    FakePort port;
+    port.room = 0;
+    LineSender sender;
+    std::vector<std::uint8_t> seen;
+    sender.setObserver([&](std::uint8_t b) { seen.push_back(b); });
+    const std::vector<std::uint8_t> first{'h', 'e', 'l', 'l', 'o'};
+    sender.send(port, first);
+    EXPECT_TRUE(port.line.empty());
+    EXPECT_EQ(sender.waiting(), 5u);
+    port.room = 2;
+    sender.pump(port);
+    EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'h', 'e'}));
+    sender.send(port, std::vector<std::uint8_t>{'!'});
+    port.room = SIZE_MAX;
+    sender.pump(port);
+    EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', '!'}));
+    EXPECT_EQ(seen, port.line);
+    EXPECT_TRUE(sender.idle());
+}
+
+TEST(LineSender, LongTextThroughASmallQueueArrivesWhole) {
+    FakePort port;
+    port.room = 7;
+    LineSender sender;
+    std::vector<std::uint8_t> text(100000);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<std::uint8_t>(i * 31);
+    sender.send(port, text);
+    EXPECT_LE(port.line.size(), 7u);
+    while (!sender.idle()) {
+        port.room = 7; // the line drained the queue
+        sender.pump(port);
+    }
+    EXPECT_EQ(port.line, text);
+}
+
+TEST(LineSender, ControlTextOrBreakRequest) {
+    FakePort port;
+    LineSender sender;
+    EXPECT_FALSE(SendControlText(sender, port, "AT^M").breakNotation);
+    EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'A', 'T', 13}));
+    const ExpandedText e = SendControlText(sender, port, "^$250");
+    EXPECT_EQ(e.breakMs, 250);
+    EXPECT_EQ(port.line.size(), 3u);
+}

@@ -1,0 +1,108 @@
+#include "comm/port_config.h"
+#include "comm/port_map.h"
+#include "session/session_limits.h"
+
+#include <gtest/gtest.h>
+
+using namespace telvora::comm;
+using namespace telvora::session;
+using telvora::platform::Parity;
+using telvora::platform::StopBits;
+
+TEST(PortConfig, RealSpeedsUpTo115200AndTheDriverFieldCapped) {
+    SessionRecord r;
+    r.portIndex = 1;
+    r.baudIndex[1] = 9;
+    EXPECT_EQ(LineSettingsFor(r).baud, 115200u);
+    EXPECT_EQ(PrepareBlockForOpen(r).baudRate, 19200);
+    EXPECT_EQ(&PrepareBlockForOpen(r), &r.portSettings[1]);
+    r.baudIndex[1] = 6;
+    EXPECT_EQ(LineSettingsFor(r).baud, 19200u);
+    r.baudIndex[1] = 42;
+    EXPECT_EQ(LineSettingsFor(r).baud, 2400u);
+    EXPECT_EQ(TransferEstimateMs(9), 110u);
+    EXPECT_EQ(TransferEstimateMs(-1), 4270u);
+}
+
+TEST(PortConfig, FramingFromTheBlockInForce) {
+    SessionRecord r;
+    r.portIndex = 2;
+    r.portSettings[2].byteSize = 7;
+    r.portSettings[2].parity = 3;
+    r.portSettings[2].stopBits = 2;
+    auto s = LineSettingsFor(r);
+    EXPECT_EQ(s.dataBits, 7);
+    EXPECT_EQ(s.parity, Parity::Mark);
+    EXPECT_EQ(s.stopBits, StopBits::Two);
+    r.portSettings[2].parity = 4;
+    EXPECT_EQ(LineSettingsFor(r).parity, Parity::Space);
+    r.portSettings[2].byteSize = 9;
+    r.portSettings[2].parity = 9;
+    r.portSettings[2].stopBits = 7;
+    s = LineSettingsFor(r);
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_EQ(s.parity, Parity::None);
+    EXPECT_EQ(s.stopBits, StopBits::One);
+}
+
+TEST(PortConfig, HandshakeBitsAndLimits) {
+    struct Case {
+        Handshake h;
+        bool rtsCts, xon;
+        std::uint16_t limit;
+    } cases[] = {
+        {Handshake::None, false, false, 0},
+        {Handshake::Both, true, true, 400},
+        {Handshake::Software, false, true, 400},
+        {Handshake::Hardware, true, false, 400},
+    };
+    for (const Case& c : cases) {
+        SessionRecord r;
+        r.commBufferSize = 1; // 4000 bytes
+        ApplyHandshake(r.portSettings[0], c.h);
+        EXPECT_EQ(ClassifyHandshake(r.portSettings[0]), c.h);
+        const auto s = LineSettingsFor(r);
+        EXPECT_EQ(s.rtsCts, c.rtsCts);
+        EXPECT_EQ(s.xonXoffOut, c.xon);
+        EXPECT_EQ(s.xonXoffIn, c.xon);
+        const auto& b = PrepareBlockForOpen(r);
+        EXPECT_EQ(b.xonLim, c.limit);
+        EXPECT_EQ(b.xoffLim, c.limit);
+        EXPECT_EQ(b.flags1 & (kBinary | kParityCheck), kBinary | kParityCheck);
+    }
+}
+
+TEST(PortConfig, PcToPcSessionsRunWithoutFlowControl) {
+    SessionRecord r;
+    r.sessionType = kPcToPcSession;
+    ApplyHandshake(r.portSettings[0], Handshake::Both);
+    const auto s = LineSettingsFor(r);
+    EXPECT_FALSE(s.rtsCts || s.xonXoffIn || s.xonXoffOut);
+    EXPECT_EQ(ClassifyHandshake(PrepareBlockForOpen(r)), Handshake::None);
+    EXPECT_EQ(r.portSettings[0].flags2 & (kInX | kRtsFlow), 0);
+}
+
+TEST(PortConfig, ShortWordsStripBitEight) {
+    SessionRecord r;
+    r.captureFilter[32] = 0;
+    AdjustForWordLength(r);
+    EXPECT_EQ(r.captureFilter[32], 0);
+    r.portSettings[0].byteSize = 7;
+    AdjustForWordLength(r);
+    EXPECT_EQ(r.captureFilter[32], 1);
+    EXPECT_EQ(r.noGraphicChars, 1);
+}
+
+TEST(PortMap, PortsSectionOrSerialDevices) {
+    auto lookup = [](std::string_view key) -> std::optional<std::string> {
+        if (key == "COM2") return "/dev/ttyUSB0";
+        if (key == "COM3") return "";
+        return std::nullopt;
+    };
+    EXPECT_EQ(PortDevice(0, lookup), "/dev/ttyS0");
+    EXPECT_EQ(PortDevice(1, lookup), "/dev/ttyUSB0");
+    EXPECT_EQ(PortDevice(2, lookup), "/dev/ttyS2");
+    EXPECT_EQ(PortDevice(7, lookup), "/dev/ttyS3");
+    EXPECT_EQ(PortDevice(-1, nullptr), "/dev/ttyS3");
+    EXPECT_EQ(PortName(7), "COM4");
+}

@@ -1,0 +1,159 @@
+#include "platform/memory_line.h"
+#include "shell/program.h"
+#include "support/fake_host.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace telvora;
+using namespace telvora::shell;
+
+namespace {
+
+struct Fixture {
+    test::FakeHost host;
+    std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create(64);
+    std::string openedDevice;
+    platform::LineSettings opened;
+    int failWith = 0; // errno of a failed open
+    Program program{host, ProgramSettings{},
+                    [this](const std::string& dev, const platform::LineSettings& s) {
+                        openedDevice = dev;
+                        opened = s;
+                        if (failWith) {
+                            platform::OpenResult r;
+                            r.error = platform::openErrorFromErrno(failWith, dev);
+                            return r;
+                        }
+                        platform::OpenResult r;
+                        r.port = line->end(platform::MemoryLine::A, dev);
+                        return r;
+                    }};
+    std::unique_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
+    std::string received;
+
+    Fixture() {
+        program.onReceived = [this](std::span<const std::uint8_t> b) {
+            received.append(b.begin(), b.end());
+        };
+        session::SessionRecord r;
+        r.connectLocal = 1;
+        r.portIndex = 1;
+        r.baudIndex[1] = 9; // 115200
+        session::CurrentSession c;
+        c.record = r;
+        c.directory = "/tmp";
+        c.fileName = "TEST.TSF";
+        program.applySession(c);
+    }
+    std::string peerReads() {
+        std::string s;
+        std::uint8_t buf[256];
+        while (std::size_t n = peer->read(buf))
+            s.append(buf, buf + n);
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(Program, StartOpensTheSessionsPortAtItsSpeedAndStopCloses) {
+    Fixture f;
+    f.program.pressToggle(Toggle::Start);
+    EXPECT_TRUE(f.program.toggles().on(Toggle::Start));
+    EXPECT_EQ(f.openedDevice, "/dev/ttyS1");
+    EXPECT_EQ(f.opened.baud, 115200u);
+    EXPECT_EQ(f.program.activity().state, state::Terminal);
+    EXPECT_EQ(f.program.activity().status, ConnectionStatus::OnLineLocal);
+    EXPECT_EQ(f.program.menus().text(203), "&Stop Session");
+
+    const std::uint8_t hello[] = {'h', 'i'};
+    f.peer->write(hello);
+    f.program.tick();
+    EXPECT_EQ(f.received, "hi");
+
+    f.program.pressToggle(Toggle::Start);
+    EXPECT_FALSE(f.program.port());
+    EXPECT_EQ(f.program.activity().state, state::Idle);
+    EXPECT_EQ(f.program.menus().text(203), "&Start Session");
+    EXPECT_TRUE(f.program.menus().enabled(201) || !f.program.menus().provided(201));
+}
+
+TEST(Program, OpenFailureShowsItsMessageWithThePortAndTheReason) {
+    struct Case {
+        int err;
+        int id;
+        const char* reason;
+    } cases[] = {{EBUSY, 1587, "Device or resource busy"},
+                 {ENOENT, 1585, "No such file or directory"},
+                 {EACCES, 4070, "Permission denied"}};
+    for (auto c : cases) {
+        Fixture f;
+        f.failWith = c.err;
+        f.program.pressToggle(Toggle::Start);
+        EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
+        ASSERT_EQ(f.host.boxes.size(), 1u);
+        EXPECT_EQ(f.host.boxes[0].textId, c.id);
+        EXPECT_NE(f.host.boxes[0].text.find("COM2 (/dev/ttyS1"), std::string::npos);
+        EXPECT_NE(f.host.boxes[0].text.find(c.reason), std::string::npos);
+        EXPECT_EQ(f.program.activity().status, ConnectionStatus::Down);
+        EXPECT_EQ(f.program.menus().text(203), "&Start Session");
+    }
+}
+
+TEST(Program, NoNumberAndNotLocalAsksAndNoLeavesTheLineClosed) {
+    Fixture f;
+    auto c = f.program.session();
+    c.record.connectLocal = 0;
+    f.program.applySession(c);
+    f.host.answers = {Button::No};
+    f.program.pressToggle(Toggle::Start);
+    EXPECT_EQ(f.host.boxes.at(0).textId, 4009);
+    EXPECT_FALSE(f.program.port());
+    EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
+}
+
+TEST(Program, SendingKeepsWhatTheFullQueueDidNotTakeAndNeverDropsIt) {
+    Fixture f;
+    f.program.pressToggle(Toggle::Start);
+    std::string big(1000, 'x');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 26);
+    f.program.send(std::span(reinterpret_cast<const std::uint8_t*>(big.data()), big.size()));
+    EXPECT_GT(f.program.unsent(), 0u); // the line holds only 64 bytes in flight
+    std::string got;
+    for (int i = 0; i < 100 && got.size() < big.size(); ++i) {
+        got += f.peerReads();
+        f.program.tick();
+    }
+    EXPECT_EQ(got, big);
+}
+
+TEST(Program, ProgramLineEndingHangsUpAfterTheGraceWithNoCarrier) {
+    Fixture f;
+    f.openedDevice.clear();
+    ProgramSettings s;
+    s.ports[1] = "exec:fake";
+    f.program.settings() = s;
+    f.program.pressToggle(Toggle::Start);
+    f.line->setCarrier(platform::MemoryLine::A, false);
+    for (int i = 0; i < 30; ++i)
+        f.program.tick();
+    EXPECT_EQ(f.program.activity().state, state::CarrierCheck);
+    for (int i = 0; i < 10; ++i)
+        f.program.tick();
+    EXPECT_EQ(f.host.boxes.at(0).textId, 4005);
+    for (int i = 0; i < 30; ++i)
+        f.program.tick();
+    EXPECT_EQ(f.program.activity().state, state::Idle);
+    EXPECT_FALSE(f.program.port());
+}
+
+TEST(Program, PauseHoldsTheDisplayAndReturnsToTheTerminal) {
+    Fixture f;
+    f.program.pressToggle(Toggle::Start);
+    f.program.pressToggle(Toggle::Pause);
+    EXPECT_EQ(f.program.activity().state, state::Select);
+    f.program.pressToggle(Toggle::Pause);
+    EXPECT_EQ(f.program.activity().state, state::Terminal);
+}

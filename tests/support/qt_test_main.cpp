@@ -1,0 +1,10 @@
+// main() for Qt tests: one QApplication for the whole program, made before any test and
+// destroyed after all of them (a static one would outlive Qt's own globals).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,228 @@
+// The display window under the offscreen platform: coalesced repaints, mouse selection and
+// Copy Text, double-click sending, non-blocking paste, split screen, scroll-back while
+// paused, the font fallback and line servicing from a pty's descriptor.
+#include "fake_port.h"
+
+#include "platform/pty_pair.h"
+#include "terminal/line_service.h"
+#include "terminal/ui/line_notifier.h"
+#include "terminal/ui/terminal_font.h"
+#include "terminal/ui/terminal_widget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+// LeakSanitizer: fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+namespace telvora::test {
+namespace {
+
+using namespace telvora::terminal;
+using terminal::ui::TerminalWidget;
+
+int argc = 1;
+char arg0[] = "terminal_widget_test";
+char* argv[] = {arg0, nullptr};
+
+class Widget : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        settings.scrollPages = 1;
+        terminal = std::make_unique<Terminal>(settings);
+        widget = std::make_unique<TerminalWidget>(*terminal);
+        widget->resize(widget->autoSize());
+        widget->show();
+        QApplication::processEvents();
+        widget->tick();
+        QApplication::processEvents();
+    }
+    QPoint cellPoint(int row, int col) {
+        auto* v = widget->view();
+        return {col * v->characterWidth() + 1, row * v->lineHeight() + v->lineHeight() / 2};
+    }
+    void settle() {
+        widget->tick();
+        QApplication::processEvents();
+    }
+    TerminalSettings settings;
+    std::unique_ptr<Terminal> terminal;
+    std::unique_ptr<TerminalWidget> widget;
+};
+
+TEST_F(Widget, RepaintsAtMostOncePerTick) {
+    int before = widget->view()->paintCount();
+    for (int i = 0; i < 200; ++i) {
+        terminal->write("some text\r\n");
+        QApplication::processEvents(); // data arrives between ticks: nothing is painted
+    }
+    EXPECT_EQ(widget->view()->paintCount(), before);
+    settle();
+    EXPECT_EQ(widget->view()->paintCount(), before + 1);
+    settle(); // nothing changed: no paint
+    EXPECT_EQ(widget->view()->paintCount(), before + 1);
+}
+
+TEST_F(Widget, DragSelectsAndCopyTextFillsTheClipboard) {
+    terminal->write("first line\r\nsecond line");
+    settle();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(0, 6));
+    QTest::mouseMove(vp, cellPoint(1, 6));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(1, 6));
+    ASSERT_TRUE(widget->hasSelection());
+    widget->copyText();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("line") + QString(70, ' ') + "\nsecond\n");
+    EXPECT_FALSE(widget->hasSelection());
+}
+
+TEST_F(Widget, DoubleClickSendsTheWordOrCharacterAndCr) {
+    struct Row {
+        bool oneChar;
+        const char* screen;
+        const char* sent;
+    };
+    for (Row r : {Row{false, "files in dir.txt here", "dir.txt\r"},
+                  Row{true, "1) Mail  2) Files", "2\r"}}) {
+        settings.oneCharDoubleClick = r.oneChar;
+        terminal->applySettings(settings);
+        terminal->resetScreen();
+        terminal->write(r.screen);
+        settle();
+        QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+        QTest::mouseDClick(widget->view()->viewport(), Qt::LeftButton, {}, cellPoint(0, 9));
+        ASSERT_EQ(sent.count(), 1) << r.screen;
+        EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray(r.sent));
+    }
+}
+
+TEST_F(Widget, PasteGoesAsTheLineTakesItAndStopsWhenThePortCloses) {
+    FakePort port;
+    port.room = 100;
+    widget->setPort(&port);
+    widget->pasteText(QString(3000, 'p'));
+    EXPECT_EQ(port.output.size(), 100u); // did not wait for the rest
+    EXPECT_TRUE(widget->pasteActive());
+    port.room = 1000;
+    settle();
+    EXPECT_EQ(port.output.size(), 1100u);
+    widget->setPort(nullptr);
+    EXPECT_FALSE(widget->pasteActive());
+}
+
+TEST_F(Widget, SplitScreenSendsTheLineOnEnter) {
+    widget->setSplitScreen(true);
+    ASSERT_TRUE(widget->splitScreen());
+    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+    QTest::keyClicks(widget->splitEditor(), "dir *.zip");
+    QTest::keyClick(widget->splitEditor(), Qt::Key_Return);
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("dir *.zip\r\n"));
+    widget->setSplitScreen(false);
+    EXPECT_FALSE(widget->splitScreen());
+}
+
+TEST_F(Widget, ScrollBackWhilePaused) {
+    for (int i = 0; i < 60; ++i)
+        terminal->write("line " + std::to_string(i) + "\r\n");
+    settle();
+    EXPECT_EQ(terminal->screen().viewTop(), terminal->screen().screenTop());
+    widget->setPaused(true);
+    widget->view()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(terminal->screen().viewTop(), 0);
+    terminal->write("more\r\n");
+    settle();
+    EXPECT_EQ(terminal->screen().viewTop(), 0); // paused: the view stays
+    widget->setPaused(false);
+    settle();
+    EXPECT_EQ(terminal->screen().viewTop(), terminal->screen().screenTop());
+}
+
+TEST_F(Widget, DraggingAboveTheWindowScrollsBackAndExtendsTheSelection) {
+    for (int i = 0; i < 40; ++i)
+        terminal->write("line " + std::to_string(i) + "\r\n");
+    settle();
+    widget->setPaused(true);
+    int top = terminal->screen().viewTop();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(2, 3));
+    QTest::mouseMove(vp, QPoint(5, -10)); // above the window
+    QTest::mouseMove(vp, QPoint(5, -12));
+    EXPECT_EQ(terminal->screen().viewTop(), top - 2);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(5, -12));
+    CellSpan sel = widget->view()->selection();
+    EXPECT_EQ(sel.from, static_cast<long>(top - 2) * 80); // the start of the line above
+    EXPECT_EQ(sel.to, static_cast<long>(top + 2) * 80 + 3);
+}
+
+TEST_F(Widget, RightButtonWithASelectionCopiesAndSendsIt) {
+    FakePort port;
+    widget->setPort(&port);
+    terminal->write("echo hello");
+    settle();
+    auto* vp = widget->view()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(0, 5));
+    QTest::mouseMove(vp, cellPoint(0, 10));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(0, 10));
+    QTest::mousePress(vp, Qt::RightButton, {}, cellPoint(0, 1));
+    EXPECT_EQ(QApplication::clipboard()->text(), "hello");
+    EXPECT_EQ(port.output, "hello");
+}
+
+TEST_F(Widget, ClearScreenEmptiesTheRing) {
+    terminal->write("old text\r\nmore");
+    widget->clearScreen();
+    EXPECT_EQ(terminal->screen().lastUsedLine(), 0);
+    EXPECT_EQ(terminal->screen().cursorColumn(), 0);
+}
+
+TEST(TerminalFont, OldFacesFallBackToAMonospaceFaceWithBoxDrawing) {
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    EXPECT_EQ(QFontInfo(terminal::ui::terminalFont("Terminal")).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(QFontInfo(terminal::ui::terminalFont("")).family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(QFontMetrics(terminal::ui::terminalFont("")).inFontUcs4(0x2554)); // ╔
+}
+
+TEST(LineNotifier, ServicesThePortWhenItsDescriptorIsReadable) {
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    platform::PtyPair pty;
+    ASSERT_TRUE(pty.ok()) << pty.error();
+    Terminal t;
+    ReceivePath path(t);
+    LineService service(pty.master(), path);
+    terminal::ui::LineNotifier notifier(pty.master(), service);
+    std::string data(20000, 'x');
+    data += "\e[6n";
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t written = 0;
+    while ((written < data.size() || t.screen().cursorRow() < 23) && timer.elapsed() < 5000) {
+        ssize_t w = ::write(pty.slaveFd(), data.data() + written, data.size() - written);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(t.screen().cursorRow(), 23); // 250 rows of text scrolled through 24
+    char answer[32] = {};
+    ssize_t n = -1;
+    for (int i = 0; i < 100 && n <= 0; ++i) {
+        QApplication::processEvents();
+        n = ::read(pty.slaveFd(), answer, sizeof answer - 1);
+    }
+    EXPECT_STREQ(answer, "\e[24;1R");
+}
+
+} // namespace
+} // namespace telvora::test

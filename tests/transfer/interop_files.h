@@ -57,4 +57,12 @@ inline void expectPadded(const std::string& got, const std::string& data, char p
     EXPECT_EQ(got.find_first_not_of(pad, data.size()), std::string::npos);
 }
 
+// Result code of a transfer we sent to lrzsz rx: 0, or 246 when rx's last ACK (of our
+// EOT) never reached us. rx empties its line as it exits (TCIOFLUSH), which can throw the
+// ACK away before it is delivered on a pty; the sender then ends after its 20-second wait
+// without a message, as it must when the EOT goes unanswered. The file is checked apart.
+inline void expectSentToRx(std::uint8_t code) {
+    EXPECT_TRUE(code == 0 || code == 246) << "result code " << int(code);
+}
+
 } // namespace telvora::test

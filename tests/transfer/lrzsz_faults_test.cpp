@@ -49,7 +49,7 @@ TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
     ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
     EXPECT_EQ(rig.run(), 0);
-    EXPECT_EQ(rig.session.resultCode(), 0);
+    expectSentToRx(rig.session.resultCode());
     EXPECT_EQ(readFile(dst / "c.bin").substr(0, data.size()), data);
 }
 

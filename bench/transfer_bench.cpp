@@ -53,11 +53,17 @@ Figure ours(Direction dir, const std::string& data, test::LineRelay::Options lin
         req.downloadDir = dst.path();
     }
     const auto t0 = Clock::now();
+    auto t1 = t0;
+    bool ended = false;
+    rig.onTick = [&](test::PeerRig& r) { // the transfer's time, not the peer's exit
+        if (!ended && !r.session.running()) {
+            ended = true;
+            t1 = Clock::now();
+        }
+    };
     if (!rig.session.start(req)) return {};
-    while (rig.session.running()) // time the transfer, not the peer's exit
-        rig.run(std::chrono::seconds(1));
-    const auto t1 = Clock::now();
-    rig.run(std::chrono::seconds(10));
+    rig.run(std::chrono::seconds(600));
+    if (!ended) t1 = Clock::now();
     Figure f;
     f.ok = rig.session.resultCode() == 0 && test::readFile(dst / "bench.bin") == data;
     f.kbps = static_cast<double>(data.size()) / 1024.0 / seconds(t0, t1);

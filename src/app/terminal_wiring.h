@@ -3,7 +3,7 @@
 // non-blocking sender, and the key map of the session.
 #pragma once
 #include "terminal/hooks.h"
-#include "terminal/keys/keyboard.h"
+#include "terminal/keys/session_keyboard.h"
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
 
@@ -30,21 +30,17 @@ public:
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void sessionStarted();
     void sessionStopped();
     void received(std::span<const std::uint8_t> bytes);
-    bool key(QEvent* event);
-    void sendText(const std::string& bytes, bool echo);
+    void sendText(const std::string& bytes);
 
     shell::MainWindow& window_;
     terminal::Terminal terminal_;
     terminal::ReceivePath path_{terminal_};
-    terminal::keys::Keyboard keyboard_;
+    terminal::keys::SessionKeyboard keyboard_;
     terminal::ui::TerminalWidget* widget_;
     QPointer<QSocketNotifier> notifier_;
 };

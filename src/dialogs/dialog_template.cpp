@@ -25,7 +25,7 @@ constexpr std::array<std::pair<ControlKind, std::string_view>, 12> kKindNames{{
     {ControlKind::Frame, "FRAME"},
 }};
 
-constexpr std::array<std::pair<ControlFlag, std::string_view>, 9> kFlagNames{{
+constexpr std::array<std::pair<ControlFlag, std::string_view>, 10> kFlagNames{{
     {FlagPassword, "password"},
     {FlagReadOnly, "readonly"},
     {FlagMultiLine, "multiline"},
@@ -35,6 +35,7 @@ constexpr std::array<std::pair<ControlFlag, std::string_view>, 9> kFlagNames{{
     {FlagBorder, "border"},
     {FlagGroup, "group"},
     {FlagEditable, "editable"},
+    {FlagFixedFont, "fixed"},
 }};
 
 // Splits a line into words; a word in double quotes may hold spaces and \" or \\.

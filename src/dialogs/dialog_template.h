@@ -6,6 +6,7 @@
 //   LTEXT    -1  "&Session Files:"  6 8 60 10
 //   EDIT     101 ""                 70 6 170 12 maxlen=63
 //   CHECKBOX 123 "Make &backup files" 6 100 150 10
+//   EDIT     100 ""                 6 20 105 12 readonly fixed
 //   DEFPUSH  111 "&OK"              60 140 40 14
 //
 // "#" starts a comment line. parseDialogTemplate and formatDialogTemplate are the one
@@ -41,10 +42,11 @@ enum ControlFlag : std::uint32_t {
     FlagMultiLine = 1u << 2,
     FlagDisabled = 1u << 3,
     FlagHidden = 1u << 4,
-    FlagSorted = 1u << 5,   // list keeps its items sorted
-    FlagBorder = 1u << 6,   // static text with a border
-    FlagGroup = 1u << 7,    // first of a group of radio buttons
-    FlagEditable = 1u << 8, // combo box with an edit field
+    FlagSorted = 1u << 5,    // list keeps its items sorted
+    FlagBorder = 1u << 6,    // static text with a border
+    FlagGroup = 1u << 7,     // first of a group of radio buttons
+    FlagEditable = 1u << 8,  // combo box with an edit field
+    FlagFixedFont = 1u << 9, // text in the fixed-pitch font (columns of bytes, hex dumps)
 };
 
 struct ControlTemplate {

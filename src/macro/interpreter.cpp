@@ -174,6 +174,11 @@ void Interpreter::onTick() {
 
 bool Interpreter::ensureAttention() {
     if (host_.isActive()) return true;
+    if (hooks_.requestAttention) {
+        runFlag_ = false;
+        hooks_.requestAttention();
+        return false;
+    }
     host_.beep();
     attention_ = 2;
     attentionTicks_ = 0;

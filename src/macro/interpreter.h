@@ -38,6 +38,10 @@ struct MacroHooks {
     std::function<void(std::uint32_t offset)> showSourceLine;
     std::function<void(const std::string& text)> showVariable;
     std::function<void()> closeDebugger;
+    // The program is not in front and a built-in needs the user: the shell's attention
+    // request (beep, flash the caption, then call resume()). Without it the interpreter
+    // beeps and waits on its own tick, flashing the caption every 9 ticks.
+    std::function<void()> requestAttention;
 };
 
 class Interpreter {

@@ -53,9 +53,13 @@ void Program::applySession(const session::CurrentSession& opened) {
     sessionOpen_ = true;
     const auto& record = session_.record;
     toggles_[Toggle::Start].disabled = false;
+    const bool namesMacro = record.macroFile[0] != '\0';
+    if (namesMacro) toggles_[Toggle::Macro].disabled = false;
     refreshSessionMenus();
     host_.stateChanged();
     if (session::SessionTypeOf(record) == 0 && record.connectOnOpen) pressToggle(Toggle::Start);
+    if (namesMacro && record.macroAutorun && !toggles_[Toggle::Macro].on)
+        pressToggle(Toggle::Macro);
 }
 
 void Program::refreshSessionMenus() {
@@ -103,7 +107,9 @@ void Program::pressToggle(Toggle t) {
         }
         break;
     case Toggle::Split: f.on = !f.on; break;
-    default: break; // capture, macro and printer are wired by their subsystems
+    default:
+        if (toggleAction && toggleAction(t, !f.on)) f.on = !f.on;
+        break;
     }
     host_.stateChanged();
 }

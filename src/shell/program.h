@@ -75,6 +75,9 @@ public:
     // Called after the port opened and before data flows (the terminal resets here).
     std::function<void()> onSessionStarted;
     std::function<void()> onSessionStopped;
+    // Actions of the toggles other subsystems own (Capture, Macro, Printer): called with
+    // the state asked for; the toggle follows only when it returns true.
+    std::function<bool(Toggle, bool turnOn)> toggleAction;
     // The line monitor: every byte received and sent, and the line opened or closed.
     enum class LineEvent { Received, Sent, Opened, Closed };
     std::function<void(LineEvent, std::uint8_t)> onLineEvent;

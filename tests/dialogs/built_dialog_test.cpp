@@ -1,8 +1,11 @@
 #include "dialogs/ui/built_dialog.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -51,4 +54,30 @@ TEST(BuiltDialog, BuildsWidgetsAndForwardsEventsById) {
     EXPECT_EQ(proc.seen[1], std::make_pair(IdCancel, Notify::Clicked));
     EXPECT_EQ(proc.seen[2], std::make_pair(IdOk, Notify::Clicked));
     EXPECT_EQ(d.result(), 7);
+}
+
+TEST(BuiltDialog, FixedFontControlsAndModelessDialogs) {
+    auto t = parseDialogTemplate("DIALOG T \"T\" 100 40\n"
+                                 "EDIT 100 \"\" 4 4 90 12 readonly fixed\n"
+                                 "EDIT 101 \"\" 4 20 90 12\n")
+                 .dialog;
+    ASSERT_TRUE(t);
+    Recorder proc;
+    BuiltDialog d(*t, &proc);
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    EXPECT_EQ(d.widget(100)->font().family(), fixed);
+    EXPECT_NE(d.widget(101)->font().family(), fixed);
+
+    // A modeless dialog: open returns at once with it shown; end() finishes and deletes it.
+    QPointer<BuiltDialog> open = openBuiltInDialog("SYSTEM", proc, nullptr);
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_FALSE(open->isModal());
+    EXPECT_EQ(open->text(101), "start");
+    QSignalSpy finished(open.data(), &QDialog::finished);
+    open->end(IdCancel);
+    EXPECT_EQ(finished.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(openBuiltInDialog("NO-SUCH-DIALOG", proc, nullptr));
 }

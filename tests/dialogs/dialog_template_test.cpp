@@ -11,6 +11,7 @@ const char* kText = "# a comment\n"
                     "LTEXT -1 \"&Name:\" 6 8 40 10\n"
                     "EDIT 101 \"\" 50 6 140 12 password maxlen=10\n"
                     "RADIO 119 \"Tight\" 6 30 40 10 group\n"
+                    "EDIT 100 \"\" 6 50 105 12 readonly fixed\n"
                     "DEFPUSH 1 \"&OK\" 60 80 40 14\n";
 }
 
@@ -21,12 +22,15 @@ TEST(DialogTemplate, ParsesHeaderControlsAndOptions) {
     EXPECT_EQ(d.name, "SAMPLE");
     EXPECT_EQ(d.caption, "Sample \"Box\"");
     EXPECT_EQ(d.helpContext, 516);
-    ASSERT_EQ(d.controls.size(), 4u);
+    ASSERT_EQ(d.controls.size(), 5u);
     const auto* e = d.control(101);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->kind, ControlKind::Edit);
     EXPECT_TRUE(e->has(FlagPassword));
     EXPECT_EQ(e->maxLength, 10);
+    EXPECT_FALSE(e->has(FlagFixedFont));
+    EXPECT_TRUE(d.control(100)->has(FlagFixedFont));
+    EXPECT_TRUE(d.control(100)->has(FlagReadOnly));
     EXPECT_EQ(d.control(1)->kind, ControlKind::DefPushButton);
     EXPECT_EQ(d.controls[0].caption, "&Name:");
 }

@@ -1,61 +1,32 @@
 // End to end: a key map written by tvkeymap's window is loaded when a session starts and
 // changes what the keys send on a pty pair; a broken file keeps the built-in map and says
 // why.
-#include "keyboard_dialog.h"
-#include "keymap_window.h"
 
+#include "keymap_test_support.h"
 #include "platform/pty_pair.h"
-#include "qt_test_support.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
 #include "terminal/keys/session_keyboard.h"
+#include "terminal/keys/ui/keyboard_filter.h"
 #include "terminal/keys/ui/qt_key_event.h"
 #include "terminal/terminal.h"
+#include "terminal/ui/terminal_widget.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
-#include <poll.h>
-#include <unistd.h>
 
 namespace telvora {
 namespace {
 
 namespace fs = std::filesystem;
 
-const auto* const qtApp =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
-using test::onModal;
-
-// tvkeymap: New VT-102 map, F2 transmits "hello^M", saved as "mykeys" in dir.
-void writeMapWithTvkeymap(const fs::path& dir) {
-    keymap::KeymapWindow window(dir);
-    onModal([](QWidget* newDialog) {
-        newDialog->findChild<QRadioButton*>("103")->click();
-        onModal([](QWidget* kbd) {
-            onModal([](QWidget* editor) {
-                editor->findChild<QLineEdit*>("100")->setText("hello^M");
-                static_cast<QDialog*>(editor)->accept();
-            });
-            static_cast<keymap::KeyboardDialog*>(kbd)->keyButton(410)->click();
-            static_cast<QDialog*>(kbd)->accept();
-        });
-        static_cast<QDialog*>(newDialog)->accept();
-    });
-    window.command(200)->trigger();
-    onModal([](QWidget* saveAs) {
-        saveAs->findChild<QLineEdit*>("name")->setText("mykeys");
-        static_cast<QDialog*>(saveAs)->accept();
-    });
-    window.command(203)->trigger();
-}
+using test::writeMapWithTvkeymap;
 
 struct Session {
     explicit Session(const fs::path& tfsDir, const std::string& keyMapFile) {
@@ -73,7 +44,11 @@ struct Session {
         r.connectLocal = 1;
         r.emulation = 4; // VT-102
         session::SetText(r.keyMapFile, keyMapFile);
-        program->applySession(r, tfsDir.string(), "TEST.TSF");
+        session::CurrentSession opened;
+        opened.record = r;
+        opened.directory = tfsDir.string();
+        opened.fileName = "TEST.TSF";
+        program->applySession(opened);
         program->pressToggle(shell::Toggle::Start);
     }
 
@@ -86,18 +61,7 @@ struct Session {
         program->tick();
     }
 
-    // What arrived at the other end of the line, waiting up to a second for n bytes.
-    std::string peerReads(std::size_t n) {
-        std::string s;
-        for (int i = 0; i < 100 && s.size() < n; ++i) {
-            pollfd p{pty.slaveFd(), POLLIN, 0};
-            if (poll(&p, 1, 10) <= 0) continue;
-            char buf[256];
-            ssize_t got = ::read(pty.slaveFd(), buf, sizeof buf);
-            if (got > 0) s.append(buf, static_cast<std::size_t>(got));
-        }
-        return s;
-    }
+    std::string peerReads(std::size_t n) { return test::readPeer(pty.slaveFd(), n); }
 
     test::FakeHost host;
     platform::PtyPair pty;
@@ -115,7 +79,7 @@ struct EndToEnd : testing::Test {
 };
 
 TEST_F(EndToEnd, AMapWrittenByTvkeymapChangesWhatTheKeysSend) {
-    writeMapWithTvkeymap(dir);
+    writeMapWithTvkeymap(dir, keymap::NewKind::Vt102, "mykeys");
     ASSERT_TRUE(fs::exists(dir / "MYKEYS.KBD"));
 
     Session builtIn(dir, "");
@@ -131,6 +95,24 @@ TEST_F(EndToEnd, AMapWrittenByTvkeymapChangesWhatTheKeysSend) {
     mapped.type(Qt::Key_F3); // the rest of the VT-102 map is kept
     mapped.type(Qt::Key_A, Qt::NoModifier, "a");
     EXPECT_EQ(mapped.peerReads(10), "hello\r\x1bORa");
+}
+
+TEST_F(EndToEnd, TheDisplayWindowsKeysGoThroughTheKeyMap) {
+    writeMapWithTvkeymap(dir, keymap::NewKind::Vt102, "mykeys");
+    Session s(dir, "MYKEYS.KBD");
+    terminal::ui::TerminalWidget widget(s.terminal);
+    terminal::keys::KeyboardFilter filter(*s.keyboard);
+    std::vector<terminal::keys::KeyResult> results;
+    filter.onResult = [&](const terminal::keys::KeyResult& r) { results.push_back(r); };
+    widget.view()->installEventFilter(&filter);
+    QTest::keyClick(widget.view(), Qt::Key_F2);
+    QTest::keyClick(widget.view(), Qt::Key_Up);
+    QTest::keyClick(widget.view(), Qt::Key_Tab);
+    s.program->tick();
+    EXPECT_EQ(s.peerReads(10), "hello\r\x1b[A\t");
+    ASSERT_EQ(results.size(), 6u); // a press and a release each
+    EXPECT_EQ(results[0].buttonDown, 0);
+    EXPECT_EQ(results[2].scroll, terminal::keys::Scroll::LineUp);
 }
 
 TEST_F(EndToEnd, SessionFunctionKeysGoOutOnReleaseWithoutWaiting) {

@@ -1,19 +1,13 @@
 // Qt key events to the terminal's keys: keypad keys by Qt's keypad modifier, control
 // bytes for Ctrl, and no character for keys that send their slot.
-#include "qt_test_support.h"
 #include "terminal/keys/ui/qt_key_event.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace telvora::terminal::keys {
 namespace {
-
-// Key events need the application's input devices (and it frees them at the end).
-const auto* const guiApp =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QGuiApplication>);
 
 struct Case {
     const char* name;

@@ -29,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace keys = terminal::keys;
 
-const auto* const qtApp =
-    testing::AddGlobalTestEnvironment(new test::QtAppEnvironment<QApplication>);
 using test::onModal;
 
 template <typename T = QWidget> T* child(QWidget* w, const char* name) {

@@ -236,6 +236,30 @@ TEST(MacroAttention, EnsureAttentionBeepsWaitsAndResumesOnTheTick) {
     EXPECT_FALSE(in.running());
 }
 
+TEST(MacroAttention, TheShellsAttentionRequestWhenTheHostProvidesOne) {
+    Host host;
+    host.active = false;
+    int requests = 0, shown = 0;
+    MacroHooks hooks;
+    hooks.requestAttention = [&] { ++requests; };
+    Interpreter in(host, hooks);
+    in.builtins().set(Op::Alert, [&](BuiltinCall& c) {
+        if (!c.interpreter().ensureAttention()) return StepResult::Retry;
+        ++shown;
+        return StepResult::Next;
+    });
+    ASSERT_TRUE(in.startCompiled(compileMacro("ALERT(\"a\") END").macro, "a.tmc"));
+    in.runSlice(nullptr);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(host.beeps, 0); // the shell beeps and flashes
+    EXPECT_FALSE(in.executing());
+    host.active = true;
+    in.resume(); // the shell's dispatcher saw the program come to the front
+    in.runSlice(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(in.running());
+}
+
 TEST(MacroLoader, ChainAndChainReturn) {
     auto dir = test::testDir("chain");
     auto write = [&](const char* name, const char* src) {

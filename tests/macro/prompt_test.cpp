@@ -1,5 +1,6 @@
 // Prompts: waits armed by PEND, fed by a fake tick and injected received text.
 #include "macro/prompt.h"
+#include "macro/receive_wait.h"
 #include "macro_runner.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,16 @@ TEST_P(PromptMacro, WaitAndStringFromTheReceivePath) {
         other.start(std::string("PROMPT PWAIT(1, 50) PSTR(3, 2, \"OK^M\") PEND ") + kWaitLoop));
     EXPECT_EQ(runWithTicks(other, 40, "OK\r"), 40);
     EXPECT_EQ(other.out, std::vector<std::string>{"2"});
+}
+
+TEST_P(PromptMacro, ReceivePathObserverFeedsThePrompt) {
+    ASSERT_TRUE(m.start(std::string("PROMPT PSTR(3, 6, \"a[b\") PEND ") + kWaitLoop));
+    m.interp().runSlice([] { return true; });
+    ReceiveWait wait(m.interp(), [](std::uint8_t b) { return b != 0x1B; });
+    const std::uint8_t bytes[] = {'a', 0x1B, '[', 'b'};
+    wait.observe(bytes);
+    m.run();
+    EXPECT_EQ(m.out, std::vector<std::string>{"6"});
 }
 
 TEST_P(PromptMacro, PatternIsCopiedWhenTheEntryIsMade) {

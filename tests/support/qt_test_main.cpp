@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// LeakSanitizer: fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QW
         QWidget* w = makeControl(c);
         w->setGeometry(toPixels(c));
         w->setEnabled(!c.has(FlagDisabled));
+        if (c.has(FlagFixedFont)) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         if (c.has(FlagHidden)) w->hide();
         if (c.id >= 0) {
             w->setObjectName(QStringLiteral("item%1").arg(c.id));
@@ -280,6 +282,16 @@ int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* pare
     if (!t) return -1;
     BuiltDialog d(*t, &procedure, parent);
     return d.run();
+}
+
+BuiltDialog* openBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent) {
+    auto t = builtInDialog(name);
+    if (!t) return nullptr;
+    auto* d = new BuiltDialog(*t, &procedure, parent);
+    // end() or the window's close button finishes it; then it goes.
+    QObject::connect(d, &QDialog::finished, d, &QObject::deleteLater);
+    d->show();
+    return d;
 }
 
 } // namespace telvora::dialogs

@@ -61,4 +61,10 @@ private:
 // Returns the result given to end(), or -1 when no such template exists.
 int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent);
 
+// Builds the template NAME and shows it modelessly: the call returns at once and the
+// dialog lives on beside its parent until end() or its close button finishes it; then it
+// deletes itself (QDialog::finished tells the owner). The procedure must outlive it.
+// Returns nullptr when no such template exists.
+BuiltDialog* openBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent);
+
 } // namespace telvora::dialogs

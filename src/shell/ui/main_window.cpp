@@ -146,7 +146,7 @@ void MainWindow::pressToggle(Toggle t) {
 }
 
 void MainWindow::setTerminalWidget(QWidget* w) {
-    column_->replaceWidget(terminal_, w);
+    delete column_->replaceWidget(terminal_, w);
     terminal_->deleteLater();
     terminal_ = w;
     w->setFocus();

@@ -40,14 +40,18 @@ KeyContext SessionKeyboard::context() {
             mine.command = session::TextOf(fk.command);
         }
     KeyContext c;
-    c.online = program_.port() && program_.activity().state == shell::state::Terminal &&
-               !terminal_.playback();
+    c.online = online();
     c.keypadApplication = terminal_.modes().keypadApplication;
     c.cursorKeysApplication = terminal_.modes().cursorKeysApplication;
     c.helpPending = helpPending;
     c.functionKeys = &functionKeys_;
     c.takeKey = takeKey;
     return c;
+}
+
+bool SessionKeyboard::online() {
+    return program_.port() && program_.activity().state == shell::state::Terminal &&
+           !terminal_.playback();
 }
 
 KeyResult SessionKeyboard::press(const KeyEvent& event) {

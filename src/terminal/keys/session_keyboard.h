@@ -32,6 +32,8 @@ public:
     KeyResult release(const KeyEvent& event);
 
     Keyboard& keyboard() { return keyboard_; }
+    // A session is started, in the terminal state, with no playback: keys go to the line.
+    bool online();
     // A session function key that names a macro (wired by the macro interpreter).
     std::function<void(const std::string& macroFile)> runMacro;
     // A macro waiting for a key: true when it takes the character.

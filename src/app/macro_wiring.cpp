@@ -1,0 +1,83 @@
+#include "app/macro_wiring.h"
+
+#include "macro/receive_wait.h"
+#include "session/session_record.h"
+#include "shell/ui/main_window.h"
+#include "terminal/receive_path.h"
+
+#include <QElapsedTimer>
+
+namespace telvora::app {
+namespace {
+
+// A slice never runs past one tick, so the window answers input in time.
+constexpr qint64 kSliceMs = 50;
+
+} // namespace
+
+MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& receivePath)
+    : window_(window) {
+    auto& program = window.program();
+    macro::MacroHooks hooks;
+    hooks.started = [this] {
+        window_.program().menus().enable(221, false);
+        window_.program().menus().enable(223, false);
+        refreshToggle();
+    };
+    hooks.ended = [this] {
+        window_.program().menus().enable(221);
+        window_.program().menus().enable(223);
+        refreshToggle();
+    };
+    interp_ = std::make_unique<macro::Interpreter>(window, std::move(hooks));
+    interp_->setMacroDirectory(program.settings().macroDir);
+    auto& terminal = receivePath.terminal();
+    wait_ = std::make_unique<macro::ReceiveWait>(*interp_, [&terminal](std::uint8_t b) {
+        return b != 0x1b && !terminal.sequenceInProgress();
+    });
+    receivePath.setMacroWait(wait_.get());
+    auto& h = program.dispatcher().hooks();
+    h.macroTimeouts = [this](std::uint32_t) { interp_->onTick(); };
+    h.resumeMacroAfterAttention = [this] { interp_->resume(); };
+    program.toggleAction = [this](shell::Toggle t, bool turnOn) {
+        return t == shell::Toggle::Macro && toggle(turnOn);
+    };
+    window.addTickListener([this] {
+        if (!interp_->running()) return;
+        QElapsedTimer slice;
+        slice.start();
+        interp_->runSlice([&slice] { return slice.elapsed() >= kSliceMs; });
+    });
+}
+
+MacroWiring::~MacroWiring() {
+    window_.program().dispatcher().hooks().macroTimeouts = nullptr;
+    window_.program().dispatcher().hooks().resumeMacroAfterAttention = nullptr;
+}
+
+bool MacroWiring::toggle(bool turnOn) {
+    if (!turnOn) {
+        interp_->stop();
+        return true;
+    }
+    const std::string name = session::TextOf(window_.program().session().record.macroFile);
+    return !name.empty() && interp_->start(name, window_.program().settings().macroDir);
+}
+
+void MacroWiring::refreshToggle() {
+    auto& f = window_.program().toggles()[shell::Toggle::Macro];
+    f.on = interp_->running();
+    if (f.on) f.disabled = false;
+    window_.stateChanged();
+}
+
+void MacroWiring::wireStartup(const shell::StartupCommand& startup) {
+    if (startup.command != shell::kStartRunMacro) return;
+    const std::string name = startup.name;
+    window_.setCommandHandler(shell::kStartRunMacro, [this, name] {
+        interp_->start(name, window_.program().settings().macroDir);
+    });
+    window_.program().menus().enable(shell::kStartRunMacro);
+}
+
+} // namespace telvora::app

@@ -1,0 +1,38 @@
+// The macro interpreter in the main window: the Macro toggle, the start-up macro ("~" or a
+// .tmc named on the command line), a time slice on every tick, the tick's wait time-outs,
+// and the received text that prompts wait for.
+#pragma once
+#include "macro/interpreter.h"
+#include "shell/command_line.h"
+#include "terminal/hooks.h"
+
+#include <memory>
+
+namespace telvora::shell {
+class MainWindow;
+}
+namespace telvora::terminal {
+class ReceivePath;
+}
+
+namespace telvora::app {
+
+class MacroWiring {
+public:
+    MacroWiring(shell::MainWindow& window, terminal::ReceivePath& receivePath);
+    ~MacroWiring();
+
+    macro::Interpreter& interpreter() { return *interp_; }
+    // The start-up command 9999: run the named macro from the macro directory.
+    void wireStartup(const shell::StartupCommand& startup);
+
+private:
+    bool toggle(bool turnOn);
+    void refreshToggle();
+
+    shell::MainWindow& window_;
+    std::unique_ptr<macro::Interpreter> interp_;
+    std::unique_ptr<terminal::ByteObserver> wait_;
+};
+
+} // namespace telvora::app

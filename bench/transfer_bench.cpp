@@ -3,7 +3,7 @@
 // from lrzsz sb to our YModem receiver; then our sender paced to 115,200 baud, against
 // the line rate. Prints KB/s and the ratios; asserts nothing.
 //
-// Usage: transfer_bench [MEGABYTES] [LATENCY_US]
+// Usage: transfer_bench [MEGABYTES] [LATENCY_US] [paced]   (paced: only the 115,200 runs)
 #include "line_relay.h"
 #include "peer_rig.h"
 #include "temp_dir.h"
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 using namespace telvora;
 using namespace telvora::transfer;
@@ -32,16 +33,18 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 }
 
 struct Figure {
-    double kbps = 0;
+    double kbps = 0;     // start to the end of the whole session
+    double dataKbps = 0; // start to "Transfer Complete" (without the end-of-batch exchange)
     bool ok = false;
 };
 
-Figure ours(Direction dir, const std::string& data, test::LineRelay::Options line) {
+Figure ours(Direction dir, const std::string& data, test::LineRelay::Options line,
+            Protocol protocol = Protocol::YModem) {
     test::TempDir src, dst;
     test::writeFile(src / "bench.bin", data);
     test::PeerRig rig(std::move(line));
     TransferRequest req;
-    req.protocol = Protocol::YModem;
+    req.protocol = protocol;
     req.direction = dir;
     if (dir == Direction::Send) {
         rig.startPeer(dst.path(), {"rb", "-q"});
@@ -53,14 +56,26 @@ Figure ours(Direction dir, const std::string& data, test::LineRelay::Options lin
         req.downloadDir = dst.path();
     }
     const auto t0 = Clock::now();
+    auto t1 = t0;
+    bool ended = false;
+    auto tData = t0;
+    rig.onTick = [&](test::PeerRig& r) { // the transfer's time, not the peer's exit
+        if (tData == t0 && !r.host.statuses.empty() &&
+            r.host.statuses.back().starts_with("Transfer Complete"))
+            tData = Clock::now();
+        if (!ended && !r.session.running()) {
+            ended = true;
+            t1 = Clock::now();
+        }
+    };
     if (!rig.session.start(req)) return {};
-    while (rig.session.running()) // time the transfer, not the peer's exit
-        rig.run(std::chrono::seconds(1));
-    const auto t1 = Clock::now();
-    rig.run(std::chrono::seconds(10));
+    rig.run(std::chrono::seconds(600));
+    if (!ended) t1 = Clock::now();
     Figure f;
     f.ok = rig.session.resultCode() == 0 && test::readFile(dst / "bench.bin") == data;
     f.kbps = static_cast<double>(data.size()) / 1024.0 / seconds(t0, t1);
+    f.dataKbps =
+        tData == t0 ? f.kbps : static_cast<double>(data.size()) / 1024.0 / seconds(t0, tData);
     return f;
 }
 
@@ -95,28 +110,38 @@ int main(int argc, char** argv) {
     test::LineRelay::Options line;
     line.latency = std::chrono::microseconds(latencyUs);
 
-    std::printf("YModem (1K blocks), %zu MB random file, pty line, latency %ld us\n", mb,
-                latencyUs);
-    const Figure a = ours(Direction::Send, data, line);
-    print("(a) our sender  -> lrzsz rb", a);
-    const Figure b = lrzszBoth(data, line);
-    print("(b) lrzsz sb    -> lrzsz rb", b);
-    const Figure c = ours(Direction::Receive, data, line);
-    print("(c) lrzsz sb    -> our receiver", c);
-    if (b.kbps > 0) {
-        std::printf("ratio sending   (a)/(b): %.2f\n", a.kbps / b.kbps);
-        std::printf("ratio receiving (c)/(b): %.2f\n", c.kbps / b.kbps);
+    const bool pacedOnly = argc > 3 && std::string(argv[3]) == "paced";
+    if (!pacedOnly) {
+        std::printf("YModem (1K blocks), %zu MB random file, pty line, latency %ld us\n", mb,
+                    latencyUs);
+        const Figure a = ours(Direction::Send, data, line);
+        print("(a) our sender  -> lrzsz rb", a);
+        const Figure b = lrzszBoth(data, line);
+        print("(b) lrzsz sb    -> lrzsz rb", b);
+        const Figure c = ours(Direction::Receive, data, line);
+        print("(c) lrzsz sb    -> our receiver", c);
+        if (b.kbps > 0) {
+            std::printf("ratio sending   (a)/(b): %.2f\n", a.kbps / b.kbps);
+            std::printf("ratio receiving (c)/(b): %.2f\n", c.kbps / b.kbps);
+        }
     }
 
     // 115,200 baud, 8N1: 11,520 bytes per second on the line.
     test::LineRelay::Options paced;
     paced.bytesPerSecond = 11520;
+    paced.latency = std::chrono::microseconds(5000); // a modem link: never instant
     const std::string small = data.substr(0, 256 * 1024);
     const Figure p = ours(Direction::Send, small, paced);
     print("our sender -> rb at 115,200 baud (256 KB)", p);
-    std::printf("share of the line rate: %.1f%%\n", p.kbps * 1024.0 / 11520.0 * 100.0);
+    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
+                p.kbps * 1024.0 / 11520.0 * 100.0, p.dataKbps * 1024.0 / 11520.0 * 100.0);
     const Figure q = ours(Direction::Receive, small, paced);
     print("sb -> our receiver at 115,200 baud (256 KB)", q);
-    std::printf("share of the line rate: %.1f%%\n", q.kbps * 1024.0 / 11520.0 * 100.0);
+    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
+                q.kbps * 1024.0 / 11520.0 * 100.0, q.dataKbps * 1024.0 / 11520.0 * 100.0);
+    const Figure g = ours(Direction::Receive, small, paced, Protocol::YModemG);
+    print("sb -> our YModem-g receiver at 115,200 baud", g);
+    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
+                g.kbps * 1024.0 / 11520.0 * 100.0, g.dataKbps * 1024.0 / 11520.0 * 100.0);
     return 0;
 }

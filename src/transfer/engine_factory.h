@@ -3,6 +3,7 @@
 #include "transfer/engine_io.h"
 #include "transfer/protocol.h"
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -22,5 +23,9 @@ struct StartedEngine {
 };
 
 StartedEngine startEngine(Protocol protocol, Direction direction, const EngineParts& parts);
+
+// How an engine from a library above this one (ZModem, Kermit, B+) is made and started;
+// given to TransferSession::setEngineMaker.
+using EngineMaker = std::function<StartedEngine(Direction, const EngineParts&)>;
 
 } // namespace telvora::transfer

@@ -1,31 +1,14 @@
 // Faults on the line between us and lrzsz: a relay corrupts or drops chosen bytes, or
 // puts CAN CAN where a reply belongs; each side cancels; the carrier goes away. The
 // transfer must end with the right file or the right result code.
-#include "peer_rig.h"
+#include "interop_files.h"
 #include "platform/exec_port.h"
-#include "temp_dir.h"
-
-#include <gtest/gtest.h>
-
-#include <random>
 
 using namespace telvora;
 using namespace telvora::transfer;
-using test::LineRelay;
-using test::PeerRig;
-using test::readFile;
-using test::TempDir;
-using test::writeFile;
+using namespace telvora::test;
 
 namespace {
-
-std::string randomData(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
-}
 
 // The line of PeerRig with a filter: direction 0 carries our bytes, 1 the peer's.
 LineRelay::Options lineWith(LineRelay::Filter f) {
@@ -66,7 +49,7 @@ TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
     ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
     EXPECT_EQ(rig.run(), 0);
-    EXPECT_EQ(rig.session.resultCode(), 0);
+    expectSentToRx(rig.session.resultCode());
     EXPECT_EQ(readFile(dst / "c.bin").substr(0, data.size()), data);
 }
 

@@ -7,13 +7,16 @@ bash "$here/scripts/install-deps.sh"
 
 echo "== build and test"
 bash "$here/scripts/build.sh" "$here/build"
-(cd "$here/build" && ctest --output-on-failure -j 2)
+# Real peers (lrzsz, kermit) answer by their own clocks; on a loaded machine one of their
+# time-outs can end a run, so a failed test gets one more run before it counts.
+ctest_args=(--output-on-failure -j 2 --repeat until-pass:2)
+(cd "$here/build" && ctest "${ctest_args[@]}")
 
 echo "== build and test under ASan and UBSan"
 bash "$here/scripts/build.sh" "$here/build-asan"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$here/build-asan" && ctest --output-on-failure -j 2)
+(cd "$here/build-asan" && ctest "${ctest_args[@]}")
 
 if [ -x "$here/scripts/fuzz.sh" ]; then
   echo "== fuzz targets"

@@ -38,8 +38,8 @@ bool reaped(pid_t pid) {
     return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD && kill(pid, 0) != 0;
 }
 
-std::unique_ptr<ExecPort> openExec(const std::string& spec, const LineSettings& s = {9600}) {
-    OpenResult r = openPort(spec, s);
+std::unique_ptr<ExecPort> openExec(const std::string& deviceSpec, const LineSettings& s = {9600}) {
+    OpenResult r = openPort(deviceSpec, s);
     EXPECT_TRUE(r) << r.error.reason;
     if (!r) return nullptr;
     auto* exec = dynamic_cast<ExecPort*>(r.port.get());

@@ -12,12 +12,12 @@ OptionsResult bad(std::string what) {
 }
 
 // "X=DIR" with X a letter A-Z in either case and DIR not empty.
-bool addDrive(Options& o, const std::string& spec) {
-    if (spec.size() < 3 || spec[1] != '=') return false;
-    char l = spec[0];
+bool addDrive(Options& o, const std::string& mapping) {
+    if (mapping.size() < 3 || mapping[1] != '=') return false;
+    char l = mapping[0];
     if (l >= 'a' && l <= 'z') l = static_cast<char>(l - 'a' + 'A');
     if (l < 'A' || l > 'Z') return false;
-    o.drives.emplace_back(l, spec.substr(2));
+    o.drives.emplace_back(l, mapping.substr(2));
     return true;
 }
 

@@ -1,0 +1,69 @@
+// End to end in the main program: in a terminal session whose protocol is ZModem, a
+// sender that starts on the line (sz on the session's pty) starts our receiver without any
+// menu; the files arrive and the terminal is back in its state afterwards.
+#include "app/terminal_wiring.h"
+#include "app/transfer_wiring.h"
+#include "shell/ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
+    const fs::path dir = fs::temp_directory_path() / "tv-zmodem-autostart";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "down");
+    std::string data(300000, '\0');
+    std::mt19937 rng(7);
+    for (char& c : data)
+        c = static_cast<char>(rng());
+    std::ofstream(dir / "random.bin", std::ios::binary) << data;
+
+    shell::ProgramSettings settings;
+    settings.tfsDir = dir.string();
+    settings.downloadDir = (dir / "down").string();
+    // The line is a shell that greets, sends the file and then answers like a host would.
+    settings.ports[0] = "exec:sh -c \"echo hello; sz " + (dir / "random.bin").string() +
+                        "; echo after-transfer; exec cat\"";
+    shell::MainWindow window(settings, (dir / "telvora.ini").string());
+    app::TerminalWiring terminal(window);
+    app::TransferWiring transfers(window);
+    terminal.onZmodemStart = [&transfers] { transfers.startZmodemDownload(); };
+    session::CurrentSession c;
+    c.record.connectLocal = 1;
+    c.record.protocol = 7; // ZModem
+    c.fileName = "zmodem.tsf";
+    window.program().applySession(c);
+    window.command(203);
+    ASSERT_TRUE(window.program().port());
+
+    bool started = false;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        started = started || transfers.running();
+        if (started && !transfers.running() && fs::exists(dir / "down" / "random.bin")) break;
+    }
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(transfers.running());
+    EXPECT_EQ(readAll(dir / "down" / "random.bin"), data);
+    EXPECT_EQ(window.program().activity().state, shell::state::Terminal);
+    EXPECT_TRUE(window.program().toggles().enabled(shell::Toggle::Start));
+}
+
+} // namespace
+} // namespace telvora

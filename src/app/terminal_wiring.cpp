@@ -94,6 +94,9 @@ void TerminalWiring::sessionStarted() {
 void TerminalWiring::sessionStopped() {
     delete notifier_;
     widget_->setPort(nullptr);
+    // The disconnect released Pause and Split.
+    widget_->setPaused(false);
+    widget_->setSplitScreen(false);
 }
 
 void TerminalWiring::received(std::span<const std::uint8_t> bytes) {

@@ -61,14 +61,15 @@ bool TransferSession::start(const TransferRequest& req) {
     host_.statusMessage(shell::composeMessage(kClearStatus, {}));
 
     EngineParts parts{link_, *this, nullptr, nullptr, {}};
+    // parts.fileName views this: it must live until the engine has started.
+    const std::string xmodemName = req.names.empty() ? std::string() : req.names.front();
     if (req.direction == Direction::Send) {
         source_ = std::make_unique<FileListSource>(req.transferDir, req.names);
         parts.source = source_.get();
     } else if (isXModemFamily(req.protocol)) {
-        const std::string name = req.names.empty() ? std::string() : req.names.front();
-        sink_ = std::make_unique<FixedFileSink>(req.transferDir / name);
+        sink_ = std::make_unique<FixedFileSink>(req.transferDir / xmodemName);
         parts.sink = sink_.get();
-        parts.fileName = name;
+        parts.fileName = xmodemName;
     } else {
         sink_ = std::make_unique<DownloadSink>(req.downloadDir, req.backup);
         parts.sink = sink_.get();

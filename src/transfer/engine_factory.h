@@ -24,8 +24,4 @@ struct StartedEngine {
 
 StartedEngine startEngine(Protocol protocol, Direction direction, const EngineParts& parts);
 
-// How an engine from a library above this one (ZModem, Kermit, B+) is made and started;
-// given to TransferSession::setEngineMaker.
-using EngineMaker = std::function<StartedEngine(Direction, const EngineParts&)>;
-
 } // namespace telvora::transfer

@@ -75,9 +75,7 @@ bool TransferSession::start(const TransferRequest& req) {
         parts.sink = sink_.get();
     }
     rateClock_.restart(now());
-    const auto& maker = makers_[static_cast<std::size_t>(req.protocol)];
-    StartedEngine made =
-        maker ? maker(req.direction, parts) : startEngine(req.protocol, req.direction, parts);
+    StartedEngine made = startEngine(req.protocol, req.direction, parts);
     engine_ = std::move(made.engine);
     phase_ = Phase::Running;
     if (!made.started) {

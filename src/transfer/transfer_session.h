@@ -64,10 +64,6 @@ public:
     TransferSession& operator=(const TransferSession&) = delete;
 
     void setView(ProgressView* view) { view_ = view; }
-    // The engine of a protocol whose library sits above this one (ZModem, Kermit, B+).
-    void setEngineMaker(Protocol p, EngineMaker maker) {
-        makers_[static_cast<std::size_t>(p)] = std::move(maker);
-    }
     // Called once the transfer has finished (state back to 10).
     void setOnFinished(std::function<void()> f) { onFinished_ = std::move(f); }
 
@@ -118,7 +114,6 @@ private:
     std::unique_ptr<FileSource> source_;
     std::unique_ptr<FileSink> sink_;
     std::unique_ptr<Engine> engine_;
-    std::array<EngineMaker, kProtocolCount> makers_;
     Phase phase_ = Phase::Idle;
     platform::LineSettings saved_;
     bool viewOpen_ = false;

@@ -6,6 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$here/build}
 shift || true
+# Relative paths in ccache's hashes, so every clone below the same parent shares objects.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 args=(-G Ninja -S "$here" -B "$dir")
 case "$(basename "$dir")" in
   *asan*) args+=(-DTELVORA_SANITIZE=ON -DTELVORA_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug) ;;

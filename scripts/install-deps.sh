@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format ccache
   # libraries
   qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   # fonts: a monospace face that covers CP437 and the line-drawing glyphs

@@ -65,7 +65,7 @@ TEST_F(Playback, Vt102LineDrawingAnd132Columns) {
 TEST_F(Playback, ErrorsAndOtherCommandLines) {
     EXPECT_EQ(run({"--playback", "/nonexistent/x", "--dump-screen"}), 1);
     capture("x");
-    EXPECT_EQ(run({"--playback", file.string(), "--emulation", "VT-52", "--dump-screen"}), 2);
+    EXPECT_EQ(run({"--playback", file.string(), "--emulation", "VT-53", "--dump-screen"}), 2);
     EXPECT_EQ(run({"--playback", file.string(), "--columns", "100", "--dump-screen"}), 2);
     EXPECT_EQ(run({"--playback", file.string()}), -1); // without --dump-screen: the window
     EXPECT_EQ(run({"session.tsf"}), -1);

@@ -1,5 +1,6 @@
 // telvora-terminal-preview: the terminal window alone, on a program started on a pty
-// ("exec:") or on a playback file, for screenshots, manual checks and throughput figures.
+// ("exec:") or on a playback file, for screenshots, manual checks and throughput figures;
+// RLE pictures open in windows of their own.
 //   telvora-terminal-preview [--emulation NAME] [--columns 80|132] [--font FACE]
 //       (--exec "COMMAND" | --playback FILE) [--send TEXT]... [--send-delay MS]
 //       [--screenshot FILE.png] [--quit-after MS] [--throughput]
@@ -11,6 +12,7 @@
 #include "terminal/line_service.h"
 #include "terminal/receive_path.h"
 #include "terminal/ui/line_notifier.h"
+#include "terminal/ui/picture_windows.h"
 #include "terminal/ui/terminal_widget.h"
 
 #include <QApplication>
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     window.setWindowTitle("Telvora terminal");
     window.show();
     window.setFocus();
+    ui::PictureWindows pictures(terminal.pictures(), &window); // Vidtex and VT-52 RLE pictures
 
     qsizetype received = 0;
     std::unique_ptr<platform::SerialPort> port;

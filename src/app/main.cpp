@@ -1,6 +1,7 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
 #include "app/macro_wiring.h"
+#include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "app/wiring.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);
     app::TerminalWiring terminal(window);
+    app::PictureWiring pictures(window, terminal.terminal());
     app::MacroWiring macros(window, terminal.receivePath());
     app::TransferWiring transfers(window);
     terminal.onZmodemStart = [&transfers] { transfers.startZmodemDownload(); };

@@ -29,7 +29,6 @@ CoreBuiltins::CoreBuiltins(Interpreter& in)
 CoreBuiltins::~CoreBuiltins() = default;
 
 void CoreBuiltins::tick() {
-    files_->flushAll();
     if (jobs_->tick()) in_.resume(); // the waiting instruction takes the result
 }
 

@@ -25,7 +25,7 @@ public:
     MacroClipboard* clipboard() const { return clipboard_; }
 
     // Once per tick: the next bounded step of a copy or directory search in progress
-    // (resuming the macro when it is done), and written data handed to the system.
+    // (resuming the macro when it is done).
     void tick();
     // The macro ended: every file it opened is closed, its search and copy dropped.
     void macroEnded();

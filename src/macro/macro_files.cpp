@@ -1,6 +1,7 @@
 #include "macro/macro_files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +11,6 @@ namespace telvora::macro {
 namespace {
 
 constexpr std::size_t kReadAhead = 16384;
-constexpr std::size_t kWriteGather = 16384;
 constexpr int kStyleCreate = 0x1000;
 
 } // namespace
@@ -39,24 +39,14 @@ std::unique_ptr<MacroFile> MacroFile::open(const std::string& path, int style) {
         ::close(fd);
         return nullptr;
     }
-    const bool regular = S_ISREG(st.st_mode);
     const int rw = flags & O_ACCMODE;
-    return std::unique_ptr<MacroFile>(new MacroFile(fd, rw != O_WRONLY, rw != O_RDONLY, regular));
+    return std::unique_ptr<MacroFile>(new MacroFile(fd, rw != O_WRONLY, rw != O_RDONLY));
 }
 
-MacroFile::MacroFile(int fd, bool read, bool write, bool regular)
-    : fd_(fd), canRead_(read), canWrite_(write), regular_(regular) {}
+MacroFile::MacroFile(int fd, bool read, bool write) : fd_(fd), canRead_(read), canWrite_(write) {}
 
 MacroFile::~MacroFile() {
-    flush();
     ::close(fd_);
-}
-
-bool MacroFile::flush() {
-    if (out_.empty()) return !failed_;
-    if (!writeAll(fd_, out_.data(), out_.size())) failed_ = true;
-    out_.clear();
-    return !failed_;
 }
 
 // Read-ahead not yet taken is given back, so that the system's position is the macro's.
@@ -79,7 +69,7 @@ bool MacroFile::fill() {
 }
 
 bool MacroFile::read(std::size_t n, TextBuffer& out) {
-    if (!canRead_ || !flush()) return false;
+    if (!canRead_) return false;
     while (n > 0 && !out.full()) {
         if (inPos_ == inLen_) {
             if (!fill()) return false;
@@ -94,7 +84,7 @@ bool MacroFile::read(std::size_t n, TextBuffer& out) {
 }
 
 bool MacroFile::readLine(TextBuffer& out) {
-    if (!canRead_ || !flush()) return false;
+    if (!canRead_) return false;
     while (!out.full()) {
         if (inPos_ == inLen_) {
             if (!fill()) return false;
@@ -107,25 +97,16 @@ bool MacroFile::readLine(TextBuffer& out) {
     return true;
 }
 
+// One system write for the text and its line end: the result says what happened to it.
 std::int32_t MacroFile::write(std::string_view a, std::string_view b) {
-    if (!canWrite_ || failed_ || !dropReadAhead()) return -1;
-    const std::int32_t n = std::int32_t(a.size() + b.size());
-    if (!regular_) {
-        if (!writeAll(fd_, a.data(), a.size()) || !writeAll(fd_, b.data(), b.size())) {
-            failed_ = true;
-            return -1;
-        }
-        return n;
-    }
-    out_.append(a);
-    out_.append(b);
-    if (out_.size() >= kWriteGather && !flush()) return -1;
-    return n;
+    if (!canWrite_ || a.size() + b.size() > sizeof(line_) || !dropReadAhead()) return -1;
+    std::memcpy(line_, a.data(), a.size());
+    std::memcpy(line_ + a.size(), b.data(), b.size());
+    return writeAll(fd_, line_, a.size() + b.size()) ? std::int32_t(a.size() + b.size()) : -1;
 }
 
 std::int64_t MacroFile::seek(std::int64_t offset, int origin) {
     if (origin < 0 || origin > 2) return -1;
-    flush();
     std::int64_t at = offset;
     if (origin == 1) at -= std::int64_t(inLen_ - inPos_); // from the macro's position
     inPos_ = inLen_ = 0;
@@ -137,13 +118,11 @@ std::int64_t MacroFile::seek(std::int64_t offset, int origin) {
 }
 
 std::int64_t MacroFile::size() {
-    flush();
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? std::int64_t(st.st_size) : -1;
 }
 
 std::int64_t MacroFile::modified() {
-    flush();
     struct stat st {};
     return ::fstat(fd_, &st) == 0 ? std::int64_t(st.st_mtime) : -1;
 }
@@ -170,11 +149,6 @@ void MacroFiles::close(std::int32_t handle) {
 void MacroFiles::closeAll() {
     for (auto& f : open_)
         f.reset();
-}
-
-void MacroFiles::flushAll() {
-    for (auto& f : open_)
-        if (f) f->flush();
 }
 
 } // namespace telvora::macro

@@ -1,9 +1,6 @@
 // The files a macro opened: a table of handles (small numbers a macro keeps in its
-// variables, never the system's descriptors), each a buffered file. Reads are buffered;
-// writes to a regular file are gathered and handed to the system when the buffer fills,
-// before any read, seek, size or time question, on every tick and at the close. A write
-// that fails, then or later, makes that and every later write of the handle report -1.
-// Writes to anything else (a device, a pipe) go straight through.
+// variables, never the system's descriptors), each a file with read-ahead. Every write
+// goes to the system at once, in one call, so that its result tells whether it failed.
 #pragma once
 #include "macro/text_buffer.h"
 
@@ -38,19 +35,17 @@ public:
     std::int64_t seek(std::int64_t offset, int origin);
     std::int64_t size();
     std::int64_t modified(); // seconds since 1970, or -1
-    bool flush();
 
 private:
-    MacroFile(int fd, bool read, bool write, bool regular);
+    MacroFile(int fd, bool read, bool write);
     bool fill();
     bool dropReadAhead();
 
     int fd_;
-    bool canRead_, canWrite_, regular_;
-    bool failed_ = false; // a write failed: every later write reports it
+    bool canRead_, canWrite_;
     std::vector<char> in_;
     std::size_t inPos_ = 0, inLen_ = 0;
-    std::string out_;
+    char line_[TextBuffer::kMax + 2]; // a text and its line end
 };
 
 class MacroFiles {
@@ -65,7 +60,6 @@ public:
     // Closes a handle this macro opened; any other number is left alone.
     void close(std::int32_t handle);
     void closeAll();
-    void flushAll();
 
 private:
     std::array<std::unique_ptr<MacroFile>, kMaxOpen> open_;

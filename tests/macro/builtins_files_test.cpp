@@ -153,7 +153,6 @@ TEST_P(Files, TheEndOfTheMacroClosesItsFilesAndWritesTheirData) {
     w.interp().setMacroDirectory(dir.string());
     ASSERT_TRUE(w.start("h = FOPEN(4097, \"w.txt\") FWRITELN(h, \"kept\") ALARM END"));
     w.run(3);
-    w.interp().onTick(); // the tick hands written data to the system
     EXPECT_EQ(slurp(dir / "w.txt"), "kept\r\n");
     w.interp().stop();
     EXPECT_EQ(openDescriptors(), before);

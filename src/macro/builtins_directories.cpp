@@ -55,7 +55,7 @@ R copyFile(CoreBuiltins& core, BuiltinCall& c) {
 }
 
 std::string_view nextFound(FileJobs& jobs) {
-    if (jobs.nextFound >= jobs.found.size()) return {};
+    if (jobs.nextFound >= jobs.found.size()) return ""; // never a null view: it is copied
     return jobs.found[jobs.nextFound++];
 }
 
@@ -140,7 +140,7 @@ void registerDirectoryBuiltins(Builtins& b, CoreBuiltins& core) {
     });
     b.set(Op::Environ, [](BuiltinCall& c) {
         const char* v = std::getenv(std::string(c.stringArg(0)).c_str());
-        c.setResult(v ? std::string_view(v) : std::string_view());
+        c.setResult(std::string_view(v ? v : ""));
         return R::Next;
     });
 }

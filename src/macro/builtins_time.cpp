@@ -23,7 +23,7 @@ R strTime(BuiltinCall& c) {
     std::tm tm{};
     if (!::localtime_r(&t, &tm) || tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 ||
         tm.tm_mon > 11) {
-        c.setResult(std::string_view());
+        c.setResult(std::string_view(""));
         return R::Next;
     }
     char text[64];

@@ -1,7 +1,7 @@
 #include "macro/macro_files.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,8 +100,8 @@ bool MacroFile::readLine(TextBuffer& out) {
 // One system write for the text and its line end: the result says what happened to it.
 std::int32_t MacroFile::write(std::string_view a, std::string_view b) {
     if (!canWrite_ || a.size() + b.size() > sizeof(line_) || !dropReadAhead()) return -1;
-    std::memcpy(line_, a.data(), a.size());
-    std::memcpy(line_ + a.size(), b.data(), b.size());
+    std::copy(a.begin(), a.end(), line_);
+    std::copy(b.begin(), b.end(), line_ + a.size());
     return writeAll(fd_, line_, a.size() + b.size()) ? std::int32_t(a.size() + b.size()) : -1;
 }
 

@@ -2,7 +2,6 @@
 // as every string of the macro language is.
 #pragma once
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace telvora::macro {
@@ -13,7 +12,7 @@ public:
 
     void add(std::string_view s) {
         const std::size_t k = std::min(s.size(), kMax - n_);
-        std::memcpy(b_ + n_, s.data(), k);
+        std::copy_n(s.data(), k, b_ + n_);
         n_ += k;
     }
     void add(char c) {

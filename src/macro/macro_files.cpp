@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,9 +91,14 @@ bool MacroFile::readLine(TextBuffer& out) {
             if (!fill()) return false;
             if (inLen_ == 0) break;
         }
-        const char c = in_[inPos_++];
-        out.add(c);
-        if (c == '\n') break;
+        // the read-ahead up to and with the next line feed, as far as the result has room
+        const std::size_t room = std::min(inLen_ - inPos_, TextBuffer::kMax - out.size());
+        const char* from = in_.data() + inPos_;
+        const void* lf = std::memchr(from, '\n', room);
+        const std::size_t take = lf ? std::size_t(static_cast<const char*>(lf) - from) + 1 : room;
+        out.add(std::string_view(from, take));
+        inPos_ += take;
+        if (lf) break;
     }
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -26,7 +28,10 @@ TerminalWidget::TerminalWidget(Terminal& terminal, QWidget* parent)
     connect(view_, &ScreenView::pasteRequested, this, &TerminalWidget::paste);
     connect(view_, &ScreenView::rightButtonWithSelection, this,
             &TerminalWidget::rightButtonWithSelection);
-    view_->setTerminalFont(terminalFont(QString()));
+    // Until a session sets its own, the desktop's fixed font at its size: 80 columns of it
+    // fit the first window without scroll bars.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    view_->setTerminalFont(terminalFont(fixed.family(), QFontInfo(fixed).pixelSize()));
 }
 
 void TerminalWidget::applyDisplaySettings(const QString& face, int pixelHeight, bool block) {

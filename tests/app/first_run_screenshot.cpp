@@ -31,7 +31,7 @@ QString suffix;
 void capture(const QString& name) {
     const QString file = outDir + "/" + name + suffix + ".png";
     QProcess shot;
-    shot.start("sh", {"-c", "xwd -root -silent | convert xwd:- '" + file + "'"});
+    shot.start("import", {"-window", "root", file});
     shot.waitForFinished(20000);
     std::printf("%s\n", qPrintable(file));
 }
@@ -49,7 +49,7 @@ void when(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act
         if (!top || !top->isVisible() || !match(top)) return;
         poll->stop();
         poll->deleteLater();
-        QTimer::singleShot(800, top, [top, act] { act(top); });
+        QTimer::singleShot(1000, top, [top, act] { act(top); });
     });
     poll->start(50);
 }

@@ -113,6 +113,7 @@ fs::path emptyHome(const char* name) {
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    unsetenv("TELVORA_CONFIG"); // the settings file where a new user's would be
     return home;
 }
 

@@ -143,10 +143,10 @@ DesignView::DesignView(QWidget* parent) : QWidget(parent) {
 }
 
 int DesignView::toPixelsX(int units) const {
-    return int(units * unitX_ + 0.5);
+    return int(std::floor(units * unitX_ + 0.5));
 }
 int DesignView::toPixelsY(int units) const {
-    return int(units * unitY_ + 0.5);
+    return int(std::floor(units * unitY_ + 0.5));
 }
 int DesignView::toUnitsX(int pixels) const {
     return int(std::floor(pixels / unitX_ + 0.5));

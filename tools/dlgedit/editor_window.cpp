@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QTimer>
 
 namespace telvora::dlgedit {
 
@@ -178,8 +179,11 @@ void EditorWindow::resizeEvent(QResizeEvent* e) {
 }
 void EditorWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
-    position_->show();
-    placePositionWindow();
+    // Once the main window is mapped, so the window manager keeps the tool window above it.
+    QTimer::singleShot(0, this, [this] {
+        position_->show();
+        placePositionWindow();
+    });
 }
 
 void EditorWindow::newDesign() {

@@ -4,6 +4,7 @@
 // captured too.
 #include "design_view.h"
 #include "editor_window.h"
+#include "option_dialogs.h"
 
 #include "dialogs/design_template.h"
 #include "dialogs/ui/built_dialog.h"
@@ -33,6 +34,19 @@ int main(int argc, char** argv) {
         QTimer::singleShot(400, [&] {
             test.grab().save(out + "/tvdlged-test.png");
             test.close();
+            // The options dialogs of the selected edit box, a push button and the frame.
+            const auto& items = window.view()->design().items;
+            dlgedit::ItemOptions edit(items[1], {}), push(items[18], {});
+            dlgedit::FrameOptions frame(window.view()->design().frame, {});
+            dialogs::BuiltDialog e(*dlgedit::itemOptionsTemplate(items[1].kind), &edit);
+            dialogs::BuiltDialog p(*dlgedit::itemOptionsTemplate(items[18].kind), &push);
+            dialogs::BuiltDialog f(dlgedit::frameOptionsTemplate(), &frame);
+            for (auto [d, name] : {std::pair{&e, "edit"}, {&p, "push"}, {&f, "frame"}}) {
+                d->show();
+                QApplication::processEvents();
+                d->grab().save(out + "/tvdlged-options-" + name + ".png");
+                d->hide();
+            }
             if (!hold) app.quit();
         });
         QApplication::processEvents();

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QSessionManager>
 #include <QTimer>
 
 namespace telvora::dlgedit {
@@ -69,6 +70,11 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent), dir_(QDir::cu
     connect(view_, &DesignView::refused, this, &EditorWindow::message);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
             &EditorWindow::updateCommands);
+    // The end of the desktop session asks the save question too.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& m) {
+        if (m.allowsInteraction() && !saveQuestion()) m.cancel();
+        m.release();
+    });
     resize(720, 520);
     newDesign();
 }
@@ -324,6 +330,7 @@ void EditorWindow::cut() {
 
 void EditorWindow::paste() {
     const QString text = QApplication::clipboard()->text();
+    if (text.size() > kMaxFileSize) return message(text::kNoMemory);
     if (text.isEmpty() || !saveQuestion()) return;
     loadText(text.toStdString());
     setClean(false);

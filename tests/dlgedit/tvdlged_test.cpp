@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -307,6 +308,43 @@ TEST_F(Tvdlged, ClipboardCopyAndPaste) {
     ASSERT_EQ(design().items.size(), 1u);
     EXPECT_EQ(design().items[0].text, "Hi");
     EXPECT_EQ(design().frame.cx, 100);
+}
+
+TEST_F(Tvdlged, CutCopiesThenClears) {
+    place(ItemKind::RadioButton, 4, 4);
+    const std::string text = dialogs::writeDialogText(design());
+    answer(QMessageBox::No);
+    window.command(CmdCut)->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text);
+    EXPECT_TRUE(design().items.empty());
+    EXPECT_TRUE(window.isClean());
+}
+
+TEST_F(Tvdlged, ExitAsksAndCancelKeepsTheWindow) {
+    place(ItemKind::Edit, 4, 4);
+    QString asked;
+    answer(QMessageBox::Cancel, &asked);
+    window.command(CmdExit)->trigger();
+    EXPECT_EQ(asked, "Save Changes to File - UnTitled");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(design().items.size(), 1u);
+}
+
+TEST_F(Tvdlged, HelpPagesSwitchAndComeBack) {
+    onModal([](QWidget* w) {
+        auto* modify = w->findChild<QPushButton*>("modify");
+        auto* page = w->findChild<QLabel*>("page");
+        ASSERT_TRUE(modify && page);
+        const QString general = page->text();
+        modify->click();
+        EXPECT_EQ(modify->text(), "&General Help");
+        EXPECT_NE(page->text(), general);
+        modify->click();
+        EXPECT_EQ(page->text(), general);
+        EXPECT_EQ(modify->text(), "Help for &Modify Existing");
+        static_cast<QDialog*>(w)->accept();
+    });
+    window.command(CmdHelp)->trigger();
 }
 
 TEST_F(Tvdlged, HostileFilesAreRefusedWithAMessage) {

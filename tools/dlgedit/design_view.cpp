@@ -1,5 +1,7 @@
 #include "design_view.h"
 
+#include "texts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -283,11 +285,11 @@ int DesignView::hit(QPoint p) const {
 
 bool DesignView::roomFor(ItemKind kind) {
     if (design_.items.size() >= dialogs::kMaxItems) {
-        emit refused(QStringLiteral("A dialog holds at most 100 items!"));
+        emit refused(text::kTooManyItems);
         return false;
     }
     if (kind == K::GroupBox && design_.groupBoxes() >= dialogs::kMaxGroupBoxes) {
-        emit refused(QStringLiteral("A dialog holds at most 8 group boxes!"));
+        emit refused(text::kTooManyGroups);
         return false;
     }
     return true;

@@ -61,6 +61,7 @@ bool TransferSession::start(const TransferRequest& req) {
     host_.statusMessage(shell::composeMessage(kClearStatus, {}));
 
     EngineParts parts{link_, *this, nullptr, nullptr, {}};
+    parts.sevenBitLine = port_.settings().dataBits < 8;
     // parts.fileName views this: it must live until the engine has started.
     const std::string xmodemName = req.names.empty() ? std::string() : req.names.front();
     if (req.direction == Direction::Send) {

@@ -1,0 +1,170 @@
+// Kermit throughput against C-Kermit over an unthrottled pty, in one run: the same 1 MiB
+// random file (a) from our sender to "kermit -r", (b) from "kermit -s" to "kermit -r"
+// with 94-byte packets and a window of 1 (C-Kermit's own stop and wait, the reference),
+// and (c) from "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b).
+// Then both of ours through a relay paced to 115,200 baud, as a share of the line rate.
+// Usage: kermit_bench [KiB] [rounds] [paced KiB]
+#include "transfer/file_list_source.h"
+#include "transfer/kermit/kermit_receiver.h"
+#include "transfer/kermit/kermit_sender.h"
+#include "transfer/receive_sink.h"
+
+#include "doubles.h"
+#include "line_relay.h"
+#include "peer_run.h"
+#include "platform/pty_pair.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+using namespace telvora;
+using namespace telvora::transfer;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Setup {
+    std::string source, target, name = "bench.bin";
+    std::vector<std::uint8_t> data;
+    std::uint32_t paced = 0; // bytes a second through the relay
+};
+
+// A relay "paced" to a billion bytes a second: only the road, no pacing.
+constexpr std::uint32_t kUnpaced = 1000000000;
+
+bool sameFile(const Setup& s) {
+    return test::readFile(s.target + "/" + s.name) == s.data;
+}
+
+// (a) our sender to kermit -r.
+double oursToKermit(const Setup& s) {
+    fs::remove(s.target + "/" + s.name);
+    test::PeerRun run;
+    run.bytesPerSecond = s.paced;
+    run.argv = {"kermit", "-Y", "-q", "-i", "-r"};
+    run.dir = s.target;
+    FileListSource source(s.source, {s.name});
+    test::RecordingReporter rep;
+    std::unique_ptr<kermit::Sender> sender;
+    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
+        sender = std::make_unique<kermit::Sender>(link, source, rep);
+        sender->start();
+        return *sender;
+    });
+    return r.engineFinished && sender->result() == Result::Complete && sameFile(s) ? r.seconds
+                                                                                   : -1;
+}
+
+// (c) kermit -s to our receiver.
+double kermitToOurs(const Setup& s) {
+    fs::remove(s.target + "/" + s.name);
+    test::PeerRun run;
+    run.argv = {"kermit", "-Y", "-q", "-i", "-P", "-s", s.source + "/" + s.name};
+    run.bytesPerSecond = s.paced;
+    DownloadSink sink(s.target, false);
+    test::RecordingReporter rep;
+    std::unique_ptr<kermit::Receiver> receiver;
+    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
+        receiver = std::make_unique<kermit::Receiver>(link, sink, rep);
+        return *receiver;
+    });
+    return r.engineFinished && receiver->result() == Result::Complete && sameFile(s) ? r.seconds
+                                                                                     : -1;
+}
+
+// (b) kermit -r and kermit -s each on the slave of a pty, the two masters joined by a
+// relay: the same road as (a) and (c), which run through the same relay unpaced.
+// Timed until the receiving kermit has ended.
+double kermitToKermit(const Setup& s) {
+    fs::remove(s.target + "/" + s.name);
+    platform::PtyPair a, b;
+    if (!a.ok() || !b.ok()) return -1;
+    test::LineRelay relay(a.master().fd(), b.master().fd(), {{}, kUnpaced, {}});
+    const auto start = std::chrono::steady_clock::now();
+    // A pty looks like a reliable line to C-Kermit, which would then stream: an
+    // initialisation file (read before the action) keeps both to stop and wait.
+    const std::string init = s.target + "/../kermit_bench_stop_and_wait.ini";
+    {
+        std::ofstream f(init);
+        f << "set reliable off\nset streaming off\nset window 1\n";
+    }
+    auto rx = a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "93",
+                           "-r"});
+    auto tx = b.startPeer({"kermit", "-y", init, "-q", "-i", "-s", s.source + "/" + s.name});
+    if (!rx.ok() || !tx.ok()) return -1;
+    double secs = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(300)) {
+        if (!rx.child.running()) {
+            secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    rx.child.hangUp();
+    tx.child.hangUp();
+    if (std::getenv("KB_DEBUG")) std::fprintf(stderr, "b: %f %d %d\n", secs, sameFile(s), rx.child.exitCode());
+    return secs > 0 && sameFile(s) ? secs : -1;
+}
+
+double best(double (*f)(const Setup&), const Setup& s, int rounds) {
+    double b = -1;
+    for (int i = 0; i < rounds; ++i) {
+        const double t = f(s);
+        if (t > 0 && (b < 0 || t < b)) b = t;
+    }
+    return b;
+}
+
+Setup makeSetup(const std::string& tag, std::size_t bytes) {
+    Setup s;
+    s.source = test::freshDir("kermit_bench_source_" + tag);
+    s.target = test::freshDir("kermit_bench_target_" + tag);
+    s.data.resize(bytes);
+    std::mt19937 rng(42);
+    for (auto& b : s.data)
+        b = static_cast<std::uint8_t>(rng());
+    test::writeFile(s.source + "/" + s.name, s.data);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t kib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const std::size_t pacedKib = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 128;
+    Setup s = makeSetup("pty", kib * 1024);
+    s.paced = kUnpaced;
+    const double ours = best(oursToKermit, s, rounds);
+    const double ref = best(kermitToKermit, s, rounds);
+    const double recv = best(kermitToOurs, s, rounds);
+    const double kb = static_cast<double>(s.data.size()) / 1024.0;
+    auto rate = [&](double t) { return t > 0 ? kb / t : 0.0; };
+    std::printf("Kermit, %zu KiB random, two ptys joined by an unpaced relay, best of %d\n", kib,
+                rounds);
+    std::printf("  (a) our sender -> kermit -r       : %8.1f KB/s\n", rate(ours));
+    std::printf("  (b) kermit -s -> kermit -r (94, 1): %8.1f KB/s\n", rate(ref));
+    std::printf("  (c) kermit -s -> our receiver     : %8.1f KB/s\n", rate(recv));
+    if (rate(ref) > 0) {
+        std::printf("  send ratio    (a)/(b)             : %8.2f\n", rate(ours) / rate(ref));
+        std::printf("  receive ratio (c)/(b)             : %8.2f\n", rate(recv) / rate(ref));
+    }
+    // 115,200 baud, ten bits a byte.
+    Setup p = makeSetup("paced", pacedKib * 1024);
+    p.paced = 11520;
+    const double pacedSend = oursToKermit(p), pacedRecv = kermitToOurs(p);
+    auto share = [&](double t) {
+        return t > 0 ? 100.0 * static_cast<double>(p.data.size()) / t / p.paced : 0.0;
+    };
+    std::printf("Paced to 115,200 baud (11,520 bytes/s), %zu KiB random\n", pacedKib);
+    std::printf("  our sender -> kermit -r           : %8.1f %% of the line rate\n",
+                share(pacedSend));
+    std::printf("  kermit -s -> our receiver         : %8.1f %% of the line rate\n",
+                share(pacedRecv));
+    return ours > 0 && ref > 0 && recv > 0 && pacedSend > 0 && pacedRecv > 0 ? 0 : 1;
+}

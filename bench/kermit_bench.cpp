@@ -56,8 +56,7 @@ double oursToKermit(const Setup& s) {
         sender->start();
         return *sender;
     });
-    return r.engineFinished && sender->result() == Result::Complete && sameFile(s) ? r.seconds
-                                                                                   : -1;
+    return r.engineFinished && sender->result() == Result::Complete && sameFile(s) ? r.seconds : -1;
 }
 
 // (c) kermit -s to our receiver.
@@ -93,8 +92,8 @@ double kermitToKermit(const Setup& s) {
         std::ofstream f(init);
         f << "set reliable off\nset streaming off\nset window 1\n";
     }
-    auto rx = a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "93",
-                           "-r"});
+    auto rx =
+        a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "93", "-r"});
     auto tx = b.startPeer({"kermit", "-y", init, "-q", "-i", "-s", s.source + "/" + s.name});
     if (!rx.ok() || !tx.ok()) return -1;
     double secs = -1;
@@ -107,7 +106,8 @@ double kermitToKermit(const Setup& s) {
     }
     rx.child.hangUp();
     tx.child.hangUp();
-    if (std::getenv("KB_DEBUG")) std::fprintf(stderr, "b: %f %d %d\n", secs, sameFile(s), rx.child.exitCode());
+    if (std::getenv("KB_DEBUG"))
+        std::fprintf(stderr, "b: %f %d %d\n", secs, sameFile(s), rx.child.exitCode());
     return secs > 0 && sameFile(s) ? secs : -1;
 }
 

@@ -70,7 +70,8 @@ bool decodeData(std::span<const std::uint8_t> in, const Prefixes& p,
         if (p.rept && in[i] == *p.rept) {
             if (i + 1 >= in.size()) return false;
             const int n = unchar(in[i + 1]);
-            count = n > 0 ? static_cast<std::size_t>(n) : 0;
+            if (n < 0 || n > static_cast<int>(kMaxRepeat)) return false;
+            count = static_cast<std::size_t>(n);
             i += 2;
         }
         std::uint8_t high = 0;

@@ -26,8 +26,8 @@ inline constexpr std::size_t kMaxRepeat = 94;
 std::size_t encodeData(std::span<const std::uint8_t> in, const Prefixes& p, std::size_t capacity,
                        std::vector<std::uint8_t>& out);
 
-// Decodes a data field; false when it ends inside a prefix group (out then holds what
-// came before).
+// Decodes a data field; false when it ends inside a prefix group or a repeat count is
+// out of range (out then holds what came before).
 bool decodeData(std::span<const std::uint8_t> in, const Prefixes& p,
                 std::vector<std::uint8_t>& out);
 

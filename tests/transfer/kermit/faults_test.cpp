@@ -57,7 +57,9 @@ TEST(KermitFaults, DamagedLineIsRepairedByRetriesWhenWeSend) {
     writeFile(src / "n.bin", data);
     PeerRig rig(lineWith(damage));
     int errors = 0;
-    rig.onTick = [&](PeerRig& r) { errors = std::max<int>(errors, r.session.snapshot().errorCount); };
+    rig.onTick = [&](PeerRig& r) {
+        errors = std::max<int>(errors, r.session.snapshot().errorCount);
+    };
     ASSERT_TRUE(rig.startPeer(dst.path(), kReceive));
     ASSERT_TRUE(rig.session.start(sendOne(src, "n.bin")));
     EXPECT_EQ(rig.run(), 0);
@@ -72,7 +74,9 @@ TEST(KermitFaults, DamagedLineIsRepairedByRetriesWhenWeReceive) {
     writeFile(src / "m.bin", data);
     PeerRig rig(lineWith(damage));
     int errors = 0;
-    rig.onTick = [&](PeerRig& r) { errors = std::max<int>(errors, r.session.snapshot().errorCount); };
+    rig.onTick = [&](PeerRig& r) {
+        errors = std::max<int>(errors, r.session.snapshot().errorCount);
+    };
     ASSERT_TRUE(rig.startPeer(src.path(), sendArgs("m.bin")));
     ASSERT_TRUE(rig.session.start(receiveInto(dst)));
     EXPECT_EQ(rig.run(), 0);
@@ -145,9 +149,8 @@ TEST(KermitFaults, CarrierLossEndsWith1315) {
     const std::string data = randomData(2000000, 25);
     TempDir src, dst;
     writeFile(src / "g.bin", data);
-    auto opened = platform::ExecPort::open("env -C " + src.path().string() +
-                                               " kermit -Y -q -i -P -s g.bin",
-                                           platform::LineSettings{});
+    auto opened = platform::ExecPort::open(
+        "env -C " + src.path().string() + " kermit -Y -q -i -P -s g.bin", platform::LineSettings{});
     ASSERT_TRUE(opened) << opened.error.reason;
     auto* port = dynamic_cast<platform::ExecPort*>(opened.port.get());
     ASSERT_NE(port, nullptr);

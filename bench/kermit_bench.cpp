@@ -86,14 +86,17 @@ double kermitToKermit(const Setup& s) {
     test::LineRelay relay(a.master().fd(), b.master().fd(), {{}, kUnpaced, {}});
     const auto start = std::chrono::steady_clock::now();
     // A pty looks like a reliable line to C-Kermit, which would then stream: an
-    // initialisation file (read before the action) keeps both to stop and wait.
+    // initialisation file (read before the action) keeps both to stop and wait, with the
+    // single-character block check we use (with type 3 near 94 bytes C-Kermit sends a LEN
+    // of 95, which its own receiver refuses) and no XON/XOFF on the line.
     const std::string init = s.target + "/../kermit_bench_stop_and_wait.ini";
     {
         std::ofstream f(init);
-        f << "set reliable off\nset streaming off\nset window 1\n";
+        f << "set reliable off\nset streaming off\nset window 1\nset flow none\nset block-check "
+             "1\n";
     }
     auto rx =
-        a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "93", "-r"});
+        a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "94", "-r"});
     auto tx = b.startPeer({"kermit", "-y", init, "-q", "-i", "-s", s.source + "/" + s.name});
     if (!rx.ok() || !tx.ok()) return -1;
     double secs = -1;
@@ -106,8 +109,6 @@ double kermitToKermit(const Setup& s) {
     }
     rx.child.hangUp();
     tx.child.hangUp();
-    if (std::getenv("KB_DEBUG"))
-        std::fprintf(stderr, "b: %f %d %d\n", secs, sameFile(s), rx.child.exitCode());
     return secs > 0 && sameFile(s) ? secs : -1;
 }
 
@@ -141,8 +142,8 @@ int main(int argc, char** argv) {
     Setup s = makeSetup("pty", kib * 1024);
     s.paced = kUnpaced;
     const double ours = best(oursToKermit, s, rounds);
-    const double ref = best(kermitToKermit, s, rounds);
     const double recv = best(kermitToOurs, s, rounds);
+    const double ref = std::getenv("KB_SKIP_REF") ? -1 : best(kermitToKermit, s, rounds);
     const double kb = static_cast<double>(s.data.size()) / 1024.0;
     auto rate = [&](double t) { return t > 0 ? kb / t : 0.0; };
     std::printf("Kermit, %zu KiB random, two ptys joined by an unpaced relay, best of %d\n", kib,

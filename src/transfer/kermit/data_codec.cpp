@@ -10,6 +10,42 @@ namespace {
 // Runs shorter than this go out byte by byte: a group of three costs as much.
 constexpr std::size_t kMinRun = 3;
 
+// Control characters that lines, terminal servers and Kermit itself may act on: NUL,
+// the packet mark, ^C, CR, DLE, XON, XOFF, ESC, the Telnet and terminal-server escapes
+// 1Ch..1Eh, DEL, and their 8-bit forms with the C1 controls that matter (CSI, OSC...).
+// Every other control character goes as it is; a Kermit receiver takes any character
+// between the prefixes as data (the Kermit protocol book, "unprefixing").
+constexpr bool mustPrefix(std::uint8_t b) {
+    switch (b) {
+    case 0x00:
+    case 0x01:
+    case 0x03:
+    case 0x0d:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x1b:
+    case 0x1c:
+    case 0x1d:
+    case 0x1e:
+    case 0x7f:
+    case 0x80:
+    case 0x81:
+    case 0x83:
+    case 0x8d:
+    case 0x90:
+    case 0x91:
+    case 0x93:
+    case 0x9b:
+    case 0x9c:
+    case 0x9d:
+    case 0x9e:
+    case 0x9f:
+    case 0xff: return true;
+    default: return false;
+    }
+}
+
 // One byte with its prefixes, at most four characters.
 std::size_t encodeByte(std::uint8_t b, const Prefixes& p, std::uint8_t* to) {
     std::size_t n = 0;
@@ -18,7 +54,7 @@ std::size_t encodeByte(std::uint8_t b, const Prefixes& p, std::uint8_t* to) {
         b &= 0x7f;
     }
     const std::uint8_t b7 = b & 0x7f;
-    if (b7 < 32 || b7 == 127) {
+    if ((b7 < 32 || b7 == 127) && (p.allControls || mustPrefix(b))) {
         to[n++] = p.qctl;
         b = ctl(b);
     } else if (b7 == p.qctl || (p.qbin && b7 == *p.qbin) || (p.rept && b7 == *p.rept)) {

@@ -58,7 +58,7 @@ std::size_t PacketReader::feed(std::span<const std::uint8_t> in, Result& r) {
             break;
         }
         case State::Body:
-            if (b7 == kMark) { // a broken packet: the hunt starts over at this MARK
+            if ((strip_ ? b7 : raw) == kMark) { // a broken packet: the hunt starts over
                 state_ = State::Len;
                 break;
             }

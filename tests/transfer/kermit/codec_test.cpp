@@ -49,7 +49,7 @@ TEST(KermitPacket, EncodesFieldsAndTheFoldedChecksum) {
 TEST(KermitPacket, ReaderTakesPacketsCutAtEveryOffset) {
     Bytes stream = bytes("noise");
     appendPacket(stream, 'S', 0, bytes("~* @-#Y1~("), {});
-    appendPacket(stream, 'D', 63, bytes("#A##"), {});
+    appendPacket(stream, 'D', 63, bytes("#A##\x81"), {}); // 81h is data on an 8-bit line
     appendPacket(stream, 'Z', 1, {}, {});
     for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
         PacketReader reader;
@@ -67,7 +67,7 @@ TEST(KermitPacket, ReaderTakesPacketsCutAtEveryOffset) {
         EXPECT_EQ(got[0].type, 'S');
         EXPECT_EQ(text(got[0].data), "~* @-#Y1~(");
         EXPECT_EQ(got[1].seq, 63);
-        EXPECT_EQ(text(got[1].data), "#A##");
+        EXPECT_EQ(text(got[1].data), "#A##\x81");
         EXPECT_EQ(got[2].type, 'Z');
         EXPECT_TRUE(got[2].data.empty());
     }
@@ -142,6 +142,12 @@ TEST(KermitData, EncodesPrefixesAndRepeatsByHand) {
         {"two equal bytes stay plain", {'x', 'x'}, kPlain, "xx"},
         {"three go as a group", {'x', 'x', 'x'}, kPlain, "~#x"},
         {"a run of control bytes", Bytes(5, 0), kPlain, "~%#@"},
+        {"controls no line acts on go as they are", {0x05, 0x85, 0x1f}, kPlain, "\x05\x85\x1f"},
+        {"unless every control is to be prefixed",
+         {0x05, 0x85},
+         {'#', std::nullopt, '~', true},
+         "#E#\xc5"},
+        {"XON, XOFF, ESC and CSI", {0x11, 0x93, 0x1b, 0x9b}, kPlain, "#Q#\xd3#[#\xdb"},
         {"no repeat prefix agreed", Bytes(4, 'a'), {'#', std::nullopt, std::nullopt}, "aaaa"},
     };
     for (const Row& row : rows)

@@ -5,6 +5,8 @@
 #include "transfer/kermit/packet.h"
 #include "transfer/kermit/send_init.h"
 
+#include "support/time_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -232,22 +234,7 @@ TEST(KermitSendInit, EighthBitPrefixOnlyWhenAskedAndAgreed) {
 
 class KermitAttributes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = std::getenv("TZ");
-        oldTz_ = tz ? tz : "";
-        hadTz_ = tz != nullptr;
-        setenv("TZ", "UTC0", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", oldTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string oldTz_;
-    bool hadTz_ = false;
+    telvora::test::ScopedTimeZone utc_{"UTC0"};
 };
 
 TEST_F(KermitAttributes, LengthAndDateByHand) {

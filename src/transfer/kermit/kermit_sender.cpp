@@ -105,14 +105,7 @@ void Sender::acknowledged(const Packet& p) {
         sendFileHeader();
         break;
     }
-    case Phase::FileHeader:
-        if (agreed_.attributes) {
-            phase_ = Phase::Attributes;
-            sendPacket('A', seq_, encodeAttributes({info_.size, info_.mtime}));
-        } else {
-            sendData();
-        }
-        break;
+    case Phase::FileHeader: sendAttributes(); break;
     case Phase::Attributes:
     case Phase::Data: sendData(); break;
     case Phase::EndOfFile:
@@ -145,6 +138,17 @@ void Sender::sendFileHeader() {
     encodeData({name, info_.name.size()}, agreed_.toPeer,
                static_cast<std::size_t>(agreed_.peerMaxl - 3), data);
     sendPacket('F', seq_, data);
+}
+
+// Length and date when the receiver takes them and they fit its packets (the date is
+// left out first); otherwise the data begins.
+void Sender::sendAttributes() {
+    const std::size_t capacity = static_cast<std::size_t>(agreed_.peerMaxl - 3);
+    std::vector<std::uint8_t> data = encodeAttributes({info_.size, info_.mtime});
+    if (data.size() > capacity) data = encodeAttributes({info_.size, 0});
+    if (!agreed_.attributes || data.empty() || data.size() > capacity) return sendData();
+    phase_ = Phase::Attributes;
+    sendPacket('A', seq_, data);
 }
 
 // Keeps at least one repeat group's worth of bytes ahead; false on a read error.

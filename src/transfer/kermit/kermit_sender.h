@@ -38,6 +38,7 @@ private:
     void acknowledged(const Packet& p);
     void sendNext();
     void sendFileHeader();
+    void sendAttributes();
     void sendData();
     bool openNext();
     bool fillBuffer();

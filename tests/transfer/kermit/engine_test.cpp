@@ -5,6 +5,7 @@
 #include "transfer/kermit/kermit_sender.h"
 
 #include "doubles.h"
+#include "support/time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,32 @@ TEST(KermitSender, NakOfTheNextPacketCountsAsTheAcknowledgement) {
     // No attribute packets: the receiver's CAPAS is 0.
     EXPECT_EQ(s.in(pkt('N', 2)), std::vector<std::string>{"D2"});
     EXPECT_EQ(s.tx.progress().errorCount, 0u);
+}
+
+TEST(KermitSender, AttributesGoOnlyWhenTakenAndWhenTheyFit) {
+    struct Row {
+        const char* init; // the receiver's Send-Init
+        std::string want; // the packet after 'F'
+    };
+    const std::vector<Row> rows{
+        {"~# @-#Y1~(", "A2:1!5#119910305 14:07:09"},
+        {"~# @-#Y1~ ", "D2:hello"},   // CAPAS without attributes
+        {"6# @-#Y1~(", "A2:1!5"},     // MAXL 22: no room for the date
+    };
+    for (const Row& row : rows) {
+        telvora::test::ScopedTimeZone utc("UTC0");
+        MemoryLink link;
+        MemorySource source{{{"a.bin", bytesOf("hello"), 668182029}}};
+        RecordingReporter rep;
+        Sender tx(link, source, rep);
+        tx.start();
+        tx.feed(pkt('Y', 0, row.init));
+        tx.feed(pkt('Y', 1));
+        tx.pump();
+        const auto sent = packetsIn(link.take(), true);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back(), row.want) << row.init;
+    }
 }
 
 TEST(KermitSender, StaleAcknowledgementsAreIgnored) {

@@ -116,6 +116,7 @@ double best(double (*f)(const Setup&), const Setup& s, int rounds) {
     double b = -1;
     for (int i = 0; i < rounds; ++i) {
         const double t = f(s);
+        if (std::getenv("KB_ROUNDS")) std::fprintf(stderr, "  round %d: %.3f s\n", i, t);
         if (t > 0 && (b < 0 || t < b)) b = t;
     }
     return b;

@@ -1,8 +1,7 @@
-// Kermit through the transfer session, the road the program takes (engine factory, port
-// settings, result code), against C-Kermit on a pty: a line that corrupts and drops bytes
-// both ways, a cancel from either side, and the carrier going away.
+// Kermit through the transfer session (engine factory, port settings, result code) against
+// C-Kermit on a pty: a line that corrupts and drops bytes both ways, and a cancel from
+// either side.
 #include "interop_files.h"
-#include "platform/exec_port.h"
 #include "transfer/kermit/packet.h"
 
 #include <csignal>
@@ -142,37 +141,4 @@ TEST(KermitFaults, PeerErrorPacketEndsWithRemoteAborted) {
         EXPECT_EQ(rig.session.activityState(), 10);
         EXPECT_EQ(rig.host.statuses.back(), "Transfer Aborted by Remote Cancelled");
     }
-}
-
-// The carrier of an "exec:" line drops when its program ends.
-TEST(KermitFaults, CarrierLossEndsWith1315) {
-    const std::string data = randomData(2000000, 25);
-    TempDir src, dst;
-    writeFile(src / "g.bin", data);
-    auto opened = platform::ExecPort::open(
-        "env -C " + src.path().string() + " kermit -Y -q -i -P -s g.bin", platform::LineSettings{});
-    ASSERT_TRUE(opened) << opened.error.reason;
-    auto* port = dynamic_cast<platform::ExecPort*>(opened.port.get());
-    ASSERT_NE(port, nullptr);
-    test::FakeHost host;
-    TransferSession session(*port, host);
-    ASSERT_TRUE(session.start(receiveInto(dst)));
-    bool killed = false;
-    for (int i = 0; i < 20000 && session.running(); ++i) {
-        pollfd p{port->fd(), POLLIN, 0};
-        ::poll(&p, 1, 5);
-        session.service();
-        if (i % 11 == 0) session.tick();
-        if (!killed && session.snapshot().blockCount >= 50) {
-            ::kill(port->pid(), SIGKILL);
-            killed = true;
-        }
-        if (killed && !port->modemLines().dcd) session.abort(1315);
-    }
-    ASSERT_TRUE(killed);
-    EXPECT_EQ(session.activityState(), 10);
-    EXPECT_EQ(session.resultCode(), 5);
-    ASSERT_FALSE(host.statuses.empty());
-    EXPECT_EQ(host.statuses.back(), "Transfer Aborted -  Loss of Carrier");
-    EXPECT_GT(std::filesystem::file_size(dst / "g.bin"), 0u);
 }

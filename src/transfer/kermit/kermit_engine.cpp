@@ -29,6 +29,9 @@ std::size_t KermitEngine::feed(std::span<const std::uint8_t> bytes) {
         else if (r == PacketReader::Result::Bad)
             onBadPacket();
     }
+    // The last packet's end of line is ours too, not the terminal's.
+    while (ended() && i < bytes.size() && (bytes[i] == kCR || bytes[i] == '\n'))
+        ++i;
     return i;
 }
 

@@ -9,9 +9,9 @@
 #include "transfer/transfer_controller.h"
 
 #include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <csignal>
 #include <random>
 
 using namespace telvora;

@@ -214,8 +214,8 @@ TEST(KermitSender, AttributesGoOnlyWhenTakenAndWhenTheyFit) {
     };
     const std::vector<Row> rows{
         {"~# @-#Y1~(", "A2:1!5#119910305 14:07:09"},
-        {"~# @-#Y1~ ", "D2:hello"},   // CAPAS without attributes
-        {"6# @-#Y1~(", "A2:1!5"},     // MAXL 22: no room for the date
+        {"~# @-#Y1~ ", "D2:hello"}, // CAPAS without attributes
+        {"6# @-#Y1~(", "A2:1!5"},   // MAXL 22: no room for the date
     };
     for (const Row& row : rows) {
         telvora::test::ScopedTimeZone utc("UTC0");

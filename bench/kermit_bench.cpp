@@ -1,9 +1,10 @@
-// Kermit throughput against C-Kermit over an unthrottled pty, in one run: the same 1 MiB
-// random file (a) from our sender to "kermit -r", (b) from "kermit -s" to "kermit -r"
-// with 94-byte packets and a window of 1 (C-Kermit's own stop and wait, the reference),
-// and (c) from "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b).
-// Then both of ours through a relay paced to 115,200 baud, as a share of the line rate.
-// Usage: kermit_bench [KiB] [rounds] [paced KiB]
+// Kermit throughput against C-Kermit, in one run, every run on two ptys joined by a relay
+// (unpaced) and C-Kermit always with the same settings: the same 1 MiB random file (a)
+// from our sender to "kermit -r", (b) from "kermit -s" to "kermit -r" with 94-byte packets
+// and a window of 1 (C-Kermit's own stop and wait, the reference), and (c) from
+// "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b). Then both of
+// ours through the relay paced to 115,200 baud, as a share of the line rate.
+// Usage: kermit_bench [KiB] [rounds] [paced KiB]  (KB_ROUNDS=1 prints every round)
 #include "transfer/file_list_source.h"
 #include "transfer/kermit/kermit_receiver.h"
 #include "transfer/kermit/kermit_sender.h"
@@ -37,6 +38,17 @@ struct Setup {
 // A relay "paced" to a billion bytes a second: only the road, no pacing.
 constexpr std::uint32_t kUnpaced = 1000000000;
 
+// C-Kermit's settings in every run, from an initialisation file (read before the action):
+// a pty looks like a reliable line to C-Kermit, which would then stream; stop and wait
+// with a window of 1, the single-character block check we use (with type 3 near 94 bytes
+// C-Kermit sends a LEN of 95, which its own receiver refuses), no XON/XOFF on the line.
+std::string kermitInit(const Setup& s) {
+    const std::string init = s.target + "/../kermit_bench_stop_and_wait.ini";
+    std::ofstream(init) << "set reliable off\nset streaming off\nset window 1\nset flow none\n"
+                           "set block-check 1\n";
+    return init;
+}
+
 bool sameFile(const Setup& s) {
     return test::readFile(s.target + "/" + s.name) == s.data;
 }
@@ -46,7 +58,7 @@ double oursToKermit(const Setup& s) {
     fs::remove(s.target + "/" + s.name);
     test::PeerRun run;
     run.bytesPerSecond = s.paced;
-    run.argv = {"kermit", "-Y", "-q", "-i", "-r"};
+    run.argv = {"kermit", "-y", kermitInit(s), "-q", "-i", "-r"};
     run.dir = s.target;
     FileListSource source(s.source, {s.name});
     test::RecordingReporter rep;
@@ -63,7 +75,7 @@ double oursToKermit(const Setup& s) {
 double kermitToOurs(const Setup& s) {
     fs::remove(s.target + "/" + s.name);
     test::PeerRun run;
-    run.argv = {"kermit", "-Y", "-q", "-i", "-P", "-s", s.source + "/" + s.name};
+    run.argv = {"kermit", "-y", kermitInit(s), "-q", "-i", "-P", "-s", s.source + "/" + s.name};
     run.bytesPerSecond = s.paced;
     DownloadSink sink(s.target, false);
     test::RecordingReporter rep;
@@ -85,16 +97,7 @@ double kermitToKermit(const Setup& s) {
     if (!a.ok() || !b.ok()) return -1;
     test::LineRelay relay(a.master().fd(), b.master().fd(), {{}, kUnpaced, {}});
     const auto start = std::chrono::steady_clock::now();
-    // A pty looks like a reliable line to C-Kermit, which would then stream: an
-    // initialisation file (read before the action) keeps both to stop and wait, with the
-    // single-character block check we use (with type 3 near 94 bytes C-Kermit sends a LEN
-    // of 95, which its own receiver refuses) and no XON/XOFF on the line.
-    const std::string init = s.target + "/../kermit_bench_stop_and_wait.ini";
-    {
-        std::ofstream f(init);
-        f << "set reliable off\nset streaming off\nset window 1\nset flow none\nset block-check "
-             "1\n";
-    }
+    const std::string init = kermitInit(s);
     auto rx =
         a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "94", "-r"});
     auto tx = b.startPeer({"kermit", "-y", init, "-q", "-i", "-s", s.source + "/" + s.name});

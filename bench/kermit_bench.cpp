@@ -4,7 +4,7 @@
 // and a window of 1 (C-Kermit's own stop and wait, the reference), and (c) from
 // "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b). Then both of
 // ours through the relay paced to 115,200 baud, as a share of the line rate.
-// Usage: kermit_bench [KiB] [rounds] [paced KiB]  (KB_ROUNDS=1 prints every round)
+// Usage: kermit_bench [KiB] [rounds] [paced KiB]
 #include "transfer/file_list_source.h"
 #include "transfer/kermit/kermit_receiver.h"
 #include "transfer/kermit/kermit_sender.h"
@@ -15,6 +15,7 @@
 #include "peer_run.h"
 #include "platform/pty_pair.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,14 +116,19 @@ double kermitToKermit(const Setup& s) {
     return secs > 0 && sameFile(s) ? secs : -1;
 }
 
-double best(double (*f)(const Setup&), const Setup& s, int rounds) {
-    double b = -1;
-    for (int i = 0; i < rounds; ++i) {
-        const double t = f(s);
-        if (std::getenv("KB_ROUNDS")) std::fprintf(stderr, "  round %d: %.3f s\n", i, t);
-        if (t > 0 && (b < 0 || t < b)) b = t;
-    }
-    return b;
+// Best and median time of the rounds that succeeded (-1 when none did): on a shared
+// machine single rounds vary severalfold, and the median says more than the best.
+struct Times {
+    double best = -1, median = -1;
+};
+
+Times timeRounds(double (*f)(const Setup&), const Setup& s, int rounds) {
+    std::vector<double> ok;
+    for (int i = 0; i < rounds; ++i)
+        if (const double t = f(s); t > 0) ok.push_back(t);
+    if (ok.empty()) return {};
+    std::sort(ok.begin(), ok.end());
+    return {ok.front(), ok[ok.size() / 2]};
 }
 
 Setup makeSetup(const std::string& tag, std::size_t bytes) {
@@ -145,19 +151,25 @@ int main(int argc, char** argv) {
     const std::size_t pacedKib = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 128;
     Setup s = makeSetup("pty", kib * 1024);
     s.paced = kUnpaced;
-    const double ours = best(oursToKermit, s, rounds);
-    const double recv = best(kermitToOurs, s, rounds);
-    const double ref = std::getenv("KB_SKIP_REF") ? -1 : best(kermitToKermit, s, rounds);
+    const Times ours = timeRounds(oursToKermit, s, rounds);
+    const Times recv = timeRounds(kermitToOurs, s, rounds);
+    const Times ref = timeRounds(kermitToKermit, s, rounds);
     const double kb = static_cast<double>(s.data.size()) / 1024.0;
     auto rate = [&](double t) { return t > 0 ? kb / t : 0.0; };
-    std::printf("Kermit, %zu KiB random, two ptys joined by an unpaced relay, best of %d\n", kib,
+    std::printf("Kermit, %zu KiB random, two ptys joined by an unpaced relay, %d rounds\n", kib,
                 rounds);
-    std::printf("  (a) our sender -> kermit -r       : %8.1f KB/s\n", rate(ours));
-    std::printf("  (b) kermit -s -> kermit -r (94, 1): %8.1f KB/s\n", rate(ref));
-    std::printf("  (c) kermit -s -> our receiver     : %8.1f KB/s\n", rate(recv));
-    if (rate(ref) > 0) {
-        std::printf("  send ratio    (a)/(b)             : %8.2f\n", rate(ours) / rate(ref));
-        std::printf("  receive ratio (c)/(b)             : %8.2f\n", rate(recv) / rate(ref));
+    std::printf("                                      best KB/s  median KB/s\n");
+    auto line = [&](const char* what, const Times& t) {
+        std::printf("  %-34s %9.1f %12.1f\n", what, rate(t.best), rate(t.median));
+    };
+    line("(a) our sender -> kermit -r", ours);
+    line("(b) kermit -s -> kermit -r (94, 1)", ref);
+    line("(c) kermit -s -> our receiver", recv);
+    if (ref.best > 0) {
+        std::printf("  send ratio    (a)/(b)             %9.2f %12.2f\n", ref.best / ours.best,
+                    ref.median / ours.median);
+        std::printf("  receive ratio (c)/(b)             %9.2f %12.2f\n", ref.best / recv.best,
+                    ref.median / recv.median);
     }
     // 115,200 baud, ten bits a byte.
     Setup p = makeSetup("paced", pacedKib * 1024);
@@ -171,5 +183,5 @@ int main(int argc, char** argv) {
                 share(pacedSend));
     std::printf("  kermit -s -> our receiver         : %8.1f %% of the line rate\n",
                 share(pacedRecv));
-    return ours > 0 && ref > 0 && recv > 0 && pacedSend > 0 && pacedRecv > 0 ? 0 : 1;
+    return ours.best > 0 && ref.best > 0 && recv.best > 0 && pacedSend > 0 && pacedRecv > 0 ? 0 : 1;
 }

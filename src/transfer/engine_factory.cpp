@@ -1,6 +1,8 @@
 // The engines by protocol.
 #include "transfer/engine_factory.h"
 
+#include "transfer/kermit/kermit_receiver.h"
+#include "transfer/kermit/kermit_sender.h"
 #include "transfer/xymodem_receiver.h"
 #include "transfer/xymodem_sender.h"
 #include "transfer/zmodem/zmodem_receiver.h"
@@ -31,6 +33,18 @@ StartedEngine startEngine(Protocol protocol, Direction direction, const EnginePa
             out.engine =
                 std::make_unique<zmodem::Receiver>(parts.link, *parts.sink, parts.reporter);
         out.started = true;
+    } else if (protocol == Protocol::Kermit) {
+        const kermit::Options opts{parts.sevenBitLine};
+        if (direction == Direction::Send) {
+            auto e =
+                std::make_unique<kermit::Sender>(parts.link, *parts.source, parts.reporter, opts);
+            out.started = e->start();
+            out.engine = std::move(e);
+        } else {
+            out.engine =
+                std::make_unique<kermit::Receiver>(parts.link, *parts.sink, parts.reporter, opts);
+            out.started = true;
+        }
     }
     return out;
 }

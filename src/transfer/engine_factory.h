@@ -15,6 +15,7 @@ struct EngineParts {
     FileSource* source = nullptr; // sending
     FileSink* sink = nullptr;     // receiving
     std::string_view fileName;    // the XModem family's receive file, as the user named it
+    bool sevenBitLine = false;    // the line keeps 7 data bits (Kermit prefixes bit 7)
 };
 
 struct StartedEngine {

@@ -80,6 +80,7 @@ bool TransferSession::makeEngine() {
     source_.reset();
     sink_.reset();
     EngineParts parts{link_, *this, nullptr, nullptr, {}};
+    parts.sevenBitLine = port_.settings().dataBits < 8;
     // parts.fileName views this: it must live until the engine has started.
     const std::string xmodemName = req_.names.empty() ? std::string() : req_.names.front();
     if (req_.direction == Direction::Send) {

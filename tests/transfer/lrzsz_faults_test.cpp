@@ -62,7 +62,7 @@ TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
         return !(dir == 1 && i == 15000);
     }));
     ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "d.bin"}));
-    rig.settle();
+    ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.session.resultCode(), 0);
@@ -92,7 +92,7 @@ TEST(LrzszFaults, OurCancelStopsTheSender) {
     writeFile(src / "f.bin", data);
     PeerRig rig;
     ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "f.bin"}));
-    rig.settle();
+    ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
     rig.onTick = [](PeerRig& r) {
         if (r.session.running() && r.session.snapshot().blockCount >= 20) r.session.cancel();
@@ -106,7 +106,8 @@ TEST(LrzszFaults, OurCancelStopsTheSender) {
 }
 
 // The carrier of an "exec:" line drops when its program ends: the transfer ends with 1315
-// and the session is back in state 10.
+// and the session is back in state 10. The carrier goes only once data has arrived, and
+// every wait is on a condition with a generous bound, so a loaded machine only slows it.
 TEST(LrzszFaults, CarrierLossEndsWith1315) {
     const std::string data = randomData(2000000, 11);
     TempDir src, dst;
@@ -118,26 +119,32 @@ TEST(LrzszFaults, CarrierLossEndsWith1315) {
     ASSERT_NE(port, nullptr);
     test::FakeHost host;
     TransferSession session(*port, host);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntilReading(port->pid()));
     ASSERT_TRUE(session.start(receiveInto(Protocol::YModem, dst)));
-    bool killed = false;
-    for (int i = 0; i < 2000 && session.running(); ++i) {
+    using clock = std::chrono::steady_clock;
+    const auto limit = clock::now() + std::chrono::seconds(120);
+    auto nextTick = clock::now();
+    std::uint32_t blocksAtKill = 0;
+    while (session.running() && clock::now() < limit) {
         pollfd p{port->fd(), POLLIN, 0};
         ::poll(&p, 1, 5);
         session.service();
-        if (i % 11 == 0) session.tick();
-        if (!killed && session.snapshot().blockCount >= 10) {
+        if (clock::now() >= nextTick) {
+            session.tick();
+            nextTick += std::chrono::milliseconds(55);
+        }
+        if (blocksAtKill == 0 && session.snapshot().blockCount >= 10) {
+            blocksAtKill = session.snapshot().blockCount;
             ::kill(port->pid(), SIGKILL);
-            killed = true;
         }
         // The carrier watch of the tick dispatcher.
-        if (killed && !port->modemLines().dcd) session.abort(1315);
+        if (blocksAtKill != 0 && !port->modemLines().dcd) session.abort(1315);
     }
-    ASSERT_TRUE(killed);
+    ASSERT_GE(blocksAtKill, 10u) << "no data arrived within the bound";
     EXPECT_EQ(session.activityState(), 10);
     EXPECT_EQ(session.resultCode(), 5);
     EXPECT_EQ(session.lastMessage(), 1315);
     ASSERT_FALSE(host.statuses.empty());
     EXPECT_EQ(host.statuses.back(), "Transfer Aborted -  Loss of Carrier");
-    EXPECT_GT(std::filesystem::file_size(dst / "g.bin"), 0u);
+    EXPECT_GT(std::filesystem::file_size(dst / "g.bin"), 0u) << "what arrived is kept";
 }

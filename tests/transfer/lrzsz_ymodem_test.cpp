@@ -56,7 +56,7 @@ TEST(LrzszInterop, YModemBatchReceiveFromSb) {
             argv.push_back(f.name);
         argv.push_back("sub/deep.txt");
         ASSERT_TRUE(rig.startPeer(src.path(), argv));
-        rig.settle();
+        ASSERT_TRUE(rig.settle());
         TransferRequest req;
         req.protocol = g ? Protocol::YModemG : Protocol::YModem;
         req.direction = Direction::Receive;

@@ -9,6 +9,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-${TELVORA_FUZZ_SECONDS:-10}}
 dir=$here/build-fuzz
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1} # as in build.sh: clones share objects
 
 start=$(date +%s)
 echo "== fuzz build"
@@ -19,7 +20,11 @@ if [ ${#names[@]} -eq 0 ]; then
   echo "no fuzz targets" >&2
   exit 1
 fi
-cmake --build "$dir" -j "$(nproc)" --target "${names[@]}" >/dev/null
+build_log=$dir/build.log
+if ! cmake --build "$dir" -j "$(nproc)" --target "${names[@]}" >"$build_log" 2>&1; then
+  cat "$build_log"
+  exit 1
+fi
 echo "== fuzz build: $(($(date +%s) - start)) s"
 
 mkdir -p "$dir/artifacts"

@@ -51,7 +51,11 @@ TEST(LrzszInterop, YModemBatchReceiveFromSb) {
         std::filesystem::create_directory(src / "sub");
         writeFile(src / "sub" / "deep.txt", "deep");
         PeerRig rig;
+        // YModem waits for an answer to every block: 1K blocks (-k) keep the round trips
+        // (and so the time on a loaded machine) 8 times fewer than sb's 128-byte default,
+        // which the streaming YModem-g run still uses.
         std::vector<std::string> argv = {"sb", "-q"};
+        if (!g) argv.push_back("-k");
         for (const auto& f : files)
             argv.push_back(f.name);
         argv.push_back("sub/deep.txt");

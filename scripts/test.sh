@@ -15,14 +15,27 @@ for s in "$here"/scripts/*.sh "$here/.ci/run"; do
   fi
 done
 
-# stage NAME COMMAND...: runs the command and prints its duration, also when it fails.
+# Processor seconds used so far by this script's finished children (user + system), in
+# $cpu. `times` must run in this shell, not in a command substitution.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+cpu_now() {
+  times >"$cpu_file"
+  cpu=$(awk 'NR == 2 { split($1, u, /m|s/); split($2, s, /m|s/); print int(u[1] * 60 + u[2] + s[1] * 60 + s[2]) }' "$cpu_file")
+}
+
+# stage NAME COMMAND...: runs the command and prints its duration (and the processor time
+# it used: on a shared machine the wall time alone says little), also when it fails.
 stage() {
-  local name=$1 start rc=0
+  local name=$1 start cpu0 rc=0
   shift
   echo "== $name"
   start=$(date +%s)
+  cpu_now
+  cpu0=$cpu
   "$@" || rc=$?
-  echo "== $name: $(($(date +%s) - start)) s$([ $rc -eq 0 ] || echo ", failed ($rc)")"
+  cpu_now
+  echo "== $name: $(($(date +%s) - start)) s, cpu $((cpu - cpu0)) s$([ $rc -eq 0 ] || echo ", failed ($rc)")"
   return $rc
 }
 
@@ -38,6 +51,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stage "asan ctest" ctest --test-dir "$here/build-asan" "${ctest_args[@]}"
 
-# fuzz.sh times its own build and each target.
-bash "$here/scripts/fuzz.sh"
+# fuzz.sh also times its own build and each target.
+stage "fuzz" bash "$here/scripts/fuzz.sh"
 echo "== all stages: $(($(date +%s) - total_start)) s"

@@ -1,7 +1,8 @@
 // Transfer throughput: the same 4 MB random file over a pty line (two pty pairs joined by
 // a relay) (a) from our YModem sender to lrzsz rb, (b) from lrzsz sb to lrzsz rb, (c)
-// from lrzsz sb to our YModem receiver; then our sender paced to 115,200 baud, against
-// the line rate. Prints KB/s and the ratios; asserts nothing.
+// from lrzsz sb to our YModem receiver; then the same three paced to 115,200 baud, against
+// the line rate. Every lrzsz sender runs with -k, so each ratio sets 1K blocks against 1K
+// blocks (sb's default is 128-byte blocks). Prints KB/s and the ratios; asserts nothing.
 //
 // Usage: transfer_bench [MEGABYTES] [LATENCY_US] [paced]   (paced: only the 115,200 runs)
 #include "line_relay.h"
@@ -51,7 +52,7 @@ Figure ours(Direction dir, const std::string& data, test::LineRelay::Options lin
         req.transferDir = src.path();
         req.names = {"bench.bin"};
     } else {
-        rig.startPeer(src.path(), {"sb", "-q", "bench.bin"});
+        rig.startPeer(src.path(), {"sb", "-q", "-k", "bench.bin"});
         rig.settle();
         req.downloadDir = dst.path();
     }
@@ -85,9 +86,9 @@ Figure lrzszBoth(const std::string& data, test::LineRelay::Options line) {
     platform::PtyPair a, b;
     test::LineRelay relay(a.master().fd(), b.master().fd(), std::move(line));
     auto rb = b.startPeer({"env", "-C", dst.path().string(), "rb", "-q"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    test::waitUntilReading(rb.child.pid()); // rb's first 'C' must not go before sb reads
     const auto t0 = Clock::now();
-    auto sb = a.startPeer({"env", "-C", src.path().string(), "sb", "-q", "bench.bin"});
+    auto sb = a.startPeer({"env", "-C", src.path().string(), "sb", "-q", "-k", "bench.bin"});
     rb.child.waitFor(std::chrono::seconds(600));
     const auto t1 = Clock::now();
     sb.child.waitFor(std::chrono::seconds(5));
@@ -99,6 +100,13 @@ Figure lrzszBoth(const std::string& data, test::LineRelay::Options line) {
 
 void print(const char* what, const Figure& f) {
     std::printf("%-44s %9.1f KB/s %s\n", what, f.kbps, f.ok ? "" : "(FAILED)");
+}
+
+void printPaced(const char* what, const Figure& f) {
+    print(what, f);
+    std::printf("  share of the line rate: %.1f%%", f.kbps * 1024.0 / 11520.0 * 100.0);
+    if (f.dataKbps > 0) std::printf(" (data phase %.1f%%)", f.dataKbps * 1024.0 / 11520.0 * 100.0);
+    std::printf("\n");
 }
 
 } // namespace
@@ -131,17 +139,18 @@ int main(int argc, char** argv) {
     paced.bytesPerSecond = 11520;
     paced.latency = std::chrono::microseconds(5000); // a modem link: never instant
     const std::string small = data.substr(0, 256 * 1024);
+    std::printf("YModem (1K blocks) at 115,200 baud, 256 KB\n");
     const Figure p = ours(Direction::Send, small, paced);
-    print("our sender -> rb at 115,200 baud (256 KB)", p);
-    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
-                p.kbps * 1024.0 / 11520.0 * 100.0, p.dataKbps * 1024.0 / 11520.0 * 100.0);
+    printPaced("(a) our sender  -> lrzsz rb", p);
+    const Figure r = lrzszBoth(small, paced);
+    printPaced("(b) lrzsz sb    -> lrzsz rb", r);
     const Figure q = ours(Direction::Receive, small, paced);
-    print("sb -> our receiver at 115,200 baud (256 KB)", q);
-    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
-                q.kbps * 1024.0 / 11520.0 * 100.0, q.dataKbps * 1024.0 / 11520.0 * 100.0);
+    printPaced("(c) lrzsz sb    -> our receiver", q);
+    if (r.kbps > 0) {
+        std::printf("ratio sending   (a)/(b): %.2f\n", p.kbps / r.kbps);
+        std::printf("ratio receiving (c)/(b): %.2f\n", q.kbps / r.kbps);
+    }
     const Figure g = ours(Direction::Receive, small, paced, Protocol::YModemG);
-    print("sb -> our YModem-g receiver at 115,200 baud", g);
-    std::printf("share of the line rate: %.1f%% (data phase %.1f%%)\n",
-                g.kbps * 1024.0 / 11520.0 * 100.0, g.dataKbps * 1024.0 / 11520.0 * 100.0);
+    printPaced("sb -> our YModem-g receiver", g);
     return 0;
 }

@@ -8,6 +8,10 @@ dir=${1:-$here/build}
 shift || true
 # Relative paths in ccache's hashes, so every clone below the same parent shares objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$here")}
+# Objects carry debug information (-g), for which ccache by default also hashes the build
+# directory: a fresh clone would then miss every object. The cost is a build directory in
+# the debug information that may name the clone that made the object first.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 args=(-G Ninja -S "$here" -B "$dir")
 case "$(basename "$dir")" in

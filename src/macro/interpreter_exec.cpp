@@ -4,6 +4,7 @@
 #include "macro/interpreter.h"
 #include "macro/interpreter_strings.h"
 
+#include <array>
 #include <cstring>
 
 namespace telvora::macro {
@@ -83,23 +84,47 @@ void Interpreter::runSteps(const std::function<bool()>& shouldYield) {
 // with the instruction pointer in a register. Stops before any other instruction, which
 // execute() then runs. Returns the number of instructions executed.
 int Interpreter::runFast(int budget) {
-#define TV_S5 &&slow, &&slow, &&slow, &&slow, &&slow
-#define TV_S25 TV_S5, TV_S5, TV_S5, TV_S5, TV_S5
-    static void* const table[] = {
-        &&eq,        &&assign,    &&logAnd, &&logOr,   &&ne,      &&ge,       &&le,
-        &&lt,        &&gt,                                       // 0-8
-        &&plus,      &&minus,     &&slow,                        // 9-11
-        &&mul,       &&div,       &&slow,   &&mod,     &&bitAnd, // 12-16
-        &&slow,      &&slow,      &&slow,   &&slow,              // 17-20
-        &&ifFalse,                                               // 21
-        &&slow,      &&slow,      &&slow,   &&slow,    &&slow,    &&slow,     &&slow,
-        &&slow,                                                                       // 22-29
-        &&jump,                                                                       // 30
-        TV_S25,      TV_S25,      TV_S25,   TV_S25,    TV_S25,    TV_S25,     TV_S25, // 31-205
-        &&strAssign, &&strAppend, &&slow,   &&strOpen, &&intOpen, &&strClose, &&intClose};
-#undef TV_S25
-#undef TV_S5
-    static_assert(sizeof(table) / sizeof(table[0]) == kOpCount);
+    // Where each opcode's threaded code starts. The table has one entry per entry of the
+    // opcode list (opcodes.h) and names the operations with code below by their Op, so
+    // adding or moving an opcode cannot shift a label onto the wrong operation; every
+    // other opcode goes to execute().
+    struct FastPath {
+        Op op;
+        void* label;
+    };
+    static const FastPath fastPaths[] = {
+        {Op::Eq, &&eq},
+        {Op::Assign, &&assign},
+        {Op::LogAnd, &&logAnd},
+        {Op::LogOr, &&logOr},
+        {Op::Ne, &&ne},
+        {Op::Ge, &&ge},
+        {Op::Le, &&le},
+        {Op::Lt, &&lt},
+        {Op::Gt, &&gt},
+        {Op::Plus, &&plus},
+        {Op::Minus, &&minus},
+        {Op::Mul, &&mul},
+        {Op::Div, &&div},
+        {Op::Mod, &&mod},
+        {Op::BitAnd, &&bitAnd},
+        {Op::If, &&ifFalse},
+        {Op::Goto, &&jump},
+        {Op::StrAssign, &&strAssign},
+        {Op::StrAppend, &&strAppend},
+        {Op::StrAccOpen, &&strOpen},
+        {Op::IntAccOpen, &&intOpen},
+        {Op::StrAccClose, &&strClose},
+        {Op::IntAccClose, &&intClose},
+    };
+    static void* const slowPath = &&slow;
+    static const std::array<void*, kOpCount> table = [] {
+        std::array<void*, kOpCount> t;
+        t.fill(slowPath);
+        for (const FastPath& f : fastPaths)
+            t[static_cast<std::size_t>(code(f.op))] = f.label;
+        return t;
+    }();
 
     const std::uint16_t* const c = code_.data();
     std::int32_t* const v = vals_.data();

@@ -68,7 +68,7 @@ std::size_t Receiver::feed(std::span<const std::uint8_t> bytes) {
         i += take;
         if (need_ == 0) onBlock();
     }
-    if (ended_) i = bytes.size();
+    // Bytes after the end are not the transfer's: they stay untaken, for the terminal.
     flush();
     return i;
 }

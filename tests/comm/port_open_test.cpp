@@ -22,7 +22,9 @@ namespace {
 
 std::string ReadSome(platform::SerialPort& port, std::size_t want) {
     std::string got;
-    for (int i = 0; i < 200 && got.size() < want; ++i) {
+    // A generous bound: on a loaded machine the other end may take seconds to write.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < want && std::chrono::steady_clock::now() < end) {
         std::uint8_t buf[256];
         const std::size_t n = port.read(buf);
         got.append(reinterpret_cast<const char*>(buf), n);

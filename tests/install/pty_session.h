@@ -18,13 +18,13 @@ public:
     PtySession& operator=(const PtySession&) = delete;
 
     // Waits until `text` appears after what earlier waits matched; false on time-out.
-    bool waitFor(std::string_view text, int timeoutMs = 10000);
+    bool waitFor(std::string_view text, int timeoutMs = 60000); // generous: a loaded machine
     void send(std::string_view keys);
     void signal(int sig);
 
     // Waits for the program to end and reads the rest of its output. Returns the exit
     // status, or minus the signal that ended it, or 999 after a time-out.
-    int finish(int timeoutMs = 10000);
+    int finish(int timeoutMs = 60000);
 
     const std::string& output() const { return out_; }
     // True when the terminal is back in line mode with echo, as the program found it.

@@ -86,7 +86,7 @@ TEST(TermiosPortPty, PendingInCountsWaitingBytes) {
     OpenResult r = TermiosPort::open(pair.slavePath(), {9600});
     ASSERT_TRUE(r) << r.error.reason;
     ASSERT_EQ(pair.master().write(bytes("0123456789")), 10u);
-    for (int i = 0; i < 200 && r.port->pendingIn() < 10; ++i)
+    for (int i = 0; i < 4000 && r.port->pendingIn() < 10; ++i) // up to 20 s on a loaded machine
         usleep(5000);
     EXPECT_EQ(r.port->pendingIn(), 10u);
     r.port->flushIn();

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <unistd.h>
 
@@ -221,7 +222,8 @@ TEST(LineWatcher, ServicesThePortWhenItsDescriptorIsReadable) {
     QElapsedTimer timer;
     timer.start();
     std::size_t written = 0;
-    while ((written < data.size() || t.screen().cursorRow() < 23) && timer.elapsed() < 5000) {
+    // Bounds are generous: on a loaded machine the notifier may wait long for its turn.
+    while ((written < data.size() || t.screen().cursorRow() < 23) && timer.elapsed() < 60000) {
         ssize_t w = ::write(pty.slaveFd(), data.data() + written, data.size() - written);
         if (w > 0) written += static_cast<std::size_t>(w);
         QApplication::processEvents();
@@ -229,8 +231,12 @@ TEST(LineWatcher, ServicesThePortWhenItsDescriptorIsReadable) {
     EXPECT_EQ(t.screen().cursorRow(), 23); // 250 rows of text scrolled through 24
     char answer[32] = {};
     ssize_t n = -1;
-    for (int i = 0; i < 100 && n <= 0; ++i) {
+    // The answer is there once the notifier has serviced the line: wait for it, not for a
+    // number of rounds.
+    while (n <= 0 && timer.elapsed() < 60000) {
         QApplication::processEvents();
+        pollfd p{pty.slaveFd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
         n = ::read(pty.slaveFd(), answer, sizeof answer - 1);
     }
     EXPECT_STREQ(answer, "\e[24;1R");

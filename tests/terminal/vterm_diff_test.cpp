@@ -1,6 +1,7 @@
 // Differential test against libvterm, a faithful VT-102-class emulator, on what our VT-102
 // emulation shares with a real one: text away from the last column, cursor moves without
 // margins, erase 0 and 2, SGR 0/1/4/5/7, scroll regions, character sets and reports.
+// Also vttest's own screens for menus 1 to 3 (fixtures in vttest/, made by record.py).
 //
 // Known deliberate differences, kept out of the cases below (each has a script test):
 //  - Writing the last column wraps at once; a VT-102 keeps the cursor there until the
@@ -24,7 +25,12 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace telvora::test {
 namespace {
@@ -107,50 +113,72 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Every cell, line size and the cursor of our screen against libvterm's; empty when they
+// agree. Describes at most `limit` differences.
+std::vector<std::string> differences(const Screen& sc, const Reference& ref, int limit = 8) {
+    std::vector<std::string> out;
+    auto note = [&](std::string what, int row, int col) {
+        if (static_cast<int>(out.size()) < limit)
+            out.push_back(what + " at row " + std::to_string(row) + " col " + std::to_string(col));
+    };
+    for (int row = 0; row < Screen::kRows; ++row) {
+        const int line = sc.screenTop() + row;
+        const bool used = line <= sc.lastUsedLine();
+        for (int col = 0; col < 80; ++col) {
+            const VTermScreenCell want = ref.cell(row, col);
+            const char32_t wantChar = want.chars[0] ? want.chars[0] : U' ';
+            char32_t got = U' ';
+            std::uint8_t attr = 0;
+            if (used) {
+                got = screenGlyph(sc.chars(line)[col], true);
+                attr = sc.attrs(line)[col];
+            }
+            if (got != wantChar)
+                note("character U+" + std::to_string(got) + " for U+" + std::to_string(wantChar),
+                     row, col);
+            if (((attr & VtBold) != 0) != (want.attrs.bold != 0)) note("bold", row, col);
+            if (((attr & VtUnderline) != 0) != (want.attrs.underline != 0))
+                note("underline", row, col);
+            if (((attr & VtBlink) != 0) != (want.attrs.blink != 0)) note("blink", row, col);
+            if (((attr & VtReverse) != 0) != (want.attrs.reverse != 0)) note("reverse", row, col);
+        }
+        const bool dwl = used && sc.lineSize(line) != LineSize::Normal;
+        if (dwl != (ref.cell(row, 0).attrs.dwl != 0)) note("line size", row, 0);
+    }
+    const VTermPos cur = ref.cursor();
+    if (sc.cursorRow() != cur.row || sc.cursorColumn() != cur.col)
+        note("cursor " + std::to_string(sc.cursorRow()) + "," + std::to_string(sc.cursorColumn()) +
+                 " for",
+             cur.row, cur.col);
+    return out;
+}
+
+TerminalSettings vt102() {
+    TerminalSettings s;
+    s.emulation = Emulation::Vt102;
+    s.nondestructiveBackspace = true; // as a VT-102's backspace
+    return s;
+}
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += "\n  " + l;
+    return s;
+}
+
 class VtermDifference : public ::testing::TestWithParam<Case> {};
 
 TEST_P(VtermDifference, SameScreenAsLibvterm) {
     const Case& c = GetParam();
-    TerminalSettings s;
-    s.emulation = Emulation::Vt102;
-    s.nondestructiveBackspace = true; // as a VT-102's backspace
-    Terminal ours(s);
+    Terminal ours(vt102());
     Replies replies;
     ours.setReplySink(&replies);
     ours.write(std::string(c.bytes));
     Reference ref;
     ref.write(c.bytes);
-
-    const Screen& sc = ours.screen();
-    for (int row = 0; row < Screen::kRows; ++row) {
-        int line = sc.screenTop() + row;
-        for (int col = 0; col < 80; ++col) {
-            VTermScreenCell want = ref.cell(row, col);
-            char32_t wantChar = want.chars[0] ? want.chars[0] : U' ';
-            char32_t got = U' ';
-            std::uint8_t attr = 0;
-            if (line <= sc.lastUsedLine()) {
-                got = screenGlyph(sc.chars(line)[col], true);
-                attr = sc.attrs(line)[col];
-            }
-            ASSERT_EQ(static_cast<std::uint32_t>(got), static_cast<std::uint32_t>(wantChar))
-                << c.name << ": character at row " << row << " col " << col;
-            EXPECT_EQ((attr & VtBold) != 0, want.attrs.bold != 0)
-                << c.name << " bold " << row << "," << col;
-            EXPECT_EQ((attr & VtUnderline) != 0, want.attrs.underline != 0)
-                << c.name << " underline";
-            EXPECT_EQ((attr & VtBlink) != 0, want.attrs.blink != 0) << c.name << " blink";
-            EXPECT_EQ((attr & VtReverse) != 0, want.attrs.reverse != 0) << c.name << " reverse";
-        }
-        if (line <= sc.lastUsedLine()) {
-            bool dwl = sc.lineSize(line) != LineSize::Normal;
-            EXPECT_EQ(dwl, ref.cell(row, 0).attrs.dwl != 0)
-                << c.name << ": line size of row " << row;
-        }
-    }
-    VTermPos cur = ref.cursor();
-    EXPECT_EQ(sc.cursorRow(), cur.row) << c.name;
-    EXPECT_EQ(sc.cursorColumn(), cur.col) << c.name;
+    const auto diff = differences(ours.screen(), ref);
+    EXPECT_TRUE(diff.empty()) << c.name << join(diff);
     EXPECT_EQ(replies.bytes, ref.replies) << c.name;
 }
 
@@ -160,6 +188,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, VtermDifference, ::testing::ValuesIn(kCases), []
         n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return n;
 });
+
+std::string readFixture(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The vttest screens on which our VT-102 differs from libvterm, and why: either one of
+// the deliberate differences at the top of this file or a fault of ours or libvterm's that
+// is known and not mended yet. Each must still differ, so the list stays true.
+struct KnownDifference {
+    int menu;
+    int screen;
+    const char* why;
+};
+const KnownDifference kVttestKnown[] = {
+    {1, 1, "deliberate: CSI 1 J and CSI 1 K leave the cursor cell; the last column wraps"},
+    {1, 2, "deliberate: as screen 1, in 132-column mode"},
+    {1, 3, "deliberate: writing the last column wraps at once"},
+    {1, 4, "deliberate: as screen 3, in 132-column mode"},
+    {1, 5, "deliberate: control bytes inside a control sequence are collected into it"},
+    {1, 6, "fault: parameters with many leading zeros (CSI 00000000004;000000001 H)"},
+    {2, 1, "deliberate: autowrap off (CSI ? 7 l) is ignored"},
+    {2, 2, "deliberate: CSI g (tab clear) is no command here"},
+    {2, 3, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
+    {2, 4, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
+    {2, 7, "fault: a two-line scroll region in origin mode takes text at the screen top"},
+    {2, 9, "fault: as screen 7, jump scrolling"},
+    {2, 14, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
+    {3, 1,
+     "fault: ESC * B and ESC + B (G2, G3) are shown as text; libvterm shows DEC "
+     "graphics 5Fh as '_' where a VT-102 shows a blank"},
+};
+
+const char* knownDifference(int menu, int screen) {
+    for (const auto& k : kVttestKnown)
+        if (k.menu == menu && k.screen == screen) return k.why;
+    return nullptr;
+}
+
+// vttest's menus 1 to 3 (cursor movements, screen features, character sets), recorded on
+// a pty by vttest/record.py: every screen is fed after the ones before it and compared
+// where vttest waits for RETURN.
+TEST(Vttest, MenusOneToThreeAsLibvterm) {
+    const std::filesystem::path dir = TELVORA_VTTEST_DIR;
+    for (int menu = 1; menu <= 3; ++menu) {
+        Terminal ours(vt102());
+        Replies replies;
+        ours.setReplySink(&replies);
+        Reference ref;
+        const auto folder = dir / ("menu" + std::to_string(menu));
+        int screens = 0;
+        for (int n = 0;; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%02d.bin", n);
+            if (!std::filesystem::exists(folder / name)) break;
+            const std::string bytes = readFixture(folder / name);
+            ours.write(bytes);
+            ref.write(bytes);
+            ++screens;
+            const auto diff = differences(ours.screen(), ref, 12);
+            const char* why = knownDifference(menu, n);
+            if (why)
+                EXPECT_FALSE(diff.empty()) << "menu " << menu << " screen " << n
+                                           << " is now the same: take it out of kVttestKnown";
+            else
+                EXPECT_TRUE(diff.empty()) << "menu " << menu << " screen " << n << join(diff);
+        }
+        EXPECT_GT(screens, 2) << "menu " << menu;
+    }
+}
 
 } // namespace
 } // namespace telvora::test

@@ -47,9 +47,12 @@ TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
     }));
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
     ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
+    std::uint32_t errors = 0;
+    rig.onTick = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
     EXPECT_EQ(rig.run(), 0);
     expectSentToRx(rig.session.resultCode());
     EXPECT_EQ(readFile(dst / "c.bin").substr(0, data.size()), data);
+    EXPECT_GE(errors, 2u) << "rx refused both damaged blocks and we counted it";
 }
 
 TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
@@ -61,12 +64,14 @@ TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
         return !(dir == 1 && i == 15000);
     }));
     ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "d.bin"}));
-    rig.settle();
+    ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
+    std::uint32_t errors = 0;
+    rig.onTick = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.session.resultCode(), 0);
     EXPECT_EQ(readFile(dst / "d.bin"), data);
-    EXPECT_GE(rig.host.statuses.size(), 1u);
+    EXPECT_GE(errors, 3u) << "two damaged blocks and a short one, each counted";
 }
 
 TEST(LrzszFaults, CanCanFromThePeerEndsWithRemoteAbort) {
@@ -91,7 +96,7 @@ TEST(LrzszFaults, OurCancelStopsTheSender) {
     writeFile(src / "f.bin", data);
     PeerRig rig;
     ASSERT_TRUE(rig.startPeer(src.path(), {"sb", "-q", "f.bin"}));
-    rig.settle();
+    ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
     rig.onTick = [](PeerRig& r) {
         if (r.session.running() && r.session.snapshot().blockCount >= 20) r.session.cancel();

@@ -29,7 +29,7 @@ void runCase(const XCase& c, const SizeCase& f) {
     req.direction = c.direction;
     req.transferDir = send ? src.path() : dst.path();
     req.names = {send ? f.name : "IN.BIN"};
-    if (!send) rig.settle();
+    if (!send) ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(req));
     EXPECT_EQ(rig.run(), 0);
     if (send)

@@ -51,12 +51,16 @@ TEST(LrzszInterop, YModemBatchReceiveFromSb) {
         std::filesystem::create_directory(src / "sub");
         writeFile(src / "sub" / "deep.txt", "deep");
         PeerRig rig;
+        // YModem waits for an answer to every block: 1K blocks (-k) keep the round trips
+        // (and so the time on a loaded machine) 8 times fewer than sb's 128-byte default,
+        // which the streaming YModem-g run still uses.
         std::vector<std::string> argv = {"sb", "-q"};
+        if (!g) argv.push_back("-k");
         for (const auto& f : files)
             argv.push_back(f.name);
         argv.push_back("sub/deep.txt");
         ASSERT_TRUE(rig.startPeer(src.path(), argv));
-        rig.settle();
+        ASSERT_TRUE(rig.settle());
         TransferRequest req;
         req.protocol = g ? Protocol::YModemG : Protocol::YModem;
         req.direction = Direction::Receive;

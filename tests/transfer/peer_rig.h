@@ -12,11 +12,42 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace telvora::test {
+
+// True once process pid sits in a read (or select/poll) system call: a peer that has
+// started and waits for the line. Gives up after limit (a generous bound: a loaded
+// machine may take seconds to start a program).
+inline bool waitUntilReading(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30)) {
+#if defined(__x86_64__)
+    constexpr long kRead = 0;
+    const std::set<long> kWaits{7 /*poll*/, 23 /*select*/, 270 /*pselect6*/, 271 /*ppoll*/};
+#elif defined(__aarch64__)
+    constexpr long kRead = 63;
+    const std::set<long> kWaits{72 /*pselect6*/, 73 /*ppoll*/};
+#else
+#error "the system call numbers of this machine are missing here"
+#endif
+    const auto end = std::chrono::steady_clock::now() + limit;
+    const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+    while (std::chrono::steady_clock::now() < end) {
+        // "number fd ...": a read counts only on the line (stdin), not on a library file
+        // the loader is reading.
+        std::ifstream in(path);
+        long number = -1;
+        std::string fd;
+        if (in >> number >> fd && ((number == kRead && fd == "0x0") || kWaits.count(number)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // polling, not a guess
+    }
+    return false;
+}
 
 class PeerRig {
 public:
@@ -62,8 +93,9 @@ public:
         return true;
     }
 
-    // Gives a sending peer time to start and empty its input before our first request.
-    void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+    // Waits until a sending peer has started and is reading the line, so that it cannot
+    // empty its input after our first request has arrived.
+    bool settle() { return waitUntilReading(peer.pid()); }
 
     // Runs until the session has finished and the peer has ended, or limit passes.
     // Returns the peer's exit code (-1 when it had to be stopped).

@@ -367,6 +367,24 @@ TEST(XyReceiver, YModemRejectsXModemSenderAndFailsCreation) {
     }
 }
 
+// What the host sends after the batch has ended is not the transfer's: it stays untaken,
+// for the terminal to show.
+TEST(XyReceiver, BytesAfterTheEndAreLeftUntaken) {
+    ReceiverRig r(Protocol::YModem);
+    ASSERT_TRUE(r.receiver.start());
+    const std::string all =
+        header("a", "3") + block(1, "abc") + EOTs + EOTs + block(0, "") + "$ prompt";
+    std::size_t taken = 0;
+    for (int i = 0; i < 20 && !r.receiver.finished(); ++i) {
+        taken += r.receiver.feed(bytes(all.substr(taken)));
+        r.receiver.pump();
+    }
+    ASSERT_TRUE(r.receiver.finished());
+    EXPECT_EQ(r.receiver.result(), Result::Complete);
+    EXPECT_EQ(all.substr(taken), "$ prompt");
+    EXPECT_EQ(r.receiver.feed(bytes("more")), 0u);
+}
+
 TEST(XyReceiver, SilentSenderGetsOneNakAfterThreeTimeouts) {
     ReceiverRig r(Protocol::XModemCrc);
     ASSERT_TRUE(r.receiver.start("F"));

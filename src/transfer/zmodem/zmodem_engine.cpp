@@ -101,17 +101,24 @@ void ZmodemEngine::xfer(XferStatus k) {
     reporter_.xferStatus(k);
 }
 
-void ZmodemEngine::countError(XferStatus k) {
-    xfer(k);
-    ++progress_.errorCount;
+std::string tooLargeText(std::string_view name) {
+    return std::string(name) + " (4 GiB or more: past ZModem's 32-bit positions)";
 }
 
-void ZmodemEngine::abort(int messageId) {
+bool ZmodemEngine::countError(XferStatus k) {
+    xfer(k);
+    ++progress_.errorCount;
+    if (++errorsInRow_ <= kErrorCeiling) return true;
+    abort(1322); // "Transfer Aborted Error Count Exceeded"
+    return false;
+}
+
+void ZmodemEngine::abort(int messageId, std::string_view extra) {
     // A cancel must not wait behind data the other side will throw away.
     out_.clear();
     link_.discardOutput();
     sendCancel();
-    if (messageId != 0) status(messageId);
+    if (messageId != 0) status(messageId, extra);
     finish();
 }
 

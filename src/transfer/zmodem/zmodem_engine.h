@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,16 @@ struct Options {
 // then runs its YModem engine (batch, 1024-byte blocks) in the same direction; bytes the
 // ZModem engine did not take in feed belong to that engine.
 enum class Fallback : std::uint8_t { None, ToYmodem };
+
+// More errors than this in a row, with no data getting through between them, end the
+// transfer with 1322: a line that damages every subpacket must not loop for ever.
+inline constexpr std::uint32_t kErrorCeiling = 20;
+
+// Header positions are 32 bits wide: the last position a transfer can name. A file that
+// would need a larger one ends the transfer before any byte lands in the wrong place.
+inline constexpr std::uint64_t kLastPosition = 0xFFFFFFFFu;
+// The extra text shown with the message that ends such a transfer.
+std::string tooLargeText(std::string_view name);
 
 class ZmodemEngine : public Engine {
 public:
@@ -72,9 +83,15 @@ protected:
     // A status-line message; ids 1300..1339 also become the result.
     void status(int messageId, std::string_view extra = {});
     void xfer(XferStatus k);
-    void countError(XferStatus k);
-    // Drops unsent output, sends the cancel sequence, shows messageId (0: none), ends.
-    void abort(int messageId);
+    // Counts an error and shows k. Past the ceiling it aborts with 1322 and returns false:
+    // the caller then sends nothing more.
+    [[nodiscard]] bool countError(XferStatus k);
+    // Data got through: the errors before it no longer count towards the ceiling.
+    void progressed() { errorsInRow_ = 0; }
+    std::uint32_t errorsInRow() const { return errorsInRow_; }
+    // Drops unsent output, sends the cancel sequence, shows messageId (0: none) with
+    // extra, ends.
+    void abort(int messageId, std::string_view extra = {});
     void finish();
     void fallBack();
 
@@ -96,6 +113,7 @@ private:
     OutQueue out_;
     std::vector<std::uint8_t> scratch_;
     std::uint32_t doneAt_ = 0;
+    std::uint32_t errorsInRow_ = 0;
     bool stuck_ = false;
     Result result_ = Result::None;
     Fallback fallback_ = Fallback::None;

@@ -83,7 +83,7 @@ void Receiver::onHeader(const HeaderReader::Event& ev) {
     if (ev.result == HeaderReader::Result::Cancelled) return remoteCancelled();
     if (cancelSent_) return; // our cancel is on its way; only the sender's CANs matter
     if (ev.result == HeaderReader::Result::Bad) {
-        countError(XferStatus::NakReceived);
+        if (!countError(XferStatus::NakReceived)) return;
         if (++counter_ > kLastRetry) return abort(1322); // "... Error Count Exceeded"
         sendHexLast(ZNAK, 0);
         return;
@@ -105,6 +105,7 @@ void Receiver::onHeader(const HeaderReader::Event& ev) {
     case ZFILE:
         progress_.blockCount = 0;
         progress_.errorCount = 0;
+        progressed();
         readData(ZFILE, ev.form, kDataTicks);
         break;
     case ZSKIP:
@@ -134,7 +135,7 @@ void Receiver::onData(const Header& h, HeaderForm form) {
     if (h.position() != bytesDone_) {
         // Data from elsewhere than our last good byte would leave a hole or overwrite
         // good data: ask again from where the file really ends.
-        countError(XferStatus::Reposition);
+        if (!countError(XferStatus::Reposition)) return;
         dataOwner_ = FrameType::ZDATA;
         dataError();
         return;
@@ -162,8 +163,12 @@ void Receiver::onSubpacket(SubpacketReader::Result r) {
     case R::None: return;
     case R::Cancelled: return remoteCancelled();
     case R::BadCrc:
-    case R::TooLong: countError(XferStatus::BadCrc); return dataError();
-    case R::BadEscape: countError(XferStatus::PacketType); return dataError();
+    case R::TooLong:
+        if (countError(XferStatus::BadCrc)) dataError();
+        return;
+    case R::BadEscape:
+        if (countError(XferStatus::PacketType)) dataError();
+        return;
     case R::End: break;
     }
     if (progress_.status != XferStatus::Clear) xfer(XferStatus::Clear);
@@ -196,9 +201,13 @@ void Receiver::onSubpacket(SubpacketReader::Result r) {
 
 void Receiver::onFileInfo() {
     const auto info = parseFileInfo(data_.data());
+    if (info && info->size && *info->size > kLastPosition) {
+        // Refused before anything is created: the file could not be carried whole.
+        return abort(1326, tooLargeText(info->name)); // "... File Creation Error  "
+    }
     if (!info) {
-        countError(XferStatus::PacketType);
-        return dataError();
+        if (countError(XferStatus::PacketType)) dataError();
+        return;
     }
     arm(kHeaderTicks);
     phase_ = Phase::RecvHeader;
@@ -249,6 +258,11 @@ void Receiver::openFile(const FileInfo& info) {
 bool Receiver::writeData() {
     const auto d = data_.data();
     if (d.empty()) return true;
+    if (bytesDone_ + d.size() > kLastPosition) {
+        // A sender that did not say how long the file is: stop before the positions wrap.
+        abort(1319, tooLargeText(info_.name)); // "Transfer Aborted File Write Error  "
+        return false;
+    }
     if (!sink_.write(d)) {
         sendHexLast(FrameType::ZFERR, 0);
         status(1319); // "Transfer Aborted File Write Error  "
@@ -257,6 +271,7 @@ bool Receiver::writeData() {
         return false;
     }
     bytesDone_ += d.size();
+    progressed();
     progress_.bytesDone = bytesDone_;
     ++progress_.blockCount;
     return true;
@@ -301,7 +316,7 @@ void Receiver::resendLast() {
 void Receiver::onTick() {
     if (phase_ == Phase::Attention) return runAttention();
     if (!expired()) return;
-    countError(XferStatus::TimedOut);
+    if (!countError(XferStatus::TimedOut)) return;
     if (phase_ == Phase::RecvData) return dataError();
     ++counter_;
     if (counter_ < kHandshakeDone) {

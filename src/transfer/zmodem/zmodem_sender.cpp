@@ -109,6 +109,11 @@ bool Sender::produce() {
         return true;
     }
     const std::size_t n = std::min(*got, subpacket_);
+    if (offset_ + n > kLastPosition) {
+        // A file that grew, or one of unknown length: stop before the positions wrap.
+        abort(1324, tooLargeText(info_.name));
+        return true;
+    }
     FrameEnd end = FrameEnd::ZCRCG;
     if (n < subpacket_) {
         end = FrameEnd::ZCRCW; // end of file: the receiver's ZACK brings the ZEOF
@@ -139,7 +144,7 @@ void Sender::onTick() {
         abort(1313); // the line took nothing for a minute
         return;
     }
-    countError(XferStatus::TimedOut);
+    if (!countError(XferStatus::TimedOut)) return;
     if (++counter_ < 4) {
         sendHex(FrameType::ZRQINIT, 0);
         arm(kHandshakeTicks);
@@ -160,7 +165,7 @@ void Sender::onFinish() {
 void Sender::onHeader(const HeaderReader::Event& ev) {
     using enum FrameType;
     if (ev.result == HeaderReader::Result::Bad) {
-        countError(XferStatus::BadCrc);
+        if (!countError(XferStatus::BadCrc)) return;
         sendHex(ZNAK, 0);
         last_ = ZNAK;
         return;
@@ -235,6 +240,7 @@ void Sender::onAck(const Header& h) {
     case Flag::Normal:
     case Flag::Interrupted:
         if (last_ != FrameType::ZDATA) return; // no subpacket of ours awaits this answer
+        noteReceiverAt(h.position());
         offset_ = h.position();
         sendData();
         return;
@@ -261,10 +267,11 @@ void Sender::onReposition(const Header& h) {
     repositionedTo_ = position;
     repositionedAt_ = clock_;
     flag_ = Flag::Normal;
+    noteReceiverAt(position);
     if (last_ == FrameType::ZFILE)
         progress_.resumeOffset = position; // the receiver already has this much
-    else
-        countError(XferStatus::Reposition);
+    else if (!countError(XferStatus::Reposition))
+        return;
     // The byte count follows the receiver's position, so the ZEOF carries the true end.
     offset_ = position;
     sendData();
@@ -272,7 +279,7 @@ void Sender::onReposition(const Header& h) {
 
 void Sender::resendLast() {
     using enum FrameType;
-    countError(XferStatus::NakReceived);
+    if (!countError(XferStatus::NakReceived)) return;
     switch (last_) {
     case ZACK:
     case ZRPOS:
@@ -286,8 +293,17 @@ void Sender::resendLast() {
     }
 }
 
+// The receiver has more of the file than it ever had: data gets through.
+void Sender::noteReceiverAt(std::uint64_t position) {
+    if (position <= receiverHas_) return;
+    receiverHas_ = position;
+    progressed();
+}
+
 void Sender::sendNextFile() {
     repositionedTo_.reset();
+    receiverHas_ = 0;
+    progressed();
     flag_ = Flag::Normal;
     offset_ = 0;
     arm(kFileTicks);
@@ -307,6 +323,11 @@ void Sender::sendNextFile() {
     }
     fileOpen_ = true;
     info_ = info;
+    if (info.size && *info.size > kLastPosition) {
+        // Refused before the ZFILE: the receiver never starts a file it could not finish.
+        abort(1324, tooLargeText(info.name)); // "Transfer Aborted File Read Error  "
+        return;
+    }
     progress_.fileName = info.name;
     progress_.fileLength = info.size;
     reporter_.fileBegins(info);

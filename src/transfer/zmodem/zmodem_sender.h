@@ -40,6 +40,7 @@ private:
     void onAck(const Header& h);
     void onReposition(const Header& h);
     void resendLast();
+    void noteReceiverAt(std::uint64_t position);
     void sendNextFile();
     void sendFileHeader();
     void sendData();
@@ -57,6 +58,7 @@ private:
     std::vector<std::uint8_t> fileHeader_; // ZFILE data, kept for a resend
     std::uint32_t fileHeaderSentAt_ = 0;
     std::uint64_t offset_ = 0;                    // next byte of the file to send ("bytes done")
+    std::uint64_t receiverHas_ = 0;               // the furthest position the receiver named
     std::optional<std::uint32_t> repositionedTo_; // the last ZRPOS acted on, and when
     std::uint32_t repositionedAt_ = 0;
     bool dropInput_ = false;                  // the rest of this input is stale (after a ZRPOS)

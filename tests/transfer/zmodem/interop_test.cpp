@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 using namespace telvora::transfer;
 using namespace telvora::transfer::zmodem;
@@ -214,6 +215,30 @@ TEST(ZmodemFromSz, CorruptingRelayIsRecoveredThroughZrpos) {
     EXPECT_EQ(r.result, Result::Complete);
     EXPECT_EQ(r.file("noisy.bin"), files[0].data);
     EXPECT_GE(r.progress.errorCount, 3u);
+}
+
+// A line that damages every data subpacket (its CRC, after ZDLE and the frame end) once
+// the file has been announced: no data ever gets through, and the transfer must end with
+// the error-count result once the ceiling is passed, not loop for ever.
+TEST(ZmodemFromSz, RelayThatDamagesEverySubpacketEndsAtTheErrorCeiling) {
+    PeerRun run;
+    run.limit = std::chrono::seconds(300);
+    run.damageIn = [afterZdle = false, frameEnds = 0](std::uint64_t, std::uint8_t& b) mutable {
+        const bool frameEnd = afterZdle && b >= 'h' && b <= 'k';
+        afterZdle = b == 0x18 && !afterZdle;
+        if (frameEnd)
+            ++frameEnds;
+        else if (frameEnds >= 2 && std::exchange(frameEnds, 1) >= 2)
+            b ^= 0x40; // a CRC byte
+    };
+    const auto r = receiveFromSz({{"noisy.bin", randomData(200000, 7)}}, {}, run);
+    ASSERT_TRUE(r.run.started);
+    EXPECT_TRUE(r.run.engineFinished);
+    EXPECT_EQ(r.result, Result::ErrorCount);
+    EXPECT_EQ(resultCode(r.result), 12);
+    EXPECT_GT(r.progress.errorCount, kErrorCeiling);
+    EXPECT_TRUE(r.reporter.sawStatus(XferStatus::BadCrc));
+    EXPECT_TRUE(r.reporter.saw(1322));
 }
 
 TEST(ZmodemFromSz, PeerCancelEndsWithRemoteAborted) {

@@ -254,8 +254,8 @@ TEST_F(ReceiverFixture, HostileFileInfoIsBounded) {
     const std::string name(1000, 'n');
     exchange(bin(Header::flags(FrameType::ZFILE, 0)) +
              sub(name + std::string("\0"
-                                    "99999999999999999999999 777777777777777777\0",
-                                    43),
+                                    "99999 777777777777777777\0",
+                                    25),
                  FrameEnd::ZCRCW));
     ASSERT_EQ(sink.requests.size(), 1u);
     EXPECT_EQ(sink.requests[0].info.name.size(), 255u);
@@ -312,4 +312,80 @@ TEST_F(ReceiverFixture, SilentSenderTimesOutAfterTheHandshake) {
     ticks(90 * 7);
     EXPECT_TRUE(receiver->finished());
     EXPECT_EQ(receiver->result(), Result::TimedOut);
+}
+
+TEST_F(ReceiverFixture, ALineThatDamagesEverySubpacketEndsAtTheErrorCeiling) {
+    openHello();
+    Bytes damaged = sub("01234", FrameEnd::ZCRCW);
+    damaged[2] ^= 0x01;
+    const Bytes bad = bin(FrameType::ZDATA, 0) + damaged;
+    // Good data between the errors starts the count again.
+    for (std::uint32_t i = 0; i < kErrorCeiling; ++i)
+        ASSERT_EQ(show(exchange(bad)), show(hex(FrameType::ZRPOS, 0))) << i;
+    EXPECT_EQ(exchange(bin(FrameType::ZDATA, 0) + sub("0", FrameEnd::ZCRCW)),
+              hex(FrameType::ZACK, 1));
+    const Bytes badAt1 = bin(FrameType::ZDATA, 1) + damaged;
+    for (std::uint32_t i = 0; i < kErrorCeiling; ++i)
+        ASSERT_EQ(show(exchange(badAt1)), show(hex(FrameType::ZRPOS, 1))) << i;
+    EXPECT_FALSE(receiver->finished());
+    EXPECT_EQ(exchange(badAt1), cancel());
+    EXPECT_TRUE(receiver->finished());
+    EXPECT_EQ(receiver->result(), Result::ErrorCount);
+    EXPECT_EQ(receiver->progress().errorCount, 2 * kErrorCeiling + 1);
+    EXPECT_TRUE(reporter.saw(1322));
+}
+
+// Header positions are 32 bits: a file that needs a position of 4 GiB or more ends the
+// transfer with a message before any byte is written in the wrong place.
+TEST_F(ReceiverFixture, PositionsPastFourGibibytesEndTheTransfer) {
+    struct BigSink : MemorySink {
+        Opened open(const Request& req) override {
+            requests.push_back(req);
+            current = req.info.name;
+            files[current] = {current, {}, req.info.mtime};
+            Opened o;
+            o.name = current;
+            o.outcome = Outcome::Resumed; // a partial copy just short of the limit
+            o.offset = kLastPosition - 15;
+            return o;
+        }
+    };
+    auto zfile = [](const char* size) {
+        return bin(Header::flags(FrameType::ZFILE, 0)) +
+               sub("big.iso" + std::string(1, '\0') + size + " 144" + std::string(1, '\0'),
+                   FrameEnd::ZCRCW);
+    };
+    struct Case {
+        const char* name;
+        const char* announced;
+        Bytes out;
+        Result result;
+        std::size_t opened;
+    } cases[] = {
+        {"4 GiB is refused before the file is made", "4294967296", cancel(), Result::CreateError,
+         0},
+        {"4 GiB - 1 fits", "4294967295", hex(FrameType::ZRPOS, kLastPosition - 15), Result::None,
+         1},
+    };
+    for (const Case& c : cases) {
+        BigSink big;
+        link.take();
+        receiver = std::make_unique<Receiver>(link, big, reporter);
+        receiver->pump();
+        link.take();
+        EXPECT_EQ(show(exchange(zfile(c.announced))), show(c.out)) << c.name;
+        EXPECT_EQ(receiver->result(), c.result) << c.name;
+        EXPECT_EQ(big.requests.size(), c.opened) << c.name;
+        if (c.result != Result::None) continue;
+        // The last 15 bytes fit; one more byte would need position 4 GiB.
+        const auto start = static_cast<std::uint32_t>(kLastPosition - 15);
+        EXPECT_EQ(
+            exchange(bin(FrameType::ZDATA, start) + sub(std::string(15, 'x'), FrameEnd::ZCRCG)),
+            Bytes{});
+        EXPECT_EQ(exchange(sub("y", FrameEnd::ZCRCW)), cancel());
+        EXPECT_EQ(receiver->result(), Result::WriteError);
+        EXPECT_EQ(big.files["big.iso"].data, Bytes(15, 'x')) << "nothing past the limit";
+        ASSERT_FALSE(reporter.lines.empty());
+        EXPECT_NE(reporter.lines.back().second.find("4 GiB"), std::string::npos);
+    }
 }

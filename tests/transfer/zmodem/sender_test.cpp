@@ -323,3 +323,88 @@ TEST(SenderOptions, SubpacketSizeFollowsTheLineSpeed) {
         EXPECT_EQ(source.reads.size() >= 2 ? source.reads[1] : 0, size) << baud;
     }
 }
+
+TEST_F(SenderFixture, RepositionsWithoutProgressEndAtTheErrorCeiling) {
+    start({{"f", data(3000), 0}});
+    exchange(kInit16);
+    exchange(hex(FrameType::ZRPOS, 0));
+    // The receiver asks for 0 again and again (a repeat within a second is the same
+    // request and not counted); moving on to 1024 once starts the count again.
+    auto askAgain = [&](std::uint32_t at) {
+        for (int t = 0; t < kTicksPerSecond; ++t)
+            sender->tick();
+        return exchange(hex(FrameType::ZRPOS, at));
+    };
+    for (std::uint32_t i = 0; i < kErrorCeiling; ++i)
+        askAgain(0);
+    askAgain(1024);
+    for (std::uint32_t i = 0; i + 1 < kErrorCeiling; ++i)
+        askAgain(1024);
+    EXPECT_FALSE(sender->finished());
+    EXPECT_EQ(askAgain(1024), cancel());
+    EXPECT_EQ(sender->result(), Result::ErrorCount);
+    EXPECT_EQ(sender->progress().errorCount, 2 * kErrorCeiling + 1);
+}
+
+// A file whose data would need a position of 4 GiB or more: refused before its ZFILE
+// when its length says so, and stopped before the subpacket that would cross otherwise.
+TEST_F(SenderFixture, PositionsPastFourGibibytesEndTheTransfer) {
+    // Reads give 'z' up to a chosen end; the length is announced or not.
+    struct BigSource : FileSource {
+        std::optional<std::uint64_t> size;
+        std::uint64_t end = 0;
+        std::vector<std::uint64_t> reads;
+        bool opened = false;
+        Open openNext(FileInfo& info) override {
+            if (opened) return Open::End;
+            opened = true;
+            info = {"big.iso", size, 0, 0};
+            return Open::Opened;
+        }
+        std::optional<std::size_t> read(std::uint64_t offset,
+                                        std::span<std::uint8_t> buf) override {
+            reads.push_back(offset);
+            const std::size_t n =
+                offset >= end ? 0 : std::min<std::uint64_t>(buf.size(), end - offset);
+            std::fill_n(buf.begin(), n, std::uint8_t{'z'});
+            return n;
+        }
+        void close() override {}
+    };
+    const auto near = static_cast<std::uint32_t>(kLastPosition - 255);
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> size;
+        std::uint64_t end;
+        Bytes afterZrpos;
+        Result result;
+    } cases[] = {
+        {"a length of 4 GiB - 1 fits", kLastPosition, kLastPosition,
+         bin(FrameType::ZDATA, near, B16) + sub(Bytes(255, 'z'), FrameEnd::ZCRCW, B16),
+         Result::None},
+        {"no length, more data than fits", std::nullopt, kLastPosition + 2000,
+         bin(FrameType::ZDATA, near, B16) + cancel(), Result::ReadError},
+    };
+    for (const Case& c : cases) {
+        BigSource big;
+        big.size = c.size;
+        big.end = c.end;
+        link.take();
+        sender = std::make_unique<Sender>(link, big, reporter);
+        sender->pump();
+        link.take();
+        exchange(kInit16);
+        EXPECT_EQ(show(exchange(hex(FrameType::ZRPOS, near))), show(c.afterZrpos)) << c.name;
+        EXPECT_EQ(sender->result(), c.result) << c.name;
+    }
+
+    BigSource big;
+    big.size = kLastPosition + 1;
+    sender = std::make_unique<Sender>(link, big, reporter);
+    sender->pump();
+    link.take();
+    EXPECT_EQ(exchange(kInit16), cancel()) << "no ZFILE for a file of 4 GiB";
+    EXPECT_EQ(sender->result(), Result::ReadError);
+    EXPECT_NE(reporter.lines.back().second.find("4 GiB"), std::string::npos);
+    EXPECT_TRUE(big.reads.empty());
+}

@@ -11,35 +11,6 @@ function(telvora_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# Whether test sources (or the test headers they include by a quoted name, found beside
-# them or under tests/) name TELVORA_SOURCE_DIR or TELVORA_BINARY_DIR. Only those get the
-# definitions: their absolute paths differ from clone to clone and would make every other
-# test object miss the compiler cache in a fresh clone.
-function(_telvora_names_build_dirs out)
-  set(text "")
-  foreach(src ${ARGN})
-    get_filename_component(path ${src} ABSOLUTE)
-    get_filename_component(dir ${path} DIRECTORY)
-    file(READ ${path} body)
-    string(APPEND text "${body}")
-    string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${body}")
-    foreach(inc ${includes})
-      string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" name "${inc}")
-      foreach(base ${dir} ${PROJECT_SOURCE_DIR}/tests)
-        if(EXISTS ${base}/${name})
-          file(READ ${base}/${name} header)
-          string(APPEND text "${header}")
-        endif()
-      endforeach()
-    endforeach()
-  endforeach()
-  if(text MATCHES "TELVORA_(SOURCE|BINARY)_DIR")
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
 # telvora_test(NAME [QT] SOURCES... LIBS libs... [LABELS labels...]): one GoogleTest program;
 # QT gives it a main() that makes the QApplication first.
 function(telvora_test name)
@@ -52,11 +23,8 @@ function(telvora_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  _telvora_names_build_dirs(names_dirs ${T_SOURCES})
-  if(names_dirs)
-    target_compile_definitions(${name} PRIVATE TELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                               TELVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  endif()
+  target_compile_definitions(${name} PRIVATE TELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             TELVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVORA_CONFIG=${PROJECT_BINARY_DIR}/test-home/telvora.ini"
                                           TIMEOUT 600)

@@ -1,4 +1,5 @@
 #include "design_view.h"
+#include "dialogs/ui/built_dialog.h"
 
 #include "texts.h"
 
@@ -134,9 +135,10 @@ private:
 };
 
 DesignView::DesignView(QWidget* parent) : QWidget(parent) {
-    QFontMetrics fm(QApplication::font());
-    unitX_ = fm.averageCharWidth() / 4.0;
-    unitY_ = fm.height() / 8.0;
+    // The builder's own units, so the design shows what the built dialog will.
+    const dialogs::DialogUnits units = dialogs::dialogUnits(QApplication::font());
+    unitX_ = units.x;
+    unitY_ = units.y;
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(400, 300);
     setAutoFillBackground(true);
@@ -173,11 +175,16 @@ QRect DesignView::clientRect() const {
                  toPixelsY(design_.frame.cy));
 }
 
+// As the builder places controls: both edges rounded, so the test dialog matches.
+QRect DesignView::itemPixels(const DesignItem& it) const {
+    const int left = toPixelsX(it.x), top = toPixelsY(it.y);
+    return QRect(left, top, toPixelsX(it.x + it.cx) - left, toPixelsY(it.y + it.cy) - top);
+}
+
 QRect DesignView::itemRect(int index) const {
     const DesignItem& it = design_.items.at(std::size_t(index));
     const QPoint o = clientRect().topLeft();
-    return QRect(o.x() + toPixelsX(it.x), o.y() + toPixelsY(it.y), toPixelsX(it.cx),
-                 toPixelsY(it.cy));
+    return itemPixels(it).translated(o);
 }
 
 QRect DesignView::selectedRect() const {
@@ -232,8 +239,7 @@ void DesignView::rebuild() {
     client_->setGeometry(clientRect().translated(-frameRect().topLeft()));
     for (const DesignItem& it : design_.items) {
         QWidget* w = makeItemWidget(it, client_);
-        const QRect r = QRect(toPixelsX(it.x), toPixelsY(it.y), toPixelsX(it.cx), toPixelsY(it.cy));
-        w->setGeometry(r);
+        w->setGeometry(itemPixels(it));
         if (it.kind == K::GroupBox) w->lower(); // drawn on the frame, under the other items
         items_.push_back(w);
     }

@@ -44,6 +44,7 @@ public:
     QRect frameRect() const;
     QRect clientRect() const;
     QRect itemRect(int index) const;
+    QRect itemPixels(const dialogs::DesignItem& it) const;
     QRect selectedRect() const;
     // The widget that shows item index (for tests and screenshots).
     QWidget* itemWidget(int index) const;

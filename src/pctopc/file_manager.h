@@ -69,6 +69,7 @@ public:
     std::string localDirSelected, remoteDirSelected; // an entry of a directory list
     CopyOptions options;
     const CurrentCopy& currentCopy() const { return copy_; }
+    const LinkProgress& linkProgress() const { return link_.progress(); }
     const std::optional<FileFacts>& info() const { return info_; }
     // Names from the remote refused as local names (a path, a drive, "..").
     int refusedNames() const { return refused_; }

@@ -60,6 +60,7 @@ public:
     const std::filesystem::path& localDir() const { return localDir_; }
 
     pctopc::HostaroLink& link() { return *link_; }
+    platform::SerialPort& port() { return *port_; }
     pctopc::FileManager& manager() { return *manager_; }
     ScriptedHost& questions() { return host_; }
 

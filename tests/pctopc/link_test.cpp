@@ -86,7 +86,7 @@ TEST_F(LinkTable, PutOfTwoFullBlocksEndsWithAnEmptyLastBlock) {
               (Words{"ACK", word(PacketType::DataBlock, 0, 1024)}));
     EXPECT_EQ(ack(), Words{word(PacketType::DataBlock, 1, 1024)});
     EXPECT_EQ(ack(), Words{word(PacketType::LastBlock, 2, 0)});
-    EXPECT_FALSE(link.busy());
+    EXPECT_TRUE(link.busy()); // until the last block is acknowledged
     ack();
     EXPECT_EQ(link.phase(), HostaroLink::Phase::Done);
     EXPECT_EQ(link.result(), kOk);

@@ -24,7 +24,8 @@ struct Figures {
 
 Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<std::uint8_t>& data) {
     Figures f;
-    test::HostRig rig(test::RigOptions{name, "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r", bytesPerSecond});
+    test::HostRig rig(
+        test::RigOptions{name, "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r", bytesPerSecond});
     if (!rig.ok() || rig.logon("PLUMB") != kOk) return f;
     test::writeFile(rig.localDir() / "up.bin", data);
     test::writeFile(rig.hostDir() / "DOWN.BIN", data);
@@ -62,8 +63,10 @@ int main(int argc, char** argv) {
     const auto rate = [&](double t) { return t > 0 ? kb / t : 0.0; };
     std::printf("PC-to-PC link against tvhost, %zu KiB random, 1 KiB stop-and-wait blocks\n", kib);
     std::printf("Paced to 115,200 baud (11,520 bytes/s)\n");
-    std::printf("  put (ours -> tvhost) : %8.1f s  %6.1f %% of the line rate\n", paced.put, share(paced.put));
-    std::printf("  get (tvhost -> ours) : %8.1f s  %6.1f %% of the line rate\n", paced.get, share(paced.get));
+    std::printf("  put (ours -> tvhost) : %8.1f s  %6.1f %% of the line rate\n", paced.put,
+                share(paced.put));
+    std::printf("  get (tvhost -> ours) : %8.1f s  %6.1f %% of the line rate\n", paced.get,
+                share(paced.get));
     std::printf("Unthrottled pty\n");
     std::printf("  put (ours -> tvhost) : %8.3f s  %8.0f KB/s\n", fast.put, rate(fast.put));
     std::printf("  get (tvhost -> ours) : %8.3f s  %8.0f KB/s\n", fast.get, rate(fast.get));

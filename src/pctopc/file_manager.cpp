@@ -70,7 +70,8 @@ FileManager::LinkWait FileManager::command(PacketType type, std::vector<std::uin
 // Remote listing and navigation
 
 Task FileManager::listRemote() {
-    const int r = co_await command(PacketType::ListDirectory, textData(remotePattern.substr(0, 12)));
+    const int r =
+        co_await command(PacketType::ListDirectory, textData(remotePattern.substr(0, 12)));
     if (r != kOk) co_return r;
     remote_ = parseListing(link_.replyData());
     remoteSelected.clear();
@@ -84,7 +85,9 @@ Task FileManager::openJob() {
     co_return r;
 }
 
-bool FileManager::open() { return startJob(openJob()); }
+bool FileManager::open() {
+    return startJob(openJob());
+}
 
 Task FileManager::relistJob() {
     const int r = co_await listRemote();
@@ -92,7 +95,9 @@ Task FileManager::relistJob() {
     co_return r;
 }
 
-bool FileManager::relistRemote() { return startJob(relistJob()); }
+bool FileManager::relistRemote() {
+    return startJob(relistJob());
+}
 
 std::string FileManager::remoteChild(const std::string& entry) const {
     std::string path = remote_.directory;
@@ -135,7 +140,8 @@ void FileManager::selectLocal() {
     remoteSelected.clear();
     localSelected.clear();
     for (const auto& f : local_.files)
-        if (localExcept.empty() || !platform::wildcardMatch(localExcept, f)) localSelected.insert(f);
+        if (localExcept.empty() || !platform::wildcardMatch(localExcept, f))
+            localSelected.insert(f);
     host_.changed();
 }
 
@@ -180,8 +186,7 @@ void FileManager::refreshLocal() {
 
 bool FileManager::changeLocalDir(const std::string& entry) {
     std::error_code ec;
-    fs::path next = entry == ".." ? fs::path(localDir_).parent_path()
-                                  : fs::path(localDir_) / entry;
+    fs::path next = entry == ".." ? fs::path(localDir_).parent_path() : fs::path(localDir_) / entry;
     if (entry != ".." && !isPlainName(entry)) return false;
     if (!fs::is_directory(next, ec)) return false;
     localDir_ = fs::weakly_canonical(next, ec).string();
@@ -230,12 +235,16 @@ Task FileManager::remoteFacts(std::string name, FileFacts& out) {
 Task FileManager::infoJob(std::string name) {
     FileFacts f;
     const int r = co_await remoteFacts(name, f);
-    if (r == kOk) info_ = f;
-    else host_.show(r, name);
+    if (r == kOk)
+        info_ = f;
+    else
+        host_.show(r, name);
     co_return r;
 }
 
-bool FileManager::remoteInfo(const std::string& name) { return startJob(infoJob(name)); }
+bool FileManager::remoteInfo(const std::string& name) {
+    return startJob(infoJob(name));
+}
 
 Task FileManager::renameJob(std::string from, std::string to) {
     int r = co_await command(PacketType::RenameFile, textData(from + "," + to));
@@ -300,6 +309,8 @@ Task FileManager::deleteJob() {
     co_return r;
 }
 
-bool FileManager::deleteSelected() { return startJob(deleteJob()); }
+bool FileManager::deleteSelected() {
+    return startJob(deleteJob());
+}
 
 } // namespace telvora::pctopc

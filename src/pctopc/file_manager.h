@@ -77,7 +77,7 @@ public:
     // --- jobs (false while another runs)
     bool running() const { return job_.valid() && !job_.done(); }
     int lastResult() const { return lastResult_; }
-    bool open();          // the first remote listing
+    bool open(); // the first remote listing
     bool relistRemote();
     bool changeRemoteDir(const std::string& entry); // "..", a name
     bool changeRemoteDrive(int drive);              // 0 = A

@@ -106,7 +106,7 @@ Task FileManager::putOne(std::string name) {
     if (r != kOk && r != kRemoteFileNotFound) co_return r;
     std::uint64_t offset = 0;
     if (found && rf.date == local.date && rf.time == local.time) {
-        if (rf.size == local.size) co_return kOk; // the same file is there already
+        if (rf.size == local.size) co_return kOk;   // the same file is there already
         if (rf.size < local.size) offset = rf.size; // an interrupted copy: continue it
     }
     if (found && offset == 0) {
@@ -154,7 +154,7 @@ Task FileManager::getOne(std::string name) {
     const auto lf = localFacts(localPath(actual));
     std::uint64_t offset = 0;
     if (lf && lf->stamp.date == rf.date && lf->stamp.time == rf.time) {
-        if (lf->size == rf.size) co_return kOk; // the same file is here already
+        if (lf->size == rf.size) co_return kOk;    // the same file is here already
         if (lf->size < rf.size) offset = lf->size; // an interrupted copy: continue it
     }
     const bool copyIt = !lf || options.replace || offset > 0 || host_.ask(kReplaceQuestion, actual);
@@ -162,7 +162,8 @@ Task FileManager::getOne(std::string name) {
     r = co_await getFile(name, rf, offset);
     if (r != kOk || !options.move) co_return r;
     const auto after = localFacts(localPath(actual));
-    if (after && after->size == rf.size) r = co_await command(PacketType::DeleteFile, textData(name));
+    if (after && after->size == rf.size)
+        r = co_await command(PacketType::DeleteFile, textData(name));
     co_return r;
 }
 
@@ -210,7 +211,8 @@ Task FileManager::enterDestination(Side from, std::string name, bool& entered) {
             ++refused_;
             co_return kOk;
         }
-        const std::string local = platform::findInDirectory(localDir_, lower(name)).value_or(lower(name));
+        const std::string local =
+            platform::findInDirectory(localDir_, lower(name)).value_or(lower(name));
         if (!fs::exists(localPath(local))) {
             if (!options.createSubdirs && !host_.ask(kCreateDirQuestion, local))
                 co_return kUserCancelled;
@@ -222,7 +224,8 @@ Task FileManager::enterDestination(Side from, std::string name, bool& entered) {
     const std::string path = remoteChild(upper(name));
     int r = co_await changeRemotePath(path);
     if (r == kRemotePathNotFound) {
-        if (!options.createSubdirs && !host_.ask(kCreateDirQuestion, name)) co_return kUserCancelled;
+        if (!options.createSubdirs && !host_.ask(kCreateDirQuestion, name))
+            co_return kUserCancelled;
         r = co_await command(PacketType::MakeDirectory, textData(upper(name)));
         if (r == kOk) r = co_await changeRemotePath(path);
     }

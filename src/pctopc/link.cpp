@@ -11,7 +11,9 @@ namespace telvora::pctopc {
 namespace {
 
 constexpr int kMsPerTick = 55;
-constexpr int ticksFor(int ms) { return (ms + kMsPerTick - 1) / kMsPerTick; }
+constexpr int ticksFor(int ms) {
+    return (ms + kMsPerTick - 1) / kMsPerTick;
+}
 
 // Time one 1024-byte block needs on the line at each baud index, in milliseconds: added
 // to every wait so a whole block always fits in it.
@@ -105,7 +107,9 @@ void HostaroLink::send(std::vector<std::uint8_t> packet) {
     out_.insert(out_.end(), packet.begin(), packet.end());
 }
 
-void HostaroLink::sendControl(std::uint8_t byte) { out_.push_back(byte); }
+void HostaroLink::sendControl(std::uint8_t byte) {
+    out_.push_back(byte);
+}
 
 void HostaroLink::resend() {
     line_.discardOutput();
@@ -181,8 +185,10 @@ void HostaroLink::cancelNow() {
 }
 
 void HostaroLink::userCancelled() {
-    if (op_ == Op::Put && stage_ != Stage::PutAbort) startPutAbort();
-    else finish(kUserCancelled);
+    if (op_ == Op::Put && stage_ != Stage::PutAbort)
+        startPutAbort();
+    else
+        finish(kUserCancelled);
 }
 
 bool HostaroLink::cancelRequested() const {
@@ -270,9 +276,7 @@ void HostaroLink::acknowledged() {
         if (cancelRequested()) return userCancelled();
         expected_ = 0;
         return awaitPacket();
-    case Stage::ErrorRequest:
-        expected_ = 0;
-        return awaitPacket();
+    case Stage::ErrorRequest: expected_ = 0; return awaitPacket();
     case Stage::PutData:
         ++putBlock_;
         ++progress_.blockCount;
@@ -290,8 +294,7 @@ void HostaroLink::acknowledged() {
 }
 
 void HostaroLink::remoteCancelled() {
-    const bool putting =
-        op_ == Op::Put && (stage_ == Stage::PutData || stage_ == Stage::PutLast);
+    const bool putting = op_ == Op::Put && (stage_ == Stage::PutData || stage_ == Stage::PutLast);
     if (!putting) return finish(kRemoteCancelled);
     requestError(); // the remote stopped the put: its reason is an error report
 }
@@ -368,9 +371,7 @@ void HostaroLink::afterReply(const Packet& p) {
         if (p.type < kLogonLevel1 || p.type > kLogonLevel3) return finish(kTimedOut);
         privilege_ = p.type - kLogonRefused;
         return finish(kOk);
-    case Op::Put:
-        putBlock_ = 0;
-        return sendNextBlock();
+    case Op::Put: putBlock_ = 0; return sendNextBlock();
     case Op::Get:
         collected_.clear(); // the go-ahead's data is not part of the file
         stage_ = Stage::GetData;

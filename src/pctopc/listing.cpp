@@ -11,7 +11,8 @@ constexpr std::uint8_t kEntryEnd = 13;
 
 class Cursor {
 public:
-    explicit Cursor(std::span<const std::uint8_t> t) : t_(t.first(std::min(t.size(), kListingMax))) {}
+    explicit Cursor(std::span<const std::uint8_t> t)
+        : t_(t.first(std::min(t.size(), kListingMax))) {}
     bool atEnd() const { return at_ >= t_.size(); }
     // Bytes up to (not including) stop; the stop byte is consumed.
     std::string until(std::uint8_t stop) {

@@ -18,8 +18,10 @@ LocalListing listLocal(const std::string& dir, const std::string& pattern) {
         if (name == "." || name == "..") continue;
         struct stat st {};
         if (::stat((dir + "/" + name).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) l.subdirs.push_back(name);
-        else if (S_ISREG(st.st_mode) && platform::wildcardMatch(pattern, name)) l.files.push_back(name);
+        if (S_ISDIR(st.st_mode))
+            l.subdirs.push_back(name);
+        else if (S_ISREG(st.st_mode) && platform::wildcardMatch(pattern, name))
+            l.files.push_back(name);
     }
     ::closedir(d);
     std::sort(l.files.begin(), l.files.end());
@@ -62,7 +64,9 @@ std::optional<std::size_t> DiskSource::read(std::span<std::uint8_t> buf) {
     return got;
 }
 
-DiskSink::~DiskSink() { close(); }
+DiskSink::~DiskSink() {
+    close();
+}
 
 bool DiskSink::create(const std::string& path) {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -9,7 +9,9 @@
 using namespace telvora::pctopc;
 
 namespace {
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 } // namespace
 
 TEST(PacketCodec, CheckValueIsTheRemainderWithoutAppendedZeros) {

@@ -26,9 +26,18 @@ public:
         pctopc::PacketReader r;
         for (const std::uint8_t b : sent) {
             if (!r.inProgress()) {
-                if (b == pctopc::kAck) { w.push_back("ACK"); continue; }
-                if (b == pctopc::kNak) { w.push_back("NAK"); continue; }
-                if (b == pctopc::kCan) { w.push_back("CAN"); continue; }
+                if (b == pctopc::kAck) {
+                    w.push_back("ACK");
+                    continue;
+                }
+                if (b == pctopc::kNak) {
+                    w.push_back("NAK");
+                    continue;
+                }
+                if (b == pctopc::kCan) {
+                    w.push_back("CAN");
+                    continue;
+                }
             }
             const auto ev = r.take(b);
             if (ev == pctopc::PacketReader::Event::Complete) {

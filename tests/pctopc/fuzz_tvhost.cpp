@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace telvora::tvhost;
     static const std::filesystem::path root = [] {
-        auto p = std::filesystem::temp_directory_path() / ("fuzz_tvhost." + std::to_string(getpid()));
+        auto p =
+            std::filesystem::temp_directory_path() / ("fuzz_tvhost." + std::to_string(getpid()));
         std::filesystem::create_directories(p / "SUB");
         return p;
     }();

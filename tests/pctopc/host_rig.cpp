@@ -46,10 +46,10 @@ HostRig::HostRig(const RigOptions& o) {
     }
     platform::ChildOptions co;
     co.stdinNull = true;
-    auto started = platform::startChild({TVHOST, "--start", (base_ / "BHOSTARO.BAT").string(),
-                                         "--drive", "C=" + hostDir_.string(), "--line",
-                                         hostSide_.slavePath()},
-                                        co);
+    auto started =
+        platform::startChild({TVHOST, "--start", (base_ / "BHOSTARO.BAT").string(), "--drive",
+                              "C=" + hostDir_.string(), "--line", hostSide_.slavePath()},
+                             co);
     if (!started.ok()) {
         error_ = "tvhost did not start: " + started.reason;
         return;
@@ -66,7 +66,9 @@ HostRig::HostRig(const RigOptions& o) {
     port_ = port;
 }
 
-HostRig::~HostRig() { tvhost_.hangUp(); }
+HostRig::~HostRig() {
+    tvhost_.hangUp();
+}
 
 bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto begin = Clock::now();
@@ -77,7 +79,8 @@ bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds l
         manager_->service();
         if (done()) return true;
         pollfd p{portFd_, POLLIN, 0};
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         ::poll(&p, 1, busy ? 0 : static_cast<int>(std::max<long>(0, wait.count())));
         for (int reads = 0; reads < 4; ++reads) {
             const std::size_t n = port_->read(buf);
@@ -116,7 +119,8 @@ int HostRig::finishJob() {
 void writeFile(const fs::path& p, const std::vector<std::uint8_t>& data, std::int64_t mtime) {
     {
         std::ofstream f(p, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        f.write(reinterpret_cast<const char*>(data.data()),
+                static_cast<std::streamsize>(data.size()));
     }
     if (mtime) {
         const timespec t[2] = {{mtime, 0}, {mtime, 0}};

@@ -40,13 +40,15 @@ struct ScriptedHost : pctopc::FileManagerHost {
         asked.emplace_back(id, std::string(extra));
         return answer;
     }
-    void show(int id, std::string_view extra) override { shown.emplace_back(id, std::string(extra)); }
+    void show(int id, std::string_view extra) override {
+        shown.emplace_back(id, std::string(extra));
+    }
 };
 
 struct RigOptions {
-    std::string name;                                            // test folder name
+    std::string name;                                              // test folder name
     std::string startLine = "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r"; // as the installer writes it
-    std::uint32_t bytesPerSecond = 0;                            // 0 = unpaced
+    std::uint32_t bytesPerSecond = 0;                              // 0 = unpaced
 };
 
 class HostRig {
@@ -73,7 +75,9 @@ public:
     int command(pctopc::PacketType type, std::vector<std::uint8_t> data);
     // Waits for the file manager's job to end; returns its result.
     int finishJob();
-    std::uint64_t bytesMoved(int direction) const { return relay_ ? relay_->bytesMoved(direction) : 0; }
+    std::uint64_t bytesMoved(int direction) const {
+        return relay_ ? relay_->bytesMoved(direction) : 0;
+    }
 
 private:
     std::string error_;

@@ -16,7 +16,9 @@ namespace {
 struct Recorder : FileManagerHost {
     std::vector<std::pair<int, std::string>> shown;
     bool ask(int, std::string_view) override { return true; }
-    void show(int id, std::string_view extra) override { shown.emplace_back(id, std::string(extra)); }
+    void show(int id, std::string_view extra) override {
+        shown.emplace_back(id, std::string(extra));
+    }
 };
 
 // Answers every command with ACK and a reply of its own type; listings are the crafted one.

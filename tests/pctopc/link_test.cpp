@@ -94,7 +94,8 @@ TEST_F(LinkTable, PutOfTwoFullBlocksEndsWithAnEmptyLastBlock) {
     // The blocks carried the file.
     std::vector<std::uint8_t> carried;
     for (const auto& p : line.packets)
-        if (p.type == 17 || p.type == 7) carried.insert(carried.end(), p.data.begin(), p.data.end());
+        if (p.type == 17 || p.type == 7)
+            carried.insert(carried.end(), p.data.begin(), p.data.end());
     EXPECT_EQ(carried, src.data);
 }
 
@@ -127,7 +128,8 @@ TEST_F(LinkTable, BadCheckIsAskedAgainAfterTheLineGoesQuietAndTheResendIsTaken) 
     link.command(PacketType::CurrentDirectory, textData(""));
     started();
     ack();
-    auto damaged = encodePacket(PacketType::CurrentDirectory, 0, std::vector<std::uint8_t>{'C', ':'});
+    auto damaged =
+        encodePacket(PacketType::CurrentDirectory, 0, std::vector<std::uint8_t>{'C', ':'});
     damaged[9] ^= 1;
     EXPECT_EQ(remote(damaged), Words{});
     EXPECT_EQ(link.phase(), HostaroLink::Phase::Silence);
@@ -158,7 +160,8 @@ TEST_F(LinkTable, ErrorPendingThenAnEmptyReportReadsAsUnknown) {
     link.command(PacketType::DeleteFile, textData("X"));
     started();
     ack();
-    EXPECT_EQ(remotePacket(PacketType::ErrorPending, 0), (Words{"ACK", word(PacketType::ErrorReport, 0, 0)}));
+    EXPECT_EQ(remotePacket(PacketType::ErrorPending, 0),
+              (Words{"ACK", word(PacketType::ErrorReport, 0, 0)}));
     ack();
     remotePacket(PacketType::ErrorReport, 0);
     EXPECT_EQ(link.result(), 1600);

@@ -37,7 +37,8 @@ protected:
 } // namespace
 
 TEST_F(Session, ListsTheRemoteDirectory) {
-    rig = std::make_unique<test::HostRig>(test::RigOptions{"list", "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r", 0});
+    rig = std::make_unique<test::HostRig>(
+        test::RigOptions{"list", "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r", 0});
     fs::create_directories(rig->hostDir() / "Sub");
     test::writeFile(rig->hostDir() / "Readme.txt", {'h', 'i'});
     test::writeFile(rig->hostDir() / "not a dos name.txt", {'x'});
@@ -156,7 +157,8 @@ TEST_F(Session, PrivilegeTwoIsRefusedAReplaceAndTheCopyGoesOn) {
     fm().copy(Side::Local);
     ASSERT_EQ(rig->finishJob(), kOk);
     ASSERT_EQ(rig->questions().shown.size(), 1u);
-    EXPECT_EQ(rig->questions().shown[0], (std::pair<int, std::string>{kNoReplacePrivilege, "x.txt"}));
+    EXPECT_EQ(rig->questions().shown[0],
+              (std::pair<int, std::string>{kNoReplacePrivilege, "x.txt"}));
     EXPECT_EQ(test::readFile(host("X.TXT")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(test::readFile(host("Y.TXT")), (std::vector<std::uint8_t>{'y'}));
     // The host refuses it too, whatever a client believes.

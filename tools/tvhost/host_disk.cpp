@@ -82,8 +82,10 @@ Resolved HostDisk::resolve(const DosPath& cwd, std::string_view typed) const {
     // Split at either separator; empty components (doubled separators) are skipped.
     std::vector<std::string> names(1);
     for (const char c : typed) {
-        if (c == '\\' || c == '/') names.emplace_back();
-        else names.back().push_back(c);
+        if (c == '\\' || c == '/')
+            names.emplace_back();
+        else
+            names.back().push_back(c);
     }
     bool exists = true;
     for (std::size_t i = 0; i < names.size(); ++i) {

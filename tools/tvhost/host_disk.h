@@ -14,7 +14,7 @@
 namespace telvora::tvhost {
 
 struct DosPath {
-    int drive = 2; // 0 = A
+    int drive = 2;                  // 0 = A
     std::vector<std::string> parts; // names as they are on the disk
     bool operator==(const DosPath&) const = default;
 };

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <cerrno>
 
 namespace telvora::tvhost {
 
@@ -64,9 +64,13 @@ HostSession::HostSession(const HostDisk& disk, HostSettings settings, DosPath ho
     timeoutTicks_ = static_cast<int>((5000 + packetMs) / 55 + 1);
 }
 
-HostSession::~HostSession() { closeFile(true); }
+HostSession::~HostSession() {
+    closeFile(true);
+}
 
-std::vector<std::uint8_t> HostSession::takeOutput() { return std::exchange(out_, {}); }
+std::vector<std::uint8_t> HostSession::takeOutput() {
+    return std::exchange(out_, {});
+}
 
 // ---------------------------------------------------------------------------------------
 // Line input and time
@@ -154,8 +158,7 @@ void HostSession::reply(std::uint8_t type, std::vector<std::uint8_t> data) {
     do {
         const std::size_t n = std::min(data.size() - at, wire::kMaxData);
         const bool last = at + n >= data.size();
-        replies_.push_back(frameBytes(last ? type : wire::kData, block_++,
-                                      {data.data() + at, n}));
+        replies_.push_back(frameBytes(last ? type : wire::kData, block_++, {data.data() + at, n}));
         at += n;
     } while (at < data.size());
     state_ = State::Replying;
@@ -307,15 +310,19 @@ void HostSession::logon(const std::string& typed) {
     const std::string pw = upper(typed);
     const auto& s = settings_;
     int level = 0;
-    if (s.superPassword.empty() || pw == s.superPassword) level = 3;
-    else if (s.restrictedPassword.empty() || pw == s.restrictedPassword) level = 2;
+    if (s.superPassword.empty() || pw == s.superPassword)
+        level = 3;
+    else if (s.restrictedPassword.empty() || pw == s.restrictedPassword)
+        level = 2;
     restricted_.reset();
     cwd_ = home_;
     if (level == 2 && !s.restrictedDirectory.empty()) {
         // Held in the restricted directory; one that cannot be found admits nobody.
         const Resolved r = disk_.resolve(home_, s.restrictedDirectory);
-        if (r.error || !r.exists || !fs::is_directory(r.real)) level = 0;
-        else restricted_ = r.path, cwd_ = r.path, level = 1;
+        if (r.error || !r.exists || !fs::is_directory(r.real))
+            level = 0;
+        else
+            restricted_ = r.path, cwd_ = r.path, level = 1;
     }
     level_ = level;
     reply(static_cast<std::uint8_t>(50 + level));
@@ -337,9 +344,9 @@ Resolved HostSession::name(const std::string& typed) const {
             return r;
         }
         r = disk_.resolve(*restricted_, typed);
-        if (!r.error && (r.path.parts.empty() ||
-                         std::vector(r.path.parts.begin(), r.path.parts.end() - 1) !=
-                             restricted_->parts))
+        if (!r.error &&
+            (r.path.parts.empty() ||
+             std::vector(r.path.parts.begin(), r.path.parts.end() - 1) != restricted_->parts))
             r.error = kAccessDenied;
         return r;
     }
@@ -354,8 +361,8 @@ Resolved HostSession::name(const std::string& typed) const {
 void HostSession::changeDirectory(const Frame& f) {
     if (level_ < 2) return fail(kAccessDenied);
     const auto& d = f.data;
-    const bool driveByte = !d.empty() && (d[0] < 26 || (d[0] >= 32 && d[0] < 58)) &&
-                           (d.size() == 1 || d[1] == 0);
+    const bool driveByte =
+        !d.empty() && (d[0] < 26 || (d[0] >= 32 && d[0] < 58)) && (d.size() == 1 || d[1] == 0);
     if (driveByte) {
         const int drive = d[0] >= 32 ? d[0] - 32 : d[0];
         if (!disk_.mapped(drive)) return fail(kInvalidDrive);
@@ -376,8 +383,10 @@ void HostSession::list(const std::string& pattern) {
         const std::string n = e.path().filename().string();
         if (!platform::isValid83(n)) continue; // not reachable by a DOS name
         std::error_code ec2;
-        if (e.is_directory(ec2)) dirs.push_back(upper(n));
-        else if (e.is_regular_file(ec2) && platform::wildcardMatch(pattern.empty() ? "*.*" : pattern, n))
+        if (e.is_directory(ec2))
+            dirs.push_back(upper(n));
+        else if (e.is_regular_file(ec2) &&
+                 platform::wildcardMatch(pattern.empty() ? "*.*" : pattern, n))
             files.push_back(upper(n));
     }
     std::sort(dirs.begin(), dirs.end());

@@ -34,10 +34,10 @@ public:
 
 private:
     enum class State : std::uint8_t {
-        Idle,       // waiting for a command
-        Replying,   // a reply packet is out; waiting for its ACK
-        Receiving,  // data blocks of a put are coming in
-        Sending,    // data blocks of a get are going out
+        Idle,      // waiting for a command
+        Replying,  // a reply packet is out; waiting for its ACK
+        Receiving, // data blocks of a put are coming in
+        Sending,   // data blocks of a get are going out
     };
     enum class After : std::uint8_t { Nothing, Receive, Send };
 

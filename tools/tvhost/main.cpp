@@ -19,7 +19,9 @@ using namespace telvora::tvhost;
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
+void onSignal(int) {
+    gStop = 1;
+}
 
 int serve(platform::SerialPort& port, HostSession& session) {
     using Clock = std::chrono::steady_clock;
@@ -32,7 +34,8 @@ int serve(platform::SerialPort& port, HostSession& session) {
             const std::size_t n = port.write(pending);
             pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(n));
         }
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         pollfd p{port.fd(), static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
         ::poll(&p, 1, static_cast<int>(std::max<long>(0, wait.count())));
         if (p.revents & POLLHUP) { // nobody at the other end yet: keep listening

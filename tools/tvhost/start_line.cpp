@@ -12,8 +12,10 @@ namespace {
 std::vector<std::string> split(std::string_view s) {
     std::vector<std::string> v(1);
     for (const char c : s) {
-        if (c == ',') v.emplace_back();
-        else v.back().push_back(c);
+        if (c == ',')
+            v.emplace_back();
+        else
+            v.back().push_back(c);
     }
     return v;
 }
@@ -41,9 +43,15 @@ std::optional<HostSettings> parseStartLine(std::string_view line) {
         return std::nullopt;
     const auto f = split(line.substr(kWord.size()));
     if (f.size() < 2) return std::nullopt;
-    static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 8> kRates{{
-        {"1200", 1200}, {"2400", 2400}, {"4800", 4800}, {"9600", 9600},
-        {"19.2K", 19200}, {"38.4K", 38400}, {"57.6K", 57600}, {"115K", 115200}}};
+    static constexpr std::array<std::pair<std::string_view, std::uint32_t>, 8> kRates{
+        {{"1200", 1200},
+         {"2400", 2400},
+         {"4800", 4800},
+         {"9600", 9600},
+         {"19.2K", 19200},
+         {"38.4K", 38400},
+         {"57.6K", 57600},
+         {"115K", 115200}}};
     HostSettings s;
     s.port = f[0];
     bool rateOk = false;

@@ -13,10 +13,10 @@
 namespace telvora::tvhost {
 
 struct HostSettings {
-    std::string port;           // "COM1" .. "COM4a"
+    std::string port; // "COM1" .. "COM4a"
     std::uint32_t baud = 2400;
-    std::string superPassword;      // empty: any logon is a super user
-    std::string restrictedPassword; // empty: any other logon is a restricted user
+    std::string superPassword;       // empty: any logon is a super user
+    std::string restrictedPassword;  // empty: any other logon is a restricted user
     std::string restrictedDirectory; // DOS path; empty: restricted users go anywhere
     std::string answerCommand;       // modem answer command in "^X" notation; empty: none
 };

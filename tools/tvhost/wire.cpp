@@ -18,10 +18,9 @@ std::uint16_t remainder1021(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> frameBytes(std::uint8_t type, std::uint16_t block,
                                      std::span<const std::uint8_t> data) {
     const std::size_t n = data.size() < wire::kMaxData ? data.size() : wire::kMaxData;
-    std::vector<std::uint8_t> body{static_cast<std::uint8_t>(n & 0xff),
-                                   static_cast<std::uint8_t>(n >> 8),
-                                   static_cast<std::uint8_t>(block & 0xff),
-                                   static_cast<std::uint8_t>(block >> 8), type};
+    std::vector<std::uint8_t> body{
+        static_cast<std::uint8_t>(n & 0xff), static_cast<std::uint8_t>(n >> 8),
+        static_cast<std::uint8_t>(block & 0xff), static_cast<std::uint8_t>(block >> 8), type};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     const std::uint16_t c = remainder1021(body);
     std::vector<std::uint8_t> out{wire::STX, static_cast<std::uint8_t>(c & 0xff),

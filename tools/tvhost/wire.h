@@ -18,8 +18,7 @@ inline constexpr std::size_t kMaxData = 1024;
 // Packet types.
 inline constexpr std::uint8_t kPut = 5, kGet = 6, kLast = 7, kAbort = 8, kChdir = 9, kList = 10,
                               kMkdir = 11, kDelete = 12, kRmdir = 13, kData = 17, kError = 18,
-                              kRename = 19, kInfo = 20, kCwd = 21, kLogon = 22,
-                              kErrorPending = 69;
+                              kRename = 19, kInfo = 20, kCwd = 21, kLogon = 22, kErrorPending = 69;
 } // namespace wire
 
 std::uint16_t remainder1021(std::span<const std::uint8_t> bytes);

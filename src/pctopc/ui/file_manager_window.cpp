@@ -21,14 +21,25 @@ namespace telvora::pctopc::ui {
 
 namespace {
 
-QString lowerText(const std::string& s) { return QString::fromStdString(s).toLower(); }
+QString lowerText(const std::string& s) {
+    return QString::fromStdString(s).toLower();
+}
 
 QString messageText(int id, std::string_view extra) {
     const std::string t = id >= 1578 && id < 1710 ? resultText(id) : shell::str(id);
     return QString::fromStdString(shell::lineBreaks(t + std::string(extra)));
 }
 
-QPushButton* button(const QString& text, QWidget* parent) { return new QPushButton(text, parent); }
+QPushButton* button(const QString& text, QWidget* parent) {
+    return new QPushButton(text, parent);
+}
+
+// A label whose "&" letter moves the focus to the field beside it.
+QLabel* labelFor(const QString& text, QWidget* field) {
+    auto* l = new QLabel(text, field->parentWidget());
+    l->setBuddy(field);
+    return l;
+}
 
 QSet<QString> selectedTexts(QListWidget* w) {
     QSet<QString> s;
@@ -71,9 +82,9 @@ QWidget* FileManagerWindow::buildRemotePane() {
     g->addWidget(remoteDir_, 0, 0, 1, 2);
     g->addWidget(remoteFiles_, 1, 0);
     g->addWidget(remoteDirs_, 1, 1);
-    g->addWidget(new QLabel("S&how:", box), 2, 0);
+    g->addWidget(labelFor("S&how:", remotePattern_), 2, 0);
     g->addWidget(remotePattern_, 2, 1);
-    g->addWidget(new QLabel("&Except:", box), 3, 0);
+    g->addWidget(labelFor("&Except:", remoteExcept_), 3, 0);
     g->addWidget(remoteExcept_, 3, 1);
     g->addWidget(select, 4, 0, 1, 2);
     connect(remoteFiles_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -113,9 +124,9 @@ QWidget* FileManagerWindow::buildLocalPane() {
     g->addWidget(localDir_, 0, 0, 1, 2);
     g->addWidget(localFiles_, 1, 0);
     g->addWidget(localDirs_, 1, 1);
-    g->addWidget(new QLabel("Sho&w:", box), 2, 0);
+    g->addWidget(labelFor("Sho&w:", localPattern_), 2, 0);
     g->addWidget(localPattern_, 2, 1);
-    g->addWidget(new QLabel("Excep&t:", box), 3, 0);
+    g->addWidget(labelFor("Excep&t:", localExcept_), 3, 0);
     g->addWidget(localExcept_, 3, 1);
     g->addWidget(select, 4, 0, 1, 2);
     connect(localFiles_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -172,7 +183,8 @@ QWidget* FileManagerWindow::buildButtons() {
     connect(del, &QPushButton::clicked, this, [this] { model_->deleteSelected(); });
     connect(rename, &QPushButton::clicked, this, [this] {
         panelSide_ = model_->localSelected.empty() ? Side::Remote : Side::Local;
-        const auto& sel = panelSide_ == Side::Local ? model_->localSelected : model_->remoteSelected;
+        const auto& sel =
+            panelSide_ == Side::Local ? model_->localSelected : model_->remoteSelected;
         renameFrom_->setText(sel.empty() ? QString() : lowerText(*sel.begin()));
         showPage(RenamePanel);
     });
@@ -294,7 +306,9 @@ QWidget* FileManagerWindow::buildProgress() {
 // ---------------------------------------------------------------------------------------
 // Showing the model
 
-void FileManagerWindow::showPage(Page p) { middle_->setCurrentIndex(p); }
+void FileManagerWindow::showPage(Page p) {
+    middle_->setCurrentIndex(p);
+}
 
 void FileManagerWindow::refresh() {
     refreshing_ = true;
@@ -335,6 +349,7 @@ void FileManagerWindow::refresh() {
 }
 
 void FileManagerWindow::changed() {
+    if (!model_ || !middle_) return; // the model reports while the window is being built
     const CurrentCopy& c = model_->currentCopy();
     if (model_->running() && c.active) {
         showPage(ProgressPanel);
@@ -367,10 +382,13 @@ void FileManagerWindow::takeSelections() {
     for (const auto& s : ls)
         model_->localSelected.insert(s.toStdString());
     const auto rd = remoteDirs_->selectedItems(), ld = localDirs_->selectedItems();
-    model_->remoteDirSelected = rd.isEmpty() ? "" : rd[0]->data(Qt::UserRole).toString().toStdString();
-    model_->localDirSelected = ld.isEmpty() ? "" : ld[0]->data(Qt::UserRole).toString().toStdString();
+    model_->remoteDirSelected =
+        rd.isEmpty() ? "" : rd[0]->data(Qt::UserRole).toString().toStdString();
+    model_->localDirSelected =
+        ld.isEmpty() ? "" : ld[0]->data(Qt::UserRole).toString().toStdString();
     if (middle_->currentIndex() == RenamePanel || middle_->currentIndex() == InfoPanel) {
-        const auto& sel = panelSide_ == Side::Local ? model_->localSelected : model_->remoteSelected;
+        const auto& sel =
+            panelSide_ == Side::Local ? model_->localSelected : model_->remoteSelected;
         if (!sel.empty()) {
             renameFrom_->setText(lowerText(*sel.begin()));
             if (middle_->currentIndex() == InfoPanel) onInfo();
@@ -382,8 +400,10 @@ void FileManagerWindow::onRemoteDirActivated() {
     auto* item = remoteDirs_->currentItem();
     if (!item || model_->running()) return;
     const QVariant drive = item->data(Qt::UserRole + 1);
-    if (drive.isValid()) model_->changeRemoteDrive(drive.toInt());
-    else model_->changeRemoteDir(item->data(Qt::UserRole).toString().toStdString());
+    if (drive.isValid())
+        model_->changeRemoteDrive(drive.toInt());
+    else
+        model_->changeRemoteDir(item->data(Qt::UserRole).toString().toStdString());
 }
 
 void FileManagerWindow::onLocalDirActivated() {
@@ -397,12 +417,15 @@ void FileManagerWindow::onCopy(Side from) {
 }
 
 void FileManagerWindow::onRename() {
-    const std::string from = renameFrom_->text().toStdString(), to = renameTo_->text().toStdString();
+    const std::string from = renameFrom_->text().toStdString(),
+                      to = renameTo_->text().toStdString();
     renameTo_->clear();
     if (from.empty() || to.empty()) return;
-    if (panelSide_ == Side::Local) model_->renameLocal(from, to);
-    else model_->renameRemote(QString::fromStdString(from).toUpper().toStdString(),
-                              QString::fromStdString(to).toUpper().toStdString());
+    if (panelSide_ == Side::Local)
+        model_->renameLocal(from, to);
+    else
+        model_->renameRemote(QString::fromStdString(from).toUpper().toStdString(),
+                             QString::fromStdString(to).toUpper().toStdString());
     renameFrom_->clear();
 }
 

@@ -26,7 +26,11 @@ Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<st
     Figures f;
     test::HostRig rig(
         test::RigOptions{name, "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r", bytesPerSecond});
-    if (!rig.ok() || rig.logon("PLUMB") != kOk) return f;
+    if (!rig.ok()) return f;
+    if (const int r = rig.logon("PLUMB"); r != kOk) {
+        std::printf("%s: logon failed with %d\n", name, r);
+        return f;
+    }
     test::writeFile(rig.localDir() / "up.bin", data);
     test::writeFile(rig.hostDir() / "DOWN.BIN", data);
 
@@ -36,6 +40,7 @@ Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<st
     auto t0 = Clock::now();
     rig.link().putFile(textData("UP.BIN", extra), source);
     rig.runUntil([&] { return !rig.link().busy(); }, std::chrono::seconds(600));
+    if (rig.link().result() != kOk) std::printf("%s: put ended with %d\n", name, rig.link().result());
     if (rig.link().result() == kOk && test::readFile(rig.hostDir() / "UP.BIN") == data)
         f.put = std::chrono::duration<double>(Clock::now() - t0).count();
 
@@ -45,6 +50,7 @@ Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<st
     rig.link().getFile(textData("DOWN.BIN", std::vector<std::uint8_t>(4, 0)), sink);
     rig.runUntil([&] { return !rig.link().busy(); }, std::chrono::seconds(600));
     sink.close();
+    if (rig.link().result() != kOk) std::printf("%s: get ended with %d\n", name, rig.link().result());
     if (rig.link().result() == kOk && test::readFile(rig.localDir() / "down.bin") == data)
         f.get = std::chrono::duration<double>(Clock::now() - t0).count();
     return f;

@@ -40,7 +40,11 @@ Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<st
     auto t0 = Clock::now();
     rig.link().putFile(textData("UP.BIN", extra), source);
     rig.runUntil([&] { return !rig.link().busy(); }, std::chrono::seconds(600));
-    if (rig.link().result() != kOk) std::printf("%s: put ended with %d\n", name, rig.link().result());
+    if (rig.link().result() != kOk)
+        std::printf("%s: put ended with %d after %llu bytes, %u errors\n", name,
+                    rig.link().result(),
+                    static_cast<unsigned long long>(rig.link().progress().bytesDone),
+                    rig.link().progress().errorCount);
     if (rig.link().result() == kOk && test::readFile(rig.hostDir() / "UP.BIN") == data)
         f.put = std::chrono::duration<double>(Clock::now() - t0).count();
 
@@ -50,7 +54,11 @@ Figures run(const char* name, std::uint32_t bytesPerSecond, const std::vector<st
     rig.link().getFile(textData("DOWN.BIN", std::vector<std::uint8_t>(4, 0)), sink);
     rig.runUntil([&] { return !rig.link().busy(); }, std::chrono::seconds(600));
     sink.close();
-    if (rig.link().result() != kOk) std::printf("%s: get ended with %d\n", name, rig.link().result());
+    if (rig.link().result() != kOk)
+        std::printf("%s: get ended with %d after %llu bytes, %u errors\n", name,
+                    rig.link().result(),
+                    static_cast<unsigned long long>(rig.link().progress().bytesDone),
+                    rig.link().progress().errorCount);
     if (rig.link().result() == kOk && test::readFile(rig.localDir() / "down.bin") == data)
         f.get = std::chrono::duration<double>(Clock::now() - t0).count();
     return f;

@@ -48,6 +48,7 @@ std::vector<std::uint8_t> offsetBytes(std::uint64_t offset) {
 } // namespace
 
 bool FileManager::copy(Side from) {
+    if (privilege() < 3) options = {}; // the copy options are the super user's
     if (selectedOn(from).empty() && !options.includeSubdirs) return false;
     return startJob(copyJob(from));
 }

@@ -54,7 +54,7 @@ TEST(FileManagerWindow, CopiesOverTheLineAndCancelsAtOnce) {
     driver.attach(&window.model(), [&] { window.updateProgress(); });
     window.resize(860, 420);
     window.show();
-    window.model().open();
+    window.start();
     ASSERT_TRUE(waitFor([&] { return !window.model().running(); }));
 
     auto lists = window.findChildren<QListWidget*>();

@@ -60,6 +60,13 @@ TEST(HostileListing, RemoteNamesNeverBecomePathsHere) {
     Recorder host;
     FileManager fm(link, host, (base / "local").string());
     std::vector<int> types;
+    link.logon("X"); // as the super user: the copy options apply
+    link.pump();
+    link.feed(std::vector<std::uint8_t>{kAck});
+    link.feed(encodePacket(53, 0, {}));
+    ASSERT_EQ(link.privilege(), 3);
+    link.pump();
+    line.takeWords();
     fm.open();
     answerUntilIdle(line, link, fm, text, types);
     ASSERT_EQ(fm.remote().files.size(), 5u);

@@ -194,7 +194,9 @@ void HostSession::nextReply() {
 }
 
 void HostSession::toIdle() {
-    closeFile(true);
+    // A put stopped before its first byte leaves no empty file behind.
+    const bool emptyNew = file_ && fileIsNew_ && std::ftell(file_) == 0;
+    closeFile(!emptyNew);
     replies_.clear();
     after_ = After::Nothing;
     state_ = State::Idle;
@@ -512,6 +514,7 @@ void HostSession::getFile(const Frame& f) {
     file_ = std::fopen(r.real.c_str(), "rb");
     if (!file_ || std::fseek(file_, offset, SEEK_SET) != 0) return fail(kAccessDenied);
     filePath_ = r.real.string();
+    fileIsNew_ = false;
     std::vector<std::uint8_t> d;
     putLe(d, static_cast<std::uint32_t>(st.st_size), 4);
     after_ = After::Send;

@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace telvora::pctopc::ui {
 
 namespace {
@@ -348,8 +350,19 @@ void FileManagerWindow::refresh() {
     refreshing_ = false;
 }
 
+void FileManagerWindow::start() {
+    opening_ = model_->open();
+}
+
 void FileManagerWindow::changed() {
     if (!model_ || !middle_) return; // the model reports while the window is being built
+    if (!model_->running()) {
+        const bool firstListFailed = std::exchange(opening_, false) && model_->lastResult() != kOk;
+        if (firstListFailed || model_->lastResult() == kCarrierLost) {
+            reject();
+            return;
+        }
+    }
     const CurrentCopy& c = model_->currentCopy();
     if (model_->running() && c.active) {
         showPage(ProgressPanel);

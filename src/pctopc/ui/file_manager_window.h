@@ -33,6 +33,9 @@ public:
     void show(int messageId, std::string_view extra) override;
     void changed() override;
     using QDialog::show;
+    // Lists the remote side for the first time; the window closes when that fails (the
+    // model has shown why) or whenever the carrier is lost.
+    void start();
     // Shows the running copy's counters (called as the line moves).
     void updateProgress();
 
@@ -59,6 +62,7 @@ private:
 
     std::unique_ptr<FileManager> model_;
     bool refreshing_ = false;
+    bool opening_ = false;
     Side panelSide_ = Side::Local;
     QLabel *remoteDir_ = nullptr, *localDir_ = nullptr;
     QListWidget *remoteDirs_ = nullptr, *remoteFiles_ = nullptr;

@@ -1,5 +1,7 @@
 #include "host_rig.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,20 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+// PCTOPC_TRACE=FILE writes both directions of the line, for looking at a failed run.
+void trace(const char* dir, const std::uint8_t* p, std::size_t n) {
+    static FILE* f =
+        std::getenv("PCTOPC_TRACE") ? std::fopen(std::getenv("PCTOPC_TRACE"), "w") : nullptr;
+    if (!f || n == 0) return;
+    static const auto t0 = Clock::now();
+    std::fprintf(f, "%s %zu %.3f:", dir, n,
+                 std::chrono::duration<double>(Clock::now() - t0).count());
+    for (std::size_t i = 0; i < n && i < 16; ++i)
+        std::fprintf(f, " %02x", p[i]);
+    std::fprintf(f, "\n");
+    std::fflush(f);
+}
+
 bool holdsOpen(pid_t pid, const std::string& path) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
@@ -22,6 +38,12 @@ bool holdsOpen(pid_t pid, const std::string& path) {
     return false;
 }
 } // namespace
+
+std::size_t PortLink::write(std::span<const std::uint8_t> d) {
+    const std::size_t n = port_.write(d);
+    trace(">>", d.data(), n);
+    return n;
+}
 
 HostRig::HostRig(const RigOptions& o) {
     base_ = fs::path(TELVORA_BINARY_DIR) / "test-tmp" / "pctopc" / o.name;
@@ -85,6 +107,7 @@ bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds l
         for (int reads = 0; reads < 4; ++reads) {
             const std::size_t n = port_->read(buf);
             if (n == 0) break;
+            trace("<<", buf.data(), n);
             link_->feed({buf.data(), n});
             link_->pump();
             manager_->service();

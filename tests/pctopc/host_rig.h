@@ -23,7 +23,7 @@ namespace telvora::test {
 class PortLink : public transfer::Link {
 public:
     explicit PortLink(platform::SerialPort& p) : port_(p) {}
-    std::size_t write(std::span<const std::uint8_t> d) override { return port_.write(d); }
+    std::size_t write(std::span<const std::uint8_t> d) override;
     std::size_t room() const override { return 4096; }
     std::size_t pending() const override { return port_.pendingOut(); }
     void discardOutput() override { port_.flushOut(); }

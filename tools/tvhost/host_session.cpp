@@ -21,7 +21,8 @@ constexpr int kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5, kInvalidD
               kRemoveCurrent = 16, kSeekError = 25, kWriteFault = 29, kCannotMakeDir = 82;
 constexpr std::size_t kListingMax = 10240;
 constexpr int kMaxResends = 5;
-constexpr int kQuietTicks = 2; // a frame that stalls this long is dropped and asked again
+constexpr int kQuietTicks = 2;    // quiet time after a damaged frame before the NAK
+constexpr int kStalledTicks = 18; // a frame that stalls this long is dropped and asked again
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -82,6 +83,7 @@ void HostSession::feed(std::span<const std::uint8_t> bytes) {
 
 void HostSession::onByte(std::uint8_t b) {
     quietTicks_ = 0;
+    if (purging_) return; // the rest of a damaged frame: dropped until the line is quiet
     if ((state_ == State::Replying || state_ == State::Sending) && !in_.midFrame() &&
         b != wire::STX) {
         onAckByte(b);
@@ -92,14 +94,20 @@ void HostSession::onByte(std::uint8_t b) {
     case FrameCollector::Got::Nothing: return;
     case FrameCollector::Got::Frame: onFrame(in_.frame); return;
     case FrameCollector::Got::Garbled:
-        // A damaged frame is asked again; stray bytes between frames are not answered.
-        if (wasMid || b == wire::STX) control(wire::NAK);
+        // A damaged frame is asked again once the line has gone quiet, so what is still on
+        // its way cannot start more frames; stray bytes between frames are not answered.
+        if (wasMid || b == wire::STX) purging_ = true;
         return;
     }
 }
 
 void HostSession::tick() {
-    if (in_.midFrame() && ++quietTicks_ >= kQuietTicks) {
+    ++quietTicks_;
+    if (purging_ && quietTicks_ >= kQuietTicks) {
+        purging_ = false;
+        control(wire::NAK);
+    }
+    if (in_.midFrame() && quietTicks_ >= kStalledTicks) { // a length that never comes
         in_.clear();
         control(wire::NAK);
     }

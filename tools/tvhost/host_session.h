@@ -88,6 +88,7 @@ private:
     std::uint16_t block_ = 0;    // next reply or data block number
     std::uint16_t expected_ = 0; // next block of a put
     int waitTicks_ = 0, retries_ = 0, quietTicks_ = 0;
+    bool purging_ = false; // a damaged frame: dropping bytes until the line is quiet
     int timeoutTicks_ = 100;
 
     std::FILE* file_ = nullptr;

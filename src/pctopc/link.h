@@ -78,6 +78,8 @@ public:
     Phase phase() const { return phase_; }
     std::string_view phaseName() const;
     bool busy() const { return phase_ != Phase::Idle && phase_ != Phase::Done; }
+    // Bytes the line has not taken yet.
+    bool outputPending() const { return outAt_ < out_.size(); }
     int result() const { return result_; }
     // After a logon: 1..3, 0 when not logged on.
     int privilege() const { return privilege_; }

@@ -7,7 +7,8 @@ std::string hostUsage() {
            "              [--line DEVICE] [--home C:\\DIR]\n"
            "Serves the mapped directories as DOS drives to PC-to-PC sessions on the line.\n"
            "Port, speed, passwords and the restricted directory come from the start line\n"
-           "file the installer (tvhostinst) writes; --line overrides its port.\n";
+           "file the installer (tvhostinst) writes; --line overrides its port\n"
+           "(\"-\": the terminal on standard input).\n";
 }
 
 HostOptionsResult parseHostOptions(const std::vector<std::string>& args) {

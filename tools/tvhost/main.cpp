@@ -9,9 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <unistd.h>
 
 using namespace telvora;
 using namespace telvora::tvhost;
@@ -55,6 +57,22 @@ int serve(platform::SerialPort& port, HostSession& session) {
     return 0;
 }
 
+platform::OpenResult openStandardInput(const platform::LineSettings& ls) {
+    platform::OpenResult r;
+    const int fd = ::dup(0);
+    if (fd < 0 || !::isatty(fd)) {
+        if (fd >= 0) ::close(fd);
+        r.error.reason = "standard input is not a terminal";
+        return r;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto port =
+        std::make_unique<platform::TermiosPort>(fd, "stdin", platform::TermiosPort::Kind::Device);
+    port->configure(ls);
+    r.port = std::move(port);
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,7 +108,8 @@ int main(int argc, char** argv) {
     const std::string device = o.line.empty() ? deviceForPort(settings->port) : o.line;
     platform::LineSettings ls;
     ls.baud = settings->baud;
-    auto opened = platform::TermiosPort::open(device, ls);
+    // "-": the terminal tvhost runs on (started by "exec:" in a session, or over ssh).
+    auto opened = device == "-" ? openStandardInput(ls) : platform::TermiosPort::open(device, ls);
     if (!opened) {
         std::fprintf(stderr, "tvhost: %s: %s\n", device.c_str(), opened.error.reason.c_str());
         return 1;

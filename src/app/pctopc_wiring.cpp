@@ -18,6 +18,7 @@ namespace {
 constexpr int kPcToPcSession = 2;
 constexpr int kConnectingToHost = 4064;
 constexpr int kConnectedToHost = 4060;
+constexpr int kLogonAttempts = 3;
 } // namespace
 
 PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window_(window) {
@@ -60,9 +61,27 @@ void PcToPcWiring::start() {
     opts.modem = !record.connectLocal;
     link_ = std::make_unique<pctopc::HostaroLink>(*line_, opts);
     loggingOn_ = true;
+    logonAttempts_ = 1;
     link_->logon(session::TextOf(record.logonPassword));
     timer_->start(55);
     afterStep();
+}
+
+// A host started by the line itself ("exec:", ssh) may not be listening yet when the
+// first logon goes out (its terminal may even echo it): an unanswered logon is tried
+// again a little later before the link gives up.
+bool PcToPcWiring::retryLogon() {
+    const int r = link_->result();
+    if ((r != pctopc::kTimedOut && r != pctopc::kNoAcknowledge) || logonAttempts_ >= kLogonAttempts)
+        return false;
+    ++logonAttempts_;
+    loggingOn_ = true;
+    QTimer::singleShot(300, this, [this] {
+        if (!link_) return;
+        link_->logon(session::TextOf(window_.program().session().record.logonPassword));
+        afterStep();
+    });
+    return true;
 }
 
 std::size_t PcToPcWiring::take(std::span<const std::uint8_t> bytes) {
@@ -84,8 +103,9 @@ bool PcToPcWiring::wantsWrite() const {
 // whether the logon has ended.
 void PcToPcWiring::afterStep() {
     link_->pump();
-    if (loggingOn_ && !link_->busy()) {
+    if (loggingOn_ && link_->phase() == pctopc::HostaroLink::Phase::Done) {
         loggingOn_ = false;
+        if (link_->result() != pctopc::kOk && retryLogon()) return;
         if (link_->result() != pctopc::kOk) {
             // A wrong password is reported without the password itself.
             const int id = link_->result() == pctopc::kPasswordIncorrect

@@ -40,6 +40,7 @@ private:
     void start();
     void afterStep();
     void loggedOn();
+    bool retryLogon();
     void end(bool closeLine);
 
     shell::MainWindow& window_;
@@ -48,6 +49,7 @@ private:
     QPointer<pctopc::ui::FileManagerWindow> manager_;
     QTimer* timer_ = nullptr;
     bool loggingOn_ = false;
+    int logonAttempts_ = 0;
 };
 
 } // namespace telvora::app

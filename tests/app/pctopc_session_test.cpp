@@ -1,9 +1,11 @@
-// End to end in the main program: a PC-to-PC session whose line is tvhost on a pty
-// ("exec:"). Start claims the line, logs on and opens the file manager over it; a copy
+// End to end in the main program: a PC-to-PC session whose line leads to tvhost on a
+// pty. Start claims the line, logs on and opens the file manager over it; a copy
 // made there arrives byte for byte; Exit ends the link and the connection.
 #include "app/program_wiring.h"
+#include "line_relay.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
+#include "platform/pty_pair.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -20,6 +22,15 @@ namespace fs = std::filesystem;
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code ec2;
+        if (fs::read_symlink(e.path(), ec2) == path) return true;
+    }
+    return false;
 }
 
 bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
@@ -44,9 +55,20 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     shell::ProgramSettings settings;
     settings.tfsDir = dir.string();
     settings.downloadDir = (dir / "down").string();
-    settings.ports[0] = std::string("exec:") + TVHOST + " --start " +
-                        (dir / "BHOSTARO.BAT").string() + " --drive C=" + (dir / "host").string() +
-                        " --line -";
+    // tvhost on one pty, the program on the slave of another, a relay between the masters:
+    // both ends are raw from the start, as on a null-modem cable.
+    platform::PtyPair hostSide, ourSide;
+    ASSERT_TRUE(hostSide.ok() && ourSide.ok());
+    test::LineRelay relay(hostSide.master().fd(), ourSide.master().fd(), {});
+    platform::ChildOptions co;
+    co.stdinNull = true;
+    auto tvhost =
+        platform::startChild({TVHOST, "--start", (dir / "BHOSTARO.BAT").string(), "--drive",
+                              "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
+                             co);
+    ASSERT_TRUE(tvhost.ok());
+    ASSERT_TRUE(waitFor([&] { return holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
+    settings.ports[0] = ourSide.slavePath();
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
     app::ProgramWiring wiring(window);
     session::CurrentSession c;

@@ -54,12 +54,14 @@ QSet<QString> selectedTexts(QListWidget* w) {
 
 FileManagerWindow::FileManagerWindow(HostaroLink& link, const std::string& localDir,
                                      QWidget* parent)
-    : QDialog(parent), model_(std::make_unique<FileManager>(link, *this, localDir)) {
+    : QDialog(parent) {
     setWindowTitle("Pc to Pc Transfer");
     auto* row = new QHBoxLayout(this);
     row->addWidget(buildRemotePane(), 3);
     row->addWidget(buildMiddle(), 2);
     row->addWidget(buildLocalPane(), 3);
+    // Made last: the model reports changes from its constructor on, to a finished window.
+    model_ = std::make_unique<FileManager>(link, *this, localDir);
     showPage(Buttons);
     refresh();
 }

@@ -60,7 +60,7 @@ private:
     void onInfo();
     void showInfo();
 
-    std::unique_ptr<FileManager> model_;
+    std::unique_ptr<FileManager> model_; // null until the widgets are built
     bool refreshing_ = false;
     bool opening_ = false;
     Side panelSide_ = Side::Local;

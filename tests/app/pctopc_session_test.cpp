@@ -2,6 +2,7 @@
 // pty. Start claims the line, logs on and opens the file manager over it; a copy
 // made there arrives byte for byte; Exit ends the link and the connection.
 #include "app/program_wiring.h"
+#include "host_rig.h"
 #include "line_relay.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
@@ -22,15 +23,6 @@ namespace fs = std::filesystem;
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-bool holdsOpen(pid_t pid, const std::string& path) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code ec2;
-        if (fs::read_symlink(e.path(), ec2) == path) return true;
-    }
-    return false;
 }
 
 bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
@@ -67,7 +59,7 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
                               "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
                              co);
     ASSERT_TRUE(tvhost.ok());
-    ASSERT_TRUE(waitFor([&] { return holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
+    ASSERT_TRUE(waitFor([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
     settings.ports[0] = ourSide.slavePath();
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
     app::ProgramWiring wiring(window);

@@ -29,14 +29,6 @@ void trace(const char* dir, const std::uint8_t* p, std::size_t n) {
     std::fflush(f);
 }
 
-bool holdsOpen(pid_t pid, const std::string& path) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        std::error_code ec2;
-        if (fs::read_symlink(e.path(), ec2) == path) return true;
-    }
-    return false;
-}
 } // namespace
 
 std::size_t PortLink::write(std::span<const std::uint8_t> d) {
@@ -137,6 +129,15 @@ int HostRig::command(pctopc::PacketType type, std::vector<std::uint8_t> data) {
 int HostRig::finishJob() {
     runUntil([&] { return !manager_->running(); }, std::chrono::seconds(120));
     return manager_->lastResult();
+}
+
+bool holdsOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        std::error_code ec2;
+        if (fs::read_symlink(e.path(), ec2) == path) return true;
+    }
+    return false;
 }
 
 void writeFile(const fs::path& p, const std::vector<std::uint8_t>& data, std::int64_t mtime) {

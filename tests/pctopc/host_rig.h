@@ -93,6 +93,9 @@ private:
     int portFd_ = -1;
 };
 
+// True once the process holds path open (a peer is ready on its end of the line).
+bool holdsOpen(pid_t pid, const std::string& path);
+
 // Writes a file with the given bytes and a modification time (seconds since 1970).
 void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& data,
                std::int64_t mtime = 0);

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
@@ -19,6 +20,7 @@ public:
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
+    PcToPcWiring& pcToPc() { return pcToPc_; }
 
 private:
     TerminalWiring terminal_;
@@ -26,6 +28,7 @@ private:
     LineWiring line_;
     MacroWiring macros_;
     TransferWiring transfers_;
+    PcToPcWiring pcToPc_;
 };
 
 } // namespace telvora::app

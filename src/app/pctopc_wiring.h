@@ -1,0 +1,55 @@
+// PC-to-PC sessions in the main window: when a session of that kind has started, the
+// link claims the received stream, logs on with the session's password, and opens the
+// file manager over the line; closing the file manager ends the link and the connection.
+// The link is fed by the program's one receive road (take), sends through a Link over
+// the program's line, and counts time on its own 55 ms timer.
+#pragma once
+#include "comm/line.h"
+#include "pctopc/ui/file_manager_window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QTimer;
+
+namespace telvora::shell {
+class MainWindow;
+}
+namespace telvora::transfer {
+class SerialLink;
+}
+
+namespace telvora::app {
+
+class PcToPcWiring : public QObject, public comm::LineOwner {
+    Q_OBJECT
+public:
+    explicit PcToPcWiring(shell::MainWindow& window);
+    ~PcToPcWiring() override;
+
+    bool running() const { return link_ != nullptr; }
+    // The open file manager, or nullptr (tests drive it through its model).
+    pctopc::ui::FileManagerWindow* fileManager() const { return manager_; }
+
+    std::size_t take(std::span<const std::uint8_t> bytes) override;
+    void lineWritable() override;
+    bool wantsWrite() const override;
+
+private:
+    void start();
+    void afterStep();
+    void loggedOn();
+    bool retryLogon();
+    void end(bool closeLine);
+
+    shell::MainWindow& window_;
+    std::unique_ptr<transfer::SerialLink> line_;
+    std::unique_ptr<pctopc::HostaroLink> link_;
+    QPointer<pctopc::ui::FileManagerWindow> manager_;
+    QTimer* timer_ = nullptr;
+    bool loggingOn_ = false;
+    int logonAttempts_ = 0;
+};
+
+} // namespace telvora::app

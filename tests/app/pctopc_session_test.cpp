@@ -1,0 +1,97 @@
+// End to end in the main program: a PC-to-PC session whose line leads to tvhost on a
+// pty. Start claims the line, logs on and opens the file manager over it; a copy
+// made there arrives byte for byte; Exit ends the link and the connection.
+#include "app/program_wiring.h"
+#include "host_rig.h"
+#include "line_relay.h"
+#include "pctopc/results.h"
+#include "pctopc/ui/file_manager_window.h"
+#include "platform/pty_pair.h"
+#include "shell/ui/main_window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return cond();
+}
+
+TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
+    const fs::path dir = fs::path(TELVORA_BINARY_DIR) / "test-tmp" / "app-pctopc";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "host");
+    fs::create_directories(dir / "down");
+    std::string data(50000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + 7);
+    std::ofstream(dir / "host" / "REPORT.BIN", std::ios::binary) << data;
+    std::ofstream(dir / "BHOSTARO.BAT", std::ios::binary) << "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r";
+
+    shell::ProgramSettings settings;
+    settings.tfsDir = dir.string();
+    settings.downloadDir = (dir / "down").string();
+    // tvhost on one pty, the program on the slave of another, a relay between the masters:
+    // both ends are raw from the start, as on a null-modem cable.
+    platform::PtyPair hostSide, ourSide;
+    ASSERT_TRUE(hostSide.ok() && ourSide.ok());
+    test::LineRelay relay(hostSide.master().fd(), ourSide.master().fd(), {});
+    platform::ChildOptions co;
+    co.stdinNull = true;
+    auto tvhost =
+        platform::startChild({TVHOST, "--start", (dir / "BHOSTARO.BAT").string(), "--drive",
+                              "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
+                             co);
+    ASSERT_TRUE(tvhost.ok());
+    ASSERT_TRUE(waitFor([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
+    settings.ports[0] = ourSide.slavePath();
+    shell::MainWindow window(settings, (dir / "telvora.ini").string());
+    app::ProgramWiring wiring(window);
+    session::CurrentSession c;
+    c.record.connectLocal = 1;
+    c.record.sessionType = 2; // PC to PC
+    session::SetText(c.record.logonPassword, "plumb");
+    c.fileName = "pctopc.tsf";
+    window.program().applySession(c);
+    window.command(203);
+    ASSERT_TRUE(window.program().port());
+
+    ASSERT_TRUE(waitFor([&] { return wiring.pcToPc().fileManager() != nullptr; }));
+    auto* fm = wiring.pcToPc().fileManager();
+    EXPECT_TRUE(window.program().lineClaimed());
+    ASSERT_TRUE(
+        waitFor([&] { return !fm->model().running() && !fm->model().remote().files.empty(); }));
+    EXPECT_EQ(fm->model().privilege(), 3);
+    EXPECT_EQ(fm->model().remote().files, std::vector<std::string>{"REPORT.BIN"});
+    EXPECT_EQ(session::TextOf(window.program().session().record.logonPassword), "plumb");
+
+    fm->model().remoteSelected = {"REPORT.BIN"};
+    ASSERT_TRUE(fm->model().copy(pctopc::Side::Remote));
+    ASSERT_TRUE(waitFor([&] { return !fm->model().running(); }));
+    EXPECT_EQ(fm->model().lastResult(), pctopc::kOk);
+    EXPECT_EQ(readAll(dir / "down" / "report.bin"), data);
+
+    fm->reject(); // E&xit
+    ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
+    EXPECT_FALSE(window.program().lineClaimed());
+    EXPECT_FALSE(window.program().port()); // a local connection is closed with the link
+}
+
+} // namespace
+} // namespace telvora

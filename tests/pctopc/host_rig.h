@@ -1,0 +1,106 @@
+// tvhost on a pty for whole sessions: a host directory served as drive C, a local
+// directory for our side, the start line written as the installer writes it, and the
+// link driven the way the program drives it (feed when the line has data, pump when it
+// has room, a tick every 55 ms, the file manager resumed when the link is done).
+// Optionally the line runs through a relay paced to a line rate.
+#pragma once
+#include "line_relay.h"
+#include "pctopc/file_manager.h"
+#include "pctopc/link.h"
+#include "platform/child_process.h"
+#include "platform/pty_pair.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace telvora::test {
+
+// transfer::Link over a SerialPort.
+class PortLink : public transfer::Link {
+public:
+    explicit PortLink(platform::SerialPort& p) : port_(p) {}
+    std::size_t write(std::span<const std::uint8_t> d) override;
+    std::size_t room() const override { return 4096; }
+    std::size_t pending() const override { return port_.pendingOut(); }
+    void discardOutput() override { port_.flushOut(); }
+
+private:
+    platform::SerialPort& port_;
+};
+
+// Answers the file manager's questions from a script and records what it showed.
+struct ScriptedHost : pctopc::FileManagerHost {
+    bool answer = true;
+    std::vector<std::pair<int, std::string>> asked, shown;
+    bool ask(int id, std::string_view extra) override {
+        asked.emplace_back(id, std::string(extra));
+        return answer;
+    }
+    void show(int id, std::string_view extra) override {
+        shown.emplace_back(id, std::string(extra));
+    }
+};
+
+struct RigOptions {
+    std::string name;                                              // test folder name
+    std::string startLine = "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r"; // as the installer writes it
+    std::uint32_t bytesPerSecond = 0;                              // 0 = unpaced
+};
+
+class HostRig {
+public:
+    explicit HostRig(const RigOptions& o);
+    ~HostRig();
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::filesystem::path& hostDir() const { return hostDir_; }
+    const std::filesystem::path& localDir() const { return localDir_; }
+
+    pctopc::HostaroLink& link() { return *link_; }
+    platform::SerialPort& port() { return *port_; }
+    pctopc::FileManager& manager() { return *manager_; }
+    ScriptedHost& questions() { return host_; }
+
+    // Drives the line until done() is true (checked after each round) or the limit.
+    bool runUntil(const std::function<bool()>& done,
+                  std::chrono::seconds limit = std::chrono::seconds(60));
+    // Logs on and waits for the answer; returns the link's result.
+    int logon(const std::string& password);
+    // Starts a link command and waits for its end; returns its result.
+    int command(pctopc::PacketType type, std::vector<std::uint8_t> data);
+    // Waits for the file manager's job to end; returns its result.
+    int finishJob();
+    std::uint64_t bytesMoved(int direction) const {
+        return relay_ ? relay_->bytesMoved(direction) : 0;
+    }
+
+private:
+    std::string error_;
+    std::filesystem::path base_, hostDir_, localDir_;
+    platform::PtyPair hostSide_, ourSide_;
+    std::unique_ptr<LineRelay> relay_;
+    platform::ChildProcess tvhost_;
+    std::unique_ptr<PortLink> line_;
+    std::unique_ptr<pctopc::HostaroLink> link_;
+    ScriptedHost host_;
+    std::unique_ptr<pctopc::FileManager> manager_;
+    platform::SerialPort* port_ = nullptr;
+    int portFd_ = -1;
+};
+
+// True once the process holds path open (a peer is ready on its end of the line).
+bool holdsOpen(pid_t pid, const std::string& path);
+
+// Writes a file with the given bytes and a modification time (seconds since 1970).
+void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& data,
+               std::int64_t mtime = 0);
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p);
+std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed);
+std::int64_t mtimeOf(const std::filesystem::path& p);
+
+} // namespace telvora::test

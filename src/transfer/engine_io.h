@@ -199,6 +199,10 @@ public:
     // The activity state number of the current phase (XModem/YModem 20, 40, 50, 402;
     // ZModem 403..407; Kermit 300, 310; B+ 408..413), for the tick dispatcher.
     virtual int activityState() const = 0;
+    // True when the engine ended without a transfer to report (the B+ parameter
+    // exchange): the owner goes back to the terminal without a beep, a result code or a
+    // status message, and leaves the port as it is.
+    virtual bool endedQuietly() const { return false; }
 };
 
 } // namespace telvora::transfer

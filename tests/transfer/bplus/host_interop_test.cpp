@@ -254,7 +254,9 @@ TEST(BplusHost, EveryFaultOfTheHostIsRecovered) {
         EXPECT_EQ(r.engines[1].result, Result::Complete) << r.log;
         EXPECT_EQ(readFile(c.download ? s.down / "A.BIN" : s.host / "a.out"), data);
         EXPECT_NE(r.log.find(c.hostShows), std::string::npos) << r.log;
-        if (c.engineCounts) EXPECT_GT(r.engines[1].progress.errorCount, 0u);
+        if (c.engineCounts) {
+            EXPECT_GT(r.engines[1].progress.errorCount, 0u);
+        }
     }
 }
 

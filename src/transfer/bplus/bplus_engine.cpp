@@ -84,6 +84,7 @@ Step BplusEngine::pump() {
         fail(kAbandoned, Result::UserAborted);
     }
     bool wrote = out_.flush(link_);
+    if (deciding_) openUpload();
     if (resumeCheck_) {
         resumeStep(); // one disk chunk per call: a large old file takes many calls
         wrote |= out_.flush(link_);
@@ -111,7 +112,7 @@ void BplusEngine::tick() {
         end(failMessage_);
         return;
     }
-    if (clock_ < deadline_ || resumeCheck_) return;
+    if (clock_ < deadline_ || resumeCheck_ || deciding_) return;
     reader_.reset();
     if (waitingForAcks())
         ackError(XferStatus::TimedOut);
@@ -411,11 +412,17 @@ void BplusEngine::completeDownload() {
 void BplusEngine::startUpload(std::span<const std::uint8_t> body) {
     sendAck(state_.lastAccepted);
     hostName_ = body.size() > 3 ? textOf(body.subspan(3)) : std::string();
+    progress_.fileName = safeBaseName(hostName_);
+    openUpload();
+}
+
+// Opens the file the host asked for; while the user decides, pump asks again.
+void BplusEngine::openUpload() {
     FileInfo info;
-    if (files_.openUpload(hostName_, info) != HostFiles::Upload::Opened) {
-        progress_.fileName = safeBaseName(hostName_);
-        return fail(kNotFound, Result::NotFound);
-    }
+    const HostFiles::Upload u = files_.openUpload(hostName_, info);
+    deciding_ = u == HostFiles::Upload::Asking;
+    if (deciding_) return;
+    if (u != HostFiles::Upload::Opened) return fail(kNotFound, Result::NotFound);
     progress_.fileName = info.name;
     progress_.fileLength = info.size;
     reporter_.fileBegins(info);
@@ -527,6 +534,7 @@ void BplusEngine::fail(std::uint8_t reason, Result message, XferStatus shown) {
     resync_ = 0;
     closeFiles();
     failing_ = true;
+    deciding_ = false;
     failMessage_ = message;
     resumeCheck_ = resumeWait_ = false;
     const std::uint8_t body[] = {'F', reason};

@@ -84,6 +84,7 @@ private:
     void restartFile();
     void completeDownload();
     void startUpload(std::span<const std::uint8_t> body);
+    void openUpload();
     void hostPacketWhileSending(std::span<const std::uint8_t> body);
 
     // Output.
@@ -148,6 +149,7 @@ private:
     std::vector<std::uint8_t> chunk_;
 
     // Upload.
+    bool deciding_ = false; // the user is asked whether the host may have the file
     std::uint64_t offset_ = 0;
     bool endSent_ = false;
 };

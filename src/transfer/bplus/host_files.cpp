@@ -25,14 +25,15 @@ bool inside(const fs::path& path, const fs::path& dir) {
 }
 } // namespace
 
-std::optional<fs::path> UploadDirectory::resolve(std::string_view hostName) {
+UploadDecision::Answer UploadDirectory::resolve(std::string_view hostName) {
     std::string name(hostName);
     std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
+    if (name.empty() || name.find('\0') != std::string::npos) return {};
     const fs::path path = (dir_ / name).lexically_normal();
-    if (inside(path, dir_)) return path;
-    if (confirm_ && confirm_(path)) return path;
-    return std::nullopt;
+    if (inside(path, dir_)) return {Verdict::Allowed, path};
+    const std::optional<bool> yes = confirm_ ? confirm_(path) : false;
+    if (!yes) return {Verdict::Asking, path};
+    return {*yes ? Verdict::Allowed : Verdict::Refused, path};
 }
 
 std::optional<std::uint64_t> DiskHostFiles::openExisting(std::string_view hostName) {
@@ -55,8 +56,10 @@ std::optional<std::size_t> DiskHostFiles::readExisting(std::span<std::uint8_t> b
 
 HostFiles::Upload DiskHostFiles::openUpload(std::string_view hostName, FileInfo& info) {
     upload_.close();
-    const auto path = uploads_.resolve(hostName);
-    if (!path) return Upload::Refused;
+    const UploadDecision::Answer a = uploads_.resolve(hostName);
+    if (a.verdict == UploadDecision::Verdict::Asking) return Upload::Asking;
+    if (a.verdict == UploadDecision::Verdict::Refused) return Upload::Refused;
+    const fs::path* path = &a.path;
     std::error_code ec;
     if (!fs::is_regular_file(*path, ec) || !upload_.open(*path, DiskFile::Mode::Read))
         return Upload::NotFound;

@@ -12,22 +12,28 @@
 
 namespace telvora::transfer::bplus {
 
-// Whether this side sends the file a host asked for by T/U.
+// Whether this side sends the file a host asked for by T/U. The answer may take a while
+// (the user is asked without stopping the line): Asking means "ask again later".
 class UploadDecision {
 public:
+    enum class Verdict : std::uint8_t { Allowed, Refused, Asking };
+    struct Answer {
+        Verdict verdict = Verdict::Refused;
+        std::filesystem::path path; // what to open when Allowed, what is asked about else
+    };
     virtual ~UploadDecision() = default;
-    // The path to open for hostName, or nothing when the upload is refused.
-    virtual std::optional<std::filesystem::path> resolve(std::string_view hostName) = 0;
+    virtual Answer resolve(std::string_view hostName) = 0;
 };
 
 // Names are taken relative to the upload directory ('\' counts as '/'); a path that ends
-// inside it is allowed, anything else only when confirm(resolved path) says yes.
+// inside it is allowed, anything else only when confirm(resolved path) says yes. confirm
+// answers nothing while the user has not decided yet.
 class UploadDirectory : public UploadDecision {
 public:
-    using Confirm = std::function<bool(const std::filesystem::path&)>;
+    using Confirm = std::function<std::optional<bool>(const std::filesystem::path&)>;
     UploadDirectory(std::filesystem::path dir, Confirm confirm)
         : dir_(std::move(dir)), confirm_(std::move(confirm)) {}
-    std::optional<std::filesystem::path> resolve(std::string_view hostName) override;
+    Answer resolve(std::string_view hostName) override;
 
 private:
     std::filesystem::path dir_;
@@ -37,7 +43,7 @@ private:
 // What the engine asks of the disk besides the FileSink (downloads) it writes to.
 class HostFiles {
 public:
-    enum class Upload : std::uint8_t { Opened, NotFound, Refused };
+    enum class Upload : std::uint8_t { Opened, NotFound, Refused, Asking };
     virtual ~HostFiles() = default;
 
     // An existing file the download of hostName would continue: its length, and reads of
@@ -46,6 +52,7 @@ public:
     virtual std::optional<std::size_t> readExisting(std::span<std::uint8_t> buf) = 0;
 
     // The file to send for a T/U, described in info (name without directory, size, date).
+    // Asking: the user decides; the engine asks again on a later step.
     virtual Upload openUpload(std::string_view hostName, FileInfo& info) = 0;
     virtual std::optional<std::size_t> readUpload(std::uint64_t offset,
                                                   std::span<std::uint8_t> buf) = 0;

@@ -500,18 +500,46 @@ TEST(BplusUploadDecision, InsideTheDirectoryOrConfirmed) {
     writeFile(dir / "outside.txt", "o");
     fs::create_symlink(dir / "outside.txt", dir / "up" / "link.txt");
     std::vector<fs::path> asked;
-    bool answer = false;
+    std::optional<bool> answer; // the user has not decided yet
     UploadDirectory d(dir / "up", [&](const fs::path& p) {
         asked.push_back(p);
         return answer;
     });
-    EXPECT_EQ(d.resolve("sub\\a.txt"), dir / "up" / "sub" / "a.txt");
+    using V = UploadDecision::Verdict;
+    auto verdict = [&](std::string_view name) { return d.resolve(name).verdict; };
+    EXPECT_EQ(d.resolve("sub\\a.txt").path, dir / "up" / "sub" / "a.txt");
+    EXPECT_EQ(verdict("sub\\a.txt"), V::Allowed);
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(d.resolve("..\\outside.txt"));
-    EXPECT_FALSE(d.resolve("link.txt")); // a link out of the directory counts as outside
-    EXPECT_FALSE(d.resolve(dir.path().string() + "/outside.txt"));
-    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_EQ(verdict("..\\outside.txt"), V::Asking);
+    answer = false;
+    EXPECT_EQ(verdict("..\\outside.txt"), V::Refused);
+    EXPECT_EQ(verdict("link.txt"), V::Refused); // a link out of the directory is outside
+    EXPECT_EQ(verdict(dir.path().string() + "/outside.txt"), V::Refused);
+    EXPECT_EQ(asked.size(), 4u);
     answer = true;
-    EXPECT_EQ(d.resolve("../outside.txt"), dir / "outside.txt");
-    EXPECT_FALSE(d.resolve(""));
+    EXPECT_EQ(d.resolve("../outside.txt").path, dir / "outside.txt");
+    EXPECT_EQ(verdict("../outside.txt"), V::Allowed);
+    EXPECT_EQ(verdict(""), V::Refused);
+}
+
+TEST(BplusUploadDecision, EngineWaitsForTheUserWithoutTimingOut) {
+    Rig rig;
+    rig.negotiated();
+    rig.memoryFiles.uploads["ASK.BIN"] = randomData(100, 2);
+    rig.memoryFiles.asking.insert("ASK.BIN");
+    rig.send("TUBASK.BIN");
+    EXPECT_TRUE(rig.out().acked('1'));
+    for (std::uint32_t t = 0; t < 2 * kUploadTicks; ++t) {
+        rig.engine->tick();
+        rig.engine->pump();
+    }
+    const Out waiting = rig.out();
+    EXPECT_TRUE(waiting.events.empty());
+    EXPECT_EQ(rig.engine->progress().errorCount, 0u);
+    rig.memoryFiles.asking.clear(); // the user said yes
+    rig.engine->pump();
+    const Out o = rig.out();
+    ASSERT_EQ(o.bodies.size(), 2u);
+    EXPECT_EQ(o.bodies[0].size(), 101u);
+    EXPECT_EQ(o.bodies[1], bytesOf("TC"));
 }

@@ -14,7 +14,7 @@ namespace telvora::test {
 class MemoryHostFiles : public transfer::bplus::HostFiles {
 public:
     std::map<std::string, std::vector<std::uint8_t>> existing, uploads;
-    std::set<std::string> refused;
+    std::set<std::string> refused, asking;
     int existingReads = 0;
     bool failUploadReads = false;
 
@@ -35,6 +35,7 @@ public:
     }
     Upload openUpload(std::string_view name, transfer::FileInfo& info) override {
         if (refused.count(std::string(name))) return Upload::Refused;
+        if (asking.count(std::string(name))) return Upload::Asking;
         auto it = uploads.find(std::string(name));
         if (it == uploads.end()) return Upload::NotFound;
         upload_ = &it->second;

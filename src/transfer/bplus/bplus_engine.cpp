@@ -130,7 +130,7 @@ void BplusEngine::stop() {
 // --- reading ------------------------------------------------------------------------------
 
 bool BplusEngine::waitingForAcks() const {
-    return !outstanding_.empty() || phase_ == Phase::Resend;
+    return !outstanding_.empty() || phase_ == Phase::Resend || phase_ == Phase::Upload;
 }
 
 void BplusEngine::onEvent(Reader::Event ev) {
@@ -195,7 +195,7 @@ void BplusEngine::readError(XferStatus k) {
     xfer(k);
     ++progress_.errorCount;
     reader_.reset();
-    if (progress_.errorCount > kErrorLimit) {
+    if (progress_.errorCount > (failing_ ? kFailingErrorLimit : kErrorLimit)) {
         if (failing_)
             end(failMessage_);
         else
@@ -243,6 +243,7 @@ void BplusEngine::acknowledged(std::size_t count) {
     xfer(XferStatus::Clear);
     arm(phase_ == Phase::Upload ? kUploadTicks : kReadTicks);
     if (!outstanding_.empty()) return;
+    if (phase_ == Phase::Resend) phase_ = resendReturn_; // nothing left to send again
     if (phase_ == Phase::ParamsAck) {
         paramsAcknowledged();
     } else if (phase_ == Phase::Finish) {
@@ -251,8 +252,6 @@ void BplusEngine::acknowledged(std::size_t count) {
         resumeWait_ = false;
         progress_.bytesDone = resumeLength_;
         progress_.blockCount = static_cast<std::uint32_t>(resumeLength_ / state_.blockSize);
-    } else if (phase_ == Phase::Resend) {
-        phase_ = resendReturn_;
     }
 }
 

@@ -543,3 +543,21 @@ TEST(BplusUploadDecision, EngineWaitsForTheUserWithoutTimingOut) {
     EXPECT_EQ(o.bodies[0].size(), 101u);
     EXPECT_EQ(o.bodies[1], bytesOf("TC"));
 }
+
+TEST(BplusUpload, LastPacketsSentAgainThenComplete) {
+    Rig rig;
+    rig.negotiated();
+    rig.memoryFiles.uploads["UP.BIN"] = randomData(100, 4);
+    rig.send("TUBUP.BIN");
+    Out o = rig.out();
+    ASSERT_EQ(o.bodies.size(), 2u); // the only block and T/C
+    rig.feed({0x03});               // a stray ETX: the host lost them
+    rig.feed({0x10, '1', 0x10, '1'});
+    o = rig.out();
+    ASSERT_EQ(o.bodies.size(), 2u);
+    EXPECT_EQ(o.bodies[1], bytesOf("TC"));
+    rig.ack('3');
+    EXPECT_TRUE(rig.done());
+    EXPECT_EQ(rig.engine->result(), Result::Complete);
+    EXPECT_EQ(rig.engine->progress().errorCount, 1u);
+}

@@ -1,10 +1,6 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
-#include "app/macro_wiring.h"
-#include "app/terminal_wiring.h"
-#include "app/transfer_wiring.h"
-#include "app/wiring.h"
-#include "comm/ui/line_monitor_window.h"
+#include "app/program_wiring.h"
 #include "macro/macro_cli.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
@@ -49,16 +45,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(TELVORA_VERSION);
     const bool installed = settings.tfsDir.has_value();
     shell::MainWindow window(std::move(settings), settingsPath);
-    comm::ui::installLineMonitor(window);
     window.show();
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);
-    app::TerminalWiring terminal(window);
-    app::MacroWiring macros(window, terminal.receivePath());
-    app::TransferWiring transfers(window);
-    terminal.onZmodemStart = [&transfers] { transfers.startZmodemDownload(); };
-    macros.wireStartup(startup);
-    app::wireSessions(window, startup);
+    app::ProgramWiring wiring(window, startup);
     window.runStartup(startup);
     return application.exec();
 }

@@ -11,8 +11,6 @@
 #include "terminal/ui/screen_view.h"
 #include "terminal/ui/terminal_widget.h"
 
-#include <QSocketNotifier>
-
 namespace telvora::app {
 namespace {
 
@@ -31,15 +29,21 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 } // namespace
 
 TerminalWiring::TerminalWiring(shell::MainWindow& window)
-    : QObject(&window), window_(window), keyboard_(window.program(), terminal_) {
+    : QObject(&window), window_(window), keyboard_(window.program(), terminal_),
+      feed_(path_, [&program = window.program()] {
+          return program.activity().state == shell::state::Terminal;
+      }) {
     auto& program = window.program();
     terminal_.setReplySink(this);
+    terminal_.setEvents(this);
+    program.setTerminalOwner(&feed_);
     widget_ = new terminal::ui::TerminalWidget(terminal_);
     window.setTerminalWidget(widget_);
     auto* filter = new terminal::keys::KeyboardFilter(keyboard_, this);
     widget_->view()->installEventFilter(filter);
     filter->onResult = [this](const terminal::keys::KeyResult& r) {
         if (r.openHelp) window_.command(900);
+        widget_->noteReceived(); // a locally echoed key shows at once
     };
     connect(widget_, &terminal::ui::TerminalWidget::sendRequested, this,
             [&program](const QByteArray& b) {
@@ -48,7 +52,7 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
             });
     program.onSessionStarted = [this] { sessionStarted(); };
     program.onSessionStopped = [this] { sessionStopped(); };
-    program.onReceived = [this](std::span<const std::uint8_t> b) { received(b); };
+    program.onReceived = [this] { widget_->noteReceived(); };
     window.addTickListener([this] { widget_->tick(); });
     window.addToggleListener([this, &program](shell::Toggle t) {
         if (t == shell::Toggle::Pause) widget_->setPaused(program.toggles().on(t));
@@ -67,8 +71,16 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
     program.menus().enable(213);
 }
 
+// A host that asks faster than the line drains loses the excess answers, not memory.
+constexpr std::size_t kMaxWaitingAnswers = 4096;
+
 void TerminalWiring::reply(std::span<const std::uint8_t> bytes) {
+    if (window_.program().unsent() + bytes.size() > kMaxWaitingAnswers) return;
     window_.program().send(bytes);
+}
+
+void TerminalWiring::beep() {
+    window_.beep();
 }
 
 void TerminalWiring::sessionStarted() {
@@ -82,26 +94,16 @@ void TerminalWiring::sessionStarted() {
     if (session::Protocol(r) == kZmodemIndex) path_.addAutoStart(&zmodemStart_);
     widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
                                   program.settings().blockCursor);
-    widget_->setPort(program.port());
+    widget_->setOnline(true);
     keyboard_.loadKeyMap();
     program.menus().enable(214);
-    if (program.port() && program.port()->fd() >= 0) {
-        notifier_ = new QSocketNotifier(program.port()->fd(), QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [&program] { program.lineReady(); });
-    }
 }
 
 void TerminalWiring::sessionStopped() {
-    delete notifier_;
-    widget_->setPort(nullptr);
+    widget_->setOnline(false);
     // The disconnect released Pause and Split.
     widget_->setPaused(false);
     widget_->setSplitScreen(false);
-}
-
-void TerminalWiring::received(std::span<const std::uint8_t> bytes) {
-    path_.feed(bytes);
-    widget_->noteReceived();
 }
 
 void TerminalWiring::sendText(const std::string& bytes) {

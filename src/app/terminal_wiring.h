@@ -1,9 +1,11 @@
 // The terminal in the main window: the display window in the terminal area, the receive
-// path fed by the program's line, answers and typed keys sent through the program's
-// non-blocking sender, and the key map of the session.
+// path as the default owner of the program's received stream, answers, pastes and typed
+// keys sent through the program's one sender, the bell through the window, and the key
+// map of the session.
 #pragma once
 #include "terminal/hooks.h"
 #include "terminal/keys/session_keyboard.h"
+#include "terminal/receive_feed.h"
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
 #include "terminal/zmodem_autostart.h"
@@ -11,9 +13,6 @@
 #include <functional>
 
 #include <QObject>
-#include <QPointer>
-
-class QSocketNotifier;
 
 namespace telvora::shell {
 class MainWindow;
@@ -24,7 +23,9 @@ class TerminalWidget;
 
 namespace telvora::app {
 
-class TerminalWiring : public QObject, private terminal::ReplySink {
+class TerminalWiring : public QObject,
+                       private terminal::ReplySink,
+                       private terminal::TerminalEvents {
     Q_OBJECT
 public:
     explicit TerminalWiring(shell::MainWindow& window);
@@ -33,22 +34,23 @@ public:
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
     // A ZModem download was recognised in the received stream (the session's protocol is
-    // ZModem): the transfer side starts its receive.
+    // ZModem): the transfer side starts its receive, claiming the stream before this
+    // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
+    void beep() override;
     void sessionStarted();
     void sessionStopped();
-    void received(std::span<const std::uint8_t> bytes);
     void sendText(const std::string& bytes);
 
     shell::MainWindow& window_;
     terminal::Terminal terminal_;
     terminal::ReceivePath path_{terminal_};
     terminal::keys::SessionKeyboard keyboard_;
+    terminal::ReceiveFeed feed_;
     terminal::ui::TerminalWidget* widget_;
-    QPointer<QSocketNotifier> notifier_;
     terminal::ZmodemAutoStart zmodemStart_{[this] {
         if (onZmodemStart) onZmodemStart();
     }};

@@ -1,23 +1,18 @@
 // File transfers in the main window: Send File, Receive File and Change Protocol from the
-// File menu, the progress window, the engine run whenever the line has data or room and
-// on every tick, and the end of a transfer back in the terminal.
+// File menu and the progress window, over the program's one transfer controller (core),
+// which owns the states, toggles, line and result of every transfer.
 #pragma once
-#include <QObject>
-#include <QPointer>
-#include <memory>
+#include "transfer/transfer_controller.h"
 
-class QSocketNotifier;
+#include <QObject>
+#include <memory>
 
 namespace telvora::shell {
 class MainWindow;
 }
-namespace telvora::transfer {
-class TransferSession;
-struct TransferRequest;
-namespace ui {
+namespace telvora::transfer::ui {
 class ProgressWindow;
 }
-} // namespace telvora::transfer
 
 namespace telvora::app {
 
@@ -27,7 +22,8 @@ public:
     explicit TransferWiring(shell::MainWindow& window);
     ~TransferWiring() override;
 
-    bool running() const;
+    transfer::TransferController& controller() { return controller_; }
+    bool running() const { return controller_.running(); }
     // Starts a transfer on the open line (menu commands, auto-start, macros).
     bool start(const transfer::TransferRequest& request);
     // The terminal saw a ZModem download begin: receive it into the download directory.
@@ -37,14 +33,10 @@ private:
     void sendFile();
     void receiveFile();
     void changeProtocol();
-    void service();
-    void tick();
-    void finished();
 
     shell::MainWindow& window_;
-    std::unique_ptr<transfer::TransferSession> session_;
+    transfer::TransferController controller_;
     std::unique_ptr<transfer::ui::ProgressWindow> progress_;
-    QPointer<QSocketNotifier> readable_, writable_;
 };
 
 } // namespace telvora::app

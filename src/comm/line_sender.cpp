@@ -12,9 +12,6 @@ void LineSender::pump(platform::SerialPort& port) {
     while (head_ < pending_.size()) {
         const std::span<const std::uint8_t> rest(pending_.data() + head_, pending_.size() - head_);
         const std::size_t n = std::min(port.write(rest), rest.size());
-        if (observer_)
-            for (std::size_t i = 0; i < n; ++i)
-                observer_(rest[i]);
         head_ += n;
         if (n == 0) break;
     }

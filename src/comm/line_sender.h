@@ -6,7 +6,6 @@
 #include "platform/serial_port.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -15,10 +14,6 @@ namespace telvora::comm {
 
 class LineSender {
 public:
-    // Told of every byte that went to the line (the line monitor's sent history).
-    using Observer = std::function<void(std::uint8_t)>;
-    void setObserver(Observer o) { observer_ = std::move(o); }
-
     // Queues data behind what is waiting and writes as much as the port takes.
     void send(platform::SerialPort& port, std::span<const std::uint8_t> data);
     // Writes what is waiting, as much as the port takes.
@@ -32,7 +27,6 @@ public:
 private:
     std::vector<std::uint8_t> pending_;
     std::size_t head_ = 0; // first byte not yet written
-    Observer observer_;
 };
 
 // Expands control notation and sends the result. A break request is returned to the

@@ -12,8 +12,6 @@
 namespace telvora::shell {
 namespace {
 
-// A receive pass takes at most this much, so a flood never starves the window.
-constexpr std::size_t kReceiveBudget = 64 * 1024;
 constexpr std::uint32_t kHangUpTicks = 27;
 
 bool isProgramLine(const std::string& device) {
@@ -25,17 +23,13 @@ bool isProgramLine(const std::string& device) {
 Program::Program(Host& host, ProgramSettings settings, platform::PortOpener opener)
     : host_(host), settings_(std::move(settings)), opener_(std::move(opener)),
       dispatcher_(activity_, host_) {
-    sender_.setObserver([this](std::uint8_t b) {
-        if (onLineEvent) onLineEvent(LineEvent::Sent, b);
-    });
     auto& h = dispatcher_.hooks();
-    h.carrierPresent = [this] { return port_ && port_->modemLines().dcd; };
+    h.carrierPresent = [this] { return line_ && line_->modemLines().dcd; };
     h.carrierLost = [this] { carrierLost(); };
     h.endBreak = [this] {
-        if (port_) port_->setBreak(false);
+        if (line_) line_->setBreak(false);
     };
     h.showClock = [this](const std::string& t) { host_.showClock(t); };
-    dispatcher_.setStep(state::Terminal, [this] { terminalStep(); });
     dispatcher_.setStep(state::HangUp1, [this] { hangUpStep(); });
     menus_.provide(203);
     menus_.provide(218);
@@ -83,7 +77,7 @@ void Program::pressToggle(Toggle t) {
             f.on = startSession();
         } else {
             status(msg::Disconnecting);
-            if (port_) port_->flushOut();
+            if (line_) line_->flushOut();
             sender_.clear();
             if (activity_.connection == ConnectionKind::Modem ||
                 activity_.state == state::AwaitConnect) {
@@ -111,6 +105,7 @@ void Program::pressToggle(Toggle t) {
         if (toggleAction && toggleAction(t, !f.on)) f.on = !f.on;
         break;
     }
+    lineWantsChanged();
     host_.stateChanged();
 }
 
@@ -122,10 +117,17 @@ bool Program::openPort() {
         comm::ShowOpenError(host_, r.error, comm::PortName(idx));
         return false;
     }
-    port_ = std::move(r.port);
-    port_->flushIn();
-    port_->flushOut();
-    if (onLineEvent) onLineEvent(LineEvent::Opened, 0);
+    line_ = std::make_unique<comm::Line>(std::move(r.port));
+    line_->setTap([this](comm::LineDirection d, std::span<const std::uint8_t> bytes) {
+        if (onLineEvent)
+            onLineEvent(d == comm::LineDirection::Received ? LineEvent::Received : LineEvent::Sent,
+                        bytes);
+    });
+    // A program started on a fresh pty has nothing stale to drop: what it printed at once
+    // (a greeting, a prompt) is the start of the session.
+    if (!isProgramLine(device)) line_->flushIn();
+    line_->flushOut();
+    if (onLineEvent) onLineEvent(LineEvent::Opened, {});
     return true;
 }
 
@@ -136,7 +138,7 @@ bool Program::startSession() {
     menus_.enable(210, false);
     activity_.status = ConnectionStatus::Starting;
     auto fail = [this] {
-        port_.reset();
+        line_.reset();
         activity_.status = ConnectionStatus::Down;
         status(msg::Blank);
         menus_.setText(203, str(msg::StartSession));
@@ -160,7 +162,7 @@ bool Program::startSession() {
     activity_.state = state::Terminal;
     // A program on a pty has a carrier while it runs: watch it so that its end hangs up.
     activity_.connection =
-        isProgramLine(port_->name()) ? ConnectionKind::Modem : ConnectionKind::Local;
+        isProgramLine(line_->name()) ? ConnectionKind::Modem : ConnectionKind::Local;
     activity_.status = ConnectionStatus::OnLineLocal;
     status(msg::ConnectedLocally);
     connectionMade();
@@ -176,6 +178,7 @@ void Program::connectionMade() {
     for (int id : {204, 205, 207, 208, 216, 217})
         menus_.enable(id);
     dispatcher_.startConnectClock(std::time(nullptr));
+    lineWantsChanged();
     host_.stateChanged();
 }
 
@@ -184,9 +187,12 @@ void Program::disconnect(int messageId) {
     status(msg::Blank);
     activity_.connection = ConnectionKind::None;
     activity_.status = ConnectionStatus::Down;
-    port_.reset();
+    line_.reset();
     sender_.clear();
-    if (onLineEvent) onLineEvent(LineEvent::Closed, 0);
+    receive_.clear();
+    if (auto* claimant = receive_.claimed() ? receive_.owner() : nullptr)
+        receive_.release(claimant);
+    if (onLineEvent) onLineEvent(LineEvent::Closed, {});
     if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
     menus_.enable(201);
     menus_.setText(203, str(msg::StartSession));
@@ -219,30 +225,42 @@ void Program::hangUpStep() {
     if (activity_.stateClock >= activity_.stateDeadline) disconnect();
 }
 
-void Program::terminalStep() {
-    if (!activity_.receiveHold) lineReady();
-    if (port_) sender_.pump(*port_);
+void Program::tick() {
+    dispatcher_.tick();
+    if (line_) serviceLine();
 }
 
-void Program::lineReady() {
-    if (!port_ || activity_.receiveHold || activity_.state != state::Terminal) return;
-    std::array<std::uint8_t, 4096> buf;
-    std::size_t total = 0;
-    while (total < kReceiveBudget) {
-        std::size_t n = port_->read(buf);
-        if (n == 0) break;
-        total += n;
-        if (onLineEvent)
-            for (std::size_t i = 0; i < n; ++i)
-                onLineEvent(LineEvent::Received, buf[i]);
-        if (onReceived) onReceived(std::span<const std::uint8_t>(buf.data(), n));
-        if (!port_) break; // the receiver may have ended the session
-    }
-    if (port_) sender_.pump(*port_);
+bool Program::serviceLine() {
+    if (!line_) return false;
+    const auto outcome = receive_.service(*line_);
+    if (!line_) return false; // an owner ended the session
+    sender_.pump(*line_);
+    if (receive_.claimed()) receive_.owner()->lineWritable();
+    if (outcome.read && onReceived) onReceived();
+    return outcome.more;
+}
+
+bool Program::wantsWrite() const {
+    if (!line_) return false;
+    const comm::LineOwner* o = receive_.owner();
+    return !sender_.idle() || (receive_.claimed() && o && o->wantsWrite());
 }
 
 void Program::send(std::span<const std::uint8_t> bytes) {
-    if (port_) sender_.send(*port_, bytes);
+    if (!line_) return;
+    sender_.send(*line_, bytes);
+    if (!sender_.idle()) lineWantsChanged();
+}
+
+bool Program::claimLine(comm::LineOwner* owner) {
+    if (!line_ || !receive_.claim(owner)) return false;
+    lineWantsChanged();
+    return true;
+}
+
+void Program::releaseLine(comm::LineOwner* owner, std::span<const std::uint8_t> leftover) {
+    receive_.release(owner, leftover);
+    lineWantsChanged();
 }
 
 } // namespace telvora::shell

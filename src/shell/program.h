@@ -3,7 +3,9 @@
 // window drives it (commands, ticks, line readiness) and shows what it says through Host.
 // A test builds a fresh program in one line with a fake host and a memory-line opener.
 #pragma once
+#include "comm/line.h"
 #include "comm/line_sender.h"
+#include "comm/receive_service.h"
 #include "platform/port_factory.h"
 #include "session/current_session.h"
 #include "shell/activity.h"
@@ -48,12 +50,28 @@ public:
     session::CurrentSession& session() { return session_; }
     bool sessionOpen() const { return sessionOpen_; }
     comm::LineSender& sender() { return sender_; }
-    platform::SerialPort* port() { return port_.get(); }
+    // The open line (the port behind the line monitor's tap), or nullptr.
+    comm::Line* line() { return line_.get(); }
+    platform::SerialPort* port() { return line_.get(); }
 
-    // One 55 ms tick.
-    void tick() { dispatcher_.tick(); }
-    // The port's descriptor became readable: run the receive path now, not at the tick.
-    void lineReady();
+    // One 55 ms tick: the dispatcher's step, then the line.
+    void tick();
+
+    // --- the one road from the line and the one road to it ---
+    // The line has data or room (its descriptor, or the tick): received bytes go to the
+    // stream's owner, waiting output goes out, a claimant sends what it has. Bounded;
+    // true when the budget ran out with more to read (call again soon).
+    bool serviceLine();
+    // Who takes received bytes while nobody has claimed the stream (the terminal).
+    void setTerminalOwner(comm::LineOwner* owner) { receive_.setDefaultOwner(owner); }
+    // A protocol, the PC-to-PC link or a macro takes over the received stream from the
+    // next byte on; release hands what it left back to the terminal.
+    bool claimLine(comm::LineOwner* owner);
+    void releaseLine(comm::LineOwner* owner, std::span<const std::uint8_t> leftover = {});
+    bool lineClaimed() const { return receive_.claimed(); }
+    // Whether the line's descriptor should be watched for data or for room.
+    bool wantsRead() const { return line_ && receive_.wantsRead(); }
+    bool wantsWrite() const;
 
     // Makes `record` the current session and applies it (menus, toggles, title).
     void applySession(const session::CurrentSession& opened);
@@ -70,8 +88,14 @@ public:
     void send(std::span<const std::uint8_t> bytes);
     std::size_t unsent() const { return sender_.waiting(); }
 
-    // Who sees received bytes in the terminal state (the terminal's receive path).
-    std::function<void(std::span<const std::uint8_t>)> onReceived;
+    // The line was serviced and bytes were read (the window repaints what changed).
+    std::function<void()> onReceived;
+    // Whether the line should be watched for data or room may have changed (output
+    // waits, a claim began or ended): the window looks again.
+    std::function<void()> onLineWantsChanged;
+    void lineWantsChanged() {
+        if (onLineWantsChanged) onLineWantsChanged();
+    }
     // Called after the port opened and before data flows (the terminal resets here).
     std::function<void()> onSessionStarted;
     std::function<void()> onSessionStopped;
@@ -82,16 +106,16 @@ public:
     // Actions of the toggles other subsystems own (Capture, Macro, Printer): called with
     // the state asked for; the toggle follows only when it returns true.
     std::function<bool(Toggle, bool turnOn)> toggleAction;
-    // The line monitor: every byte received and sent, and the line opened or closed.
+    // The line monitor: every byte received and sent, and the line opened or closed
+    // (with no bytes).
     enum class LineEvent { Received, Sent, Opened, Closed };
-    std::function<void(LineEvent, std::uint8_t)> onLineEvent;
+    std::function<void(LineEvent, std::span<const std::uint8_t>)> onLineEvent;
 
     void status(int messageId, const std::string& extra = {});
 
 private:
     void connectionMade();
     void carrierLost();
-    void terminalStep();
     void hangUpStep();
     bool openPort();
     void refreshSessionMenus();
@@ -105,7 +129,8 @@ private:
     MenuState menus_;
     session::CurrentSession session_;
     bool sessionOpen_ = false;
-    std::unique_ptr<platform::SerialPort> port_;
+    std::unique_ptr<comm::Line> line_;
+    comm::ReceiveService receive_;
     comm::LineSender sender_;
 };
 

@@ -10,6 +10,8 @@
 // (TransferSession) calls feed while the line has data, pump while the link has room,
 // and tick on the timer; every call does a bounded amount of work and returns.
 #pragma once
+#include "transfer/protocol.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +56,17 @@ constexpr std::uint8_t resultCode(Result r) {
     if (r == Result::Complete) return 0;
     const int last = r == Result::None ? 0 : static_cast<int>(r);
     return static_cast<std::uint8_t>(last - 10);
+}
+
+// Messages that count as a transfer's result: the 13xx status texts.
+constexpr bool isResultMessage(int messageId) {
+    return messageId >= 1300 && messageId <= 1339;
+}
+
+// The result code of the last result message shown (0 = none): as resultCode() above.
+constexpr std::uint8_t resultCodeOfMessage(int messageId) {
+    if (!isResultMessage(messageId)) return resultCode(Result::None);
+    return resultCode(static_cast<Result>(messageId - 1300));
 }
 
 // Texts for the progress window's status field ("Xfer Status"): message 1299 + k.
@@ -199,6 +212,10 @@ public:
     // The activity state number of the current phase (XModem/YModem 20, 40, 50, 402;
     // ZModem 403..407; Kermit 300, 310; B+ 408..413), for the tick dispatcher.
     virtual int activityState() const = 0;
+    // After finishing: the peer speaks another protocol of the family, and the transfer
+    // goes on with that one (ZModem to YModem). Bytes the engine did not take are the
+    // new engine's.
+    virtual std::optional<Protocol> fallbackProtocol() const { return std::nullopt; }
     // True when the engine ended without a transfer to report (the B+ parameter
     // exchange): the owner goes back to the terminal without a beep, a result code or a
     // status message, and leaves the port as it is.

@@ -15,6 +15,8 @@ namespace {
 constexpr int kServiceRounds = 64;
 // 4012: the line of blanks that clears the status line.
 constexpr int kClearStatus = 4012;
+// "This protocol is not available: "
+constexpr int kNoEngine = 4072;
 } // namespace
 
 TransferSession::TransferSession(platform::SerialPort& port, shell::Host& host, Clock clock)
@@ -36,6 +38,8 @@ std::uint64_t TransferSession::now() const {
 void TransferSession::prepare() {
     port_.resumeOutput();
     saved_ = port_.settings();
+    // B+ set the line up itself when the host's ENQ came.
+    if (req_.protocol == Protocol::CisBPlus) return;
     platform::LineSettings s = saved_;
     if (req_.protocol != Protocol::Kermit) {
         s.dataBits = 8;
@@ -55,70 +59,92 @@ bool TransferSession::start(const TransferRequest& req) {
     req_ = req;
     lastMessage_ = 0;
     rate_.reset();
-    inPos_ = inLen_ = 0;
     endTicks_ = 0;
+    fellBack_ = false;
     prepare();
     host_.statusMessage(shell::composeMessage(kClearStatus, {}));
-
-    EngineParts parts{link_, *this, nullptr, nullptr, {}};
-    // parts.fileName views this: it must live until the engine has started.
-    const std::string xmodemName = req.names.empty() ? std::string() : req.names.front();
-    if (req.direction == Direction::Send) {
-        source_ = std::make_unique<FileListSource>(req.transferDir, req.names);
-        parts.source = source_.get();
-    } else if (isXModemFamily(req.protocol)) {
-        sink_ = std::make_unique<FixedFileSink>(req.transferDir / xmodemName);
-        parts.sink = sink_.get();
-        parts.fileName = xmodemName;
-    } else {
-        sink_ = std::make_unique<DownloadSink>(req.downloadDir, req.backup);
-        parts.sink = sink_.get();
-    }
     rateClock_.restart(now());
-    StartedEngine made = startEngine(req.protocol, req.direction, parts);
-    engine_ = std::move(made.engine);
     phase_ = Phase::Running;
-    if (!made.started) {
+    if (!makeEngine()) {
         finish();
         return false;
     }
-    if (req.showProgress && view_) {
-        view_->open(snapshot());
-        viewOpen_ = true;
-    }
+    if (req.protocol != Protocol::CisBPlus) openView();
     return true;
 }
 
-void TransferSession::service() {
-    if (phase_ != Phase::Running) return;
-    for (int round = 0; round < kServiceRounds; ++round) {
-        bool did = false;
-        if (inPos_ == inLen_) {
-            inPos_ = 0;
-            inLen_ = port_.read(in_);
-        }
-        if (inPos_ < inLen_) {
-            const std::size_t n = engine_->feed({in_.data() + inPos_, inLen_ - inPos_});
-            inPos_ += n;
-            did = n != 0;
-        }
+// The files and the engine of req_.protocol; false when it ended at once (its message
+// has been shown) or no engine speaks that protocol.
+bool TransferSession::makeEngine() {
+    source_.reset();
+    sink_.reset();
+    EngineParts parts{link_, *this, nullptr, nullptr, {}, req_.bplus};
+    // parts.fileName views this: it must live until the engine has started.
+    const std::string xmodemName = req_.names.empty() ? std::string() : req_.names.front();
+    if (req_.direction == Direction::Send) {
+        source_ = std::make_unique<FileListSource>(req_.transferDir, req_.names);
+        parts.source = source_.get();
+    } else if (isXModemFamily(req_.protocol)) {
+        sink_ = std::make_unique<FixedFileSink>(req_.transferDir / xmodemName);
+        parts.sink = sink_.get();
+        parts.fileName = xmodemName;
+    } else {
+        sink_ = std::make_unique<DownloadSink>(req_.downloadDir, req_.backup);
+        parts.sink = sink_.get();
+    }
+    StartedEngine made = startEngine(req_.protocol, req_.direction, parts);
+    engine_ = std::move(made.engine);
+    if (!engine_) {
+        const std::string text = shell::composeMessage(kNoEngine, protocolName(req_.protocol));
+        host_.statusMessage(text);
+        host_.messageBox(shell::BoxKind::Ok, kNoEngine, text);
+        return false;
+    }
+    return made.started;
+}
+
+std::size_t TransferSession::take(std::span<const std::uint8_t> bytes) {
+    std::size_t taken = 0;
+    for (int round = 0; round < kServiceRounds && phase_ == Phase::Running; ++round) {
+        const std::size_t n = engine_->feed(bytes.subspan(taken));
+        taken += n;
         const Step step = engine_->pump();
         outIdle_ = step != Step::Busy;
         if (step == Step::Done) {
-            phase_ = Phase::Ending;
-            outIdle_ = true;
-            return;
+            engineDone();
+            break;
         }
-        did = did || step == Step::Busy;
-        if (!did) break;
+        if (taken == bytes.size() || (n == 0 && step != Step::Busy)) break;
     }
+    return taken;
+}
+
+void TransferSession::pump() {
+    for (int round = 0; round < kServiceRounds && phase_ == Phase::Running; ++round) {
+        const Step step = engine_->pump();
+        outIdle_ = step != Step::Busy;
+        if (step == Step::Done) return engineDone();
+        if (step != Step::Busy) break;
+    }
+}
+
+// The engine ended: the transfer ends too, unless the peer turned out to speak another
+// protocol of the family, which then takes over with the same request.
+void TransferSession::engineDone() {
+    outIdle_ = true;
+    if (auto other = engine_->fallbackProtocol(); other && !fellBack_) {
+        fellBack_ = true;
+        req_.protocol = *other;
+        if (makeEngine()) return;
+    }
+    phase_ = Phase::Ending;
 }
 
 void TransferSession::tick() {
     switch (phase_) {
     case Phase::Running:
         engine_->tick();
-        service();
+        pump();
         updateRate();
         if (viewOpen_) view_->update(snapshot());
         break;
@@ -135,7 +161,7 @@ void TransferSession::tick() {
 void TransferSession::cancel() {
     if (phase_ == Phase::Running) {
         engine_->cancel();
-        service();
+        pump();
     }
 }
 
@@ -149,8 +175,11 @@ void TransferSession::abort(int messageId) {
 
 void TransferSession::finish() {
     if (engine_ && !engine_->finished()) engine_->stop();
-    port_.configure(saved_);
-    host_.beep();
+    // A B+ parameter exchange is no transfer: no beep, the line stays as the host set it.
+    if (!endedQuietly()) {
+        port_.configure(saved_);
+        host_.beep();
+    }
     if (viewOpen_) view_->close();
     viewOpen_ = false;
     source_.reset();
@@ -169,15 +198,9 @@ int TransferSession::activityState() const {
     return kIdleState;
 }
 
-std::uint8_t TransferSession::resultCode() const {
-    if (lastMessage_ == 1314) return 0;
-    const int last = lastMessage_ >= 1300 ? lastMessage_ - 1300 : 0;
-    return static_cast<std::uint8_t>(last - 10);
-}
-
 void TransferSession::statusLine(int messageId, std::string_view extra) {
     host_.statusMessage(shell::composeMessage(messageId, extra));
-    if (messageId >= 1300 && messageId <= 1339) lastMessage_ = messageId;
+    if (isResultMessage(messageId)) lastMessage_ = messageId;
 }
 
 void TransferSession::xferStatus(XferStatus) {}
@@ -185,6 +208,13 @@ void TransferSession::xferStatus(XferStatus) {}
 void TransferSession::fileBegins(const FileInfo&) {
     rateClock_.restart(now());
     rate_.reset();
+    openView();
+}
+
+void TransferSession::openView() {
+    if (!req_.showProgress || !view_ || viewOpen_) return;
+    view_->open(snapshot());
+    viewOpen_ = true;
 }
 
 void TransferSession::updateRate() {

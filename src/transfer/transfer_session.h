@@ -3,9 +3,11 @@
 // settings back, beep, progress window closed, result code) with the activity state back
 // at Terminal (10).
 //
-// The owner calls service() whenever the port has data or room (a notifier on its
-// descriptor) and tick() on every 55 ms tick; neither ever waits. The end drains the
-// transmit queue for at most kEndWait ticks, in state 330, instead of blocking.
+// The owner hands it the received bytes (take(), as the line's claimant), calls pump()
+// whenever the line has room and tick() on every 55 ms tick; none ever waits. The end
+// drains the transmit queue for at most kEndWait ticks, in state 330, instead of blocking.
+// Bytes the engine did not take (what the host sent after the transfer) stay with the
+// caller, who hands them back to the terminal.
 #pragma once
 #include "platform/serial_port.h"
 #include "shell/host.h"
@@ -15,7 +17,6 @@
 #include "transfer/protocol.h"
 #include "transfer/serial_link.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,10 @@
 #include <vector>
 
 namespace telvora::transfer {
+
+namespace bplus {
+struct Context;
+}
 
 struct TransferRequest {
     Protocol protocol = Protocol::XModem;
@@ -36,6 +41,9 @@ struct TransferRequest {
     std::filesystem::path downloadDir;
     bool backup = false;      // keep existing files, new ones get a '$' name
     bool showProgress = true; // open the progress window
+    // B+ (the host chooses the direction): the link's state, kept between transfers, and
+    // the files the host may name. The progress window opens when a file begins.
+    const bplus::Context* bplus = nullptr;
 };
 
 // The progress window as the session drives it (Qt: transfer/ui/progress_window.h).
@@ -70,8 +78,10 @@ public:
     // StartSend / StartReceive. False when the transfer did not start (a message has been
     // shown and everything is back as it was), or another one runs.
     bool start(const TransferRequest& req);
-    // Runs the engine while the line has data or room; bounded, never waits.
-    void service();
+    // Received bytes for the engine; returns how many it took (none once it has ended).
+    std::size_t take(std::span<const std::uint8_t> bytes);
+    // Runs the engine while the line has room; bounded, never waits.
+    void pump();
     // One 55 ms tick: time-outs, the end's drain, the rate.
     void tick();
     // The progress window's Cancel: the engine sends its cancel sequence and ends.
@@ -87,9 +97,12 @@ public:
     // True when the engine has bytes the port did not take (watch for writability).
     bool wantsWrite() const { return phase_ == Phase::Running && !outIdle_; }
     // The byte macros read: 0 complete, else the last 13xx message - 1310; 246 = none.
-    std::uint8_t resultCode() const;
+    std::uint8_t resultCode() const { return resultCodeOfMessage(lastMessage_); }
     int lastMessage() const { return lastMessage_; }
+    // The engine ended without a transfer (the B+ parameter exchange): no result.
+    bool endedQuietly() const { return engine_ && engine_->endedQuietly(); }
     ProgressSnapshot snapshot() const;
+    const Engine* engine() const { return engine_.get(); }
 
 private:
     enum class Phase : std::uint8_t { Idle, Running, Ending, Finished };
@@ -99,6 +112,9 @@ private:
     void fileBegins(const FileInfo& info) override;
 
     void prepare();
+    void openView();
+    bool makeEngine();
+    void engineDone();
     void finish();
     void updateRate();
     std::uint64_t now() const;
@@ -122,8 +138,7 @@ private:
     int lastMessage_ = 0;
     RateClock rateClock_;
     std::optional<RateFigures> rate_;
-    std::array<std::uint8_t, 16 * 1024> in_{};
-    std::size_t inPos_ = 0, inLen_ = 0;
+    bool fellBack_ = false;
 };
 
 } // namespace telvora::transfer

@@ -77,8 +77,11 @@ void Receiver::onHeaderByte(std::uint8_t b) {
     const bool known = b == SOH || b == STX || b == EOT || b == CAN;
     if (phase_ == Phase::Handshake || phase_ == Phase::NakHandshake) {
         // Before a file starts, a sender's program may still write text to the line
-        // (a peer's messages on its terminal): not an answer yet.
-        if (!known) return;
+        // (a peer's messages on its terminal, a ZModem sender's request with its ZDLE):
+        // not an answer yet. A cancel is two CANs in a row.
+        const bool firstCan = b == CAN && !loneCan_;
+        loneCan_ = firstCan;
+        if (!known || firstCan) return;
         phase_ = Phase::Receiving; // any answer ends the handshake
         arm(kReplyWait);
     }

@@ -63,6 +63,7 @@ private:
     int filesDone_ = 0;           // YModem files completed in this batch
     std::uint32_t quiet_ = 0;     // ticks without input while purging
     std::uint64_t written_ = 0;   // bytes of this file handed to the sink
+    bool loneCan_ = false;        // one CAN seen before any answer (may be a ZDLE)
     // The block being read: its bytes after the header byte, and how many are missing.
     std::array<std::uint8_t, kMaxFrame> frame_{};
     std::size_t have_ = 0;

@@ -1,8 +1,7 @@
 // End to end in the main program: in a terminal session whose protocol is ZModem, a
 // sender that starts on the line (sz on the session's pty) starts our receiver without any
 // menu; the files arrive and the terminal is back in its state afterwards.
-#include "app/terminal_wiring.h"
-#include "app/transfer_wiring.h"
+#include "app/program_wiring.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -39,9 +38,8 @@ TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
     settings.ports[0] = "exec:sh -c \"echo hello; sz " + (dir / "random.bin").string() +
                         "; echo after-transfer; exec cat\"";
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
-    app::TerminalWiring terminal(window);
-    app::TransferWiring transfers(window);
-    terminal.onZmodemStart = [&transfers] { transfers.startZmodemDownload(); };
+    app::ProgramWiring wiring(window);
+    auto& transfers = wiring.transfers();
     session::CurrentSession c;
     c.record.connectLocal = 1;
     c.record.protocol = 7; // ZModem

@@ -25,8 +25,14 @@ struct CountingWindow : shell::MainWindow {
     void beep() override { ++beeps; }
 };
 
+// Stands for the terminal, which takes what the line brings.
+struct Sink : comm::LineOwner {
+    std::size_t take(std::span<const std::uint8_t> b) override { return b.size(); }
+};
+
 // A main window whose COM ports are one in-memory line; the test holds the far end.
 struct Window {
+    Sink terminal;
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create();
     CountingWindow w{shell::ProgramSettings{}, "/nonexistent/telvora.ini",
                      [this](const std::string& dev, const platform::LineSettings& s) {
@@ -43,6 +49,7 @@ struct Window {
         c.record.portIndex = 1;
         c.record.baudIndex[1] = 9;
         c.fileName = "bbs.tsf";
+        w.program().setTerminalOwner(&terminal);
         w.program().applySession(c);
         ui::installLineMonitor(w);
         w.show();

@@ -1,3 +1,4 @@
+#include "comm/line.h"
 #include "comm/line_sender.h"
 #include "fake_port.h"
 
@@ -6,22 +7,27 @@
 using namespace telvora::comm;
 using telvora::test::FakePort;
 
+// Through the line's tap, as in the program: the monitor sees what went out, when it did.
 TEST(LineSender, KeepsWhatTheFullQueueDidNotTake) {
-    FakePort port;
+    Line line(std::make_unique<FakePort>());
+    auto& port = static_cast<FakePort&>(line.device());
     port.room = 0;
     LineSender sender;
     std::vector<std::uint8_t> seen;
-    sender.setObserver([&](std::uint8_t b) { seen.push_back(b); });
+    line.setTap([&](LineDirection d, std::span<const std::uint8_t> b) {
+        if (d == LineDirection::Sent) seen.insert(seen.end(), b.begin(), b.end());
+    });
     const std::vector<std::uint8_t> first{'h', 'e', 'l', 'l', 'o'};
-    sender.send(port, first);
+    sender.send(line, first);
     EXPECT_TRUE(port.line.empty());
     EXPECT_EQ(sender.waiting(), 5u);
     port.room = 2;
-    sender.pump(port);
+    sender.pump(line);
     EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'h', 'e'}));
-    sender.send(port, std::vector<std::uint8_t>{'!'});
+    EXPECT_EQ(seen, port.line);
+    sender.send(line, std::vector<std::uint8_t>{'!'});
     port.room = SIZE_MAX;
-    sender.pump(port);
+    sender.pump(line);
     EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', '!'}));
     EXPECT_EQ(seen, port.line);
     EXPECT_TRUE(sender.idle());

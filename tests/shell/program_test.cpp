@@ -10,6 +10,15 @@ using namespace telvora::shell;
 
 namespace {
 
+// Stands for the terminal: takes every received byte.
+struct Recorder : comm::LineOwner {
+    std::string received;
+    std::size_t take(std::span<const std::uint8_t> b) override {
+        received.append(b.begin(), b.end());
+        return b.size();
+    }
+};
+
 struct Fixture {
     test::FakeHost host;
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create(64);
@@ -30,12 +39,11 @@ struct Fixture {
                         return r;
                     }};
     std::unique_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
-    std::string received;
+    Recorder terminal;
+    std::string& received = terminal.received;
 
     Fixture() {
-        program.onReceived = [this](std::span<const std::uint8_t> b) {
-            received.append(b.begin(), b.end());
-        };
+        program.setTerminalOwner(&terminal);
         session::SessionRecord r;
         r.connectLocal = 1;
         r.portIndex = 1;

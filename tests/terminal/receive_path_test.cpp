@@ -1,10 +1,11 @@
 // The receive path's order of stages, auto-start claims, the display filter, line
-// servicing with answers, non-blocking paste, Copy Text and double-click words.
+// the receive road with claims, pasted line ends, Copy Text and double-click words.
 #include "fake_port.h"
 
-#include "terminal/line_service.h"
-#include "terminal/paste_sender.h"
+#include "comm/receive_service.h"
+#include "terminal/paste_text.h"
 #include "terminal/playback_dump.h"
+#include "terminal/receive_feed.h"
 #include "terminal/receive_path.h"
 #include "terminal/selection.h"
 #include "terminal/zmodem_autostart.h"
@@ -122,80 +123,88 @@ TEST(ReceivePath, PlaybackSkipsMonitorDetectorsAndAnswers) {
     EXPECT_EQ(monitor.seen, "");
 }
 
-TEST(LineService, DrainsBoundedAndSendsAnswersWithoutWaiting) {
+// The claimant of the stream in these tests: takes everything, or refuses.
+struct Claimant : comm::LineOwner {
+    std::string got;
+    bool refuse = false;
+    std::size_t take(std::span<const std::uint8_t> b) override {
+        if (refuse) return 0;
+        got.append(b.begin(), b.end());
+        return b.size();
+    }
+};
+
+struct Road {
     Terminal t;
-    ReceivePath path(t);
+    ReceivePath path{t};
+    bool accepting = true;
+    ReceiveFeed feed{path, [this] { return accepting; }};
+    comm::ReceiveService service;
     FakePort port;
-    LineService line(port, path);
-    port.input = std::string(100, 'x') + "\e[6n" + std::string(100, 'y');
-    auto o = line.service(150);
-    EXPECT_EQ(o.received, 150u);
+    Claimant transfer;
+    ZmodemAutoStart z{[this] { service.claim(&transfer); }};
+    Road() {
+        service.setDefaultOwner(&feed);
+        path.addAutoStart(&z);
+    }
+};
+
+TEST(ReceiveRoad, DrainsBoundedPassesIntoTheTerminal) {
+    Road r;
+    r.port.input = std::string(100, 'x') + std::string(100, 'y');
+    auto o = r.service.service(r.port, 150);
+    EXPECT_EQ(o.read, 150u);
     EXPECT_TRUE(o.more);
-    EXPECT_EQ(port.output, "\e[2;21R"); // 100 bytes: a full row and 20 cells
-    o = line.service();
+    EXPECT_EQ(r.t.screen().cursorColumn(), 70); // 150 bytes: a full row and 70 cells
+    o = r.service.service(r.port);
     EXPECT_FALSE(o.more);
-    EXPECT_EQ(o.received, 54u);
+    EXPECT_EQ(o.read, 50u);
 }
 
-TEST(LineService, AnswersTheLineCannotTakeWaitInTheQueue) {
-    Terminal t;
-    ReceivePath path(t);
-    FakePort port;
-    port.room = 3;
-    LineService line(port, path);
-    port.input = "\eZ";
-    line.service();
-    EXPECT_EQ(port.output, "\e[?");
-    EXPECT_EQ(line.replies().size(), 2u);
-    port.room = SIZE_MAX;
-    line.service();
-    EXPECT_EQ(port.output, "\e[?6c");
+// The request arrives one byte per read: the claim still takes effect at the claiming
+// byte, and every byte after it goes to the claimant, in order, none shown.
+TEST(ReceiveRoad, BytesAfterAClaimGoToTheClaimantAndBackAfterRelease) {
+    Road r;
+    for (char c : std::string("hello **\x18"
+                              "B00000000000000\r\nDATA")) {
+        r.port.input = std::string(1, c);
+        r.service.service(r.port);
+    }
+    EXPECT_TRUE(r.service.claimed());
+    EXPECT_EQ(r.transfer.got, "000000000000\r\nDATA");
+    EXPECT_EQ(row(r.t, 0).substr(0, 5), "hello");
+    EXPECT_EQ(row(r.t, 0).find('B'), std::string::npos); // the shown header was blanked
+
+    // The transfer ends having left "after" unread: it goes to the terminal first.
+    r.service.release(&r.transfer, bytes("after "));
+    r.port.input = "prompt$";
+    r.service.service(r.port);
+    EXPECT_NE(row(r.t, 0).find("after prompt$"), std::string::npos) << row(r.t, 0);
 }
 
-TEST(LineService, BytesAfterAClaimAreKeptForTheTransfer) {
-    Terminal t;
-    ReceivePath path(t);
-    ZmodemAutoStart z(nullptr);
-    path.addAutoStart(&z);
-    FakePort port;
-    LineService line(port, path);
-    port.input = "**\x18"
-                 "B00000000000000\r\nrest";
-    auto o = line.service();
-    EXPECT_TRUE(o.claimed);
-    auto rest = line.takeUnconsumed();
-    EXPECT_EQ(std::string(rest.begin(), rest.end()), "000000000000\r\nrest");
+TEST(ReceiveRoad, NothingIsReadWhileNobodyTakesBytes) {
+    Road r;
+    r.accepting = false; // Pause
+    r.port.input = "waiting";
+    EXPECT_FALSE(r.service.wantsRead());
+    EXPECT_EQ(r.service.service(r.port).read, 0u);
+    EXPECT_EQ(r.port.input, "waiting");
+
+    // A claimant that takes nothing yet keeps its bytes; the line is not read meanwhile.
+    r.accepting = true;
+    r.service.claim(&r.transfer);
+    r.transfer.refuse = true;
+    r.service.service(r.port);
+    EXPECT_EQ(r.service.waiting(), 7u);
+    EXPECT_FALSE(r.service.wantsRead());
+    r.transfer.refuse = false;
+    r.service.service(r.port);
+    EXPECT_EQ(r.transfer.got, "waiting");
+    EXPECT_TRUE(r.service.wantsRead());
 }
 
-TEST(ReplyQueue, IsBounded) {
-    ReplyQueue q;
-    std::string big(ReplyQueue::kMaxQueued, 'a');
-    q.reply(bytes(big));
-    q.reply(bytes("more"));
-    EXPECT_EQ(q.size(), ReplyQueue::kMaxQueued);
-}
-
-TEST(PasteSender, SendsPiecesAsTheLineTakesThemAndStopsOnCancel) {
-    FakePort port;
-    Log monitor;
-    PasteSender p;
-    p.start(std::string(2500, 'a') + "\nb");
-    port.room = 1200;
-    EXPECT_EQ(p.pump(port, &monitor), 1200u);
-    EXPECT_TRUE(p.active());
-    EXPECT_EQ(monitor.seen.size(), 1200u);
-    port.room = SIZE_MAX;
-    p.pump(port, &monitor);
-    EXPECT_FALSE(p.active());
-    EXPECT_EQ(port.output.size(), 2503u);
-    EXPECT_EQ(port.output.substr(2500), "\r\nb");
-    p.start("never sent");
-    p.cancel();
-    EXPECT_EQ(p.pump(port), 0u);
-}
-
-TEST(PasteSender, LineEndsBecomeCrLf) {
-    EXPECT_EQ(PasteSender::withCrLf("a\nb\r\nc\rd"), "a\r\nb\r\nc\rd");
+TEST(PasteText, LineEndsBecomeCrLf) {
+    EXPECT_EQ(withCrLf("a\nb\r\nc\rd"), "a\r\nb\r\nc\rd");
 }
 
 class CopyText : public ::testing::Test {

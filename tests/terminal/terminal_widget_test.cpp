@@ -1,11 +1,13 @@
 // The display window under the offscreen platform: coalesced repaints, mouse selection and
-// Copy Text, double-click sending, non-blocking paste, split screen, scroll-back while
+// Copy Text, double-click sending, paste, split screen, scroll-back while
 // paused, the font fallback and line servicing from a pty's descriptor.
 #include "fake_port.h"
 
+#include "comm/line_sender.h"
+#include "comm/receive_service.h"
+#include "comm/ui/line_watcher.h"
 #include "platform/pty_pair.h"
-#include "terminal/line_service.h"
-#include "terminal/ui/line_notifier.h"
+#include "terminal/receive_feed.h"
 #include "terminal/ui/terminal_font.h"
 #include "terminal/ui/terminal_widget.h"
 
@@ -109,18 +111,14 @@ TEST_F(Widget, DoubleClickSendsTheWordOrCharacterAndCr) {
     }
 }
 
-TEST_F(Widget, PasteGoesAsTheLineTakesItAndStopsWhenThePortCloses) {
-    FakePort port;
-    port.room = 100;
-    widget->setPort(&port);
-    widget->pasteText(QString(3000, 'p'));
-    EXPECT_EQ(port.output.size(), 100u); // did not wait for the rest
-    EXPECT_TRUE(widget->pasteActive());
-    port.room = 1000;
-    settle();
-    EXPECT_EQ(port.output.size(), 1100u);
-    widget->setPort(nullptr);
-    EXPECT_FALSE(widget->pasteActive());
+TEST_F(Widget, PasteSendsCrLfLinesOnlyWhileOnline) {
+    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+    widget->pasteText("dir\nexit");
+    EXPECT_EQ(sent.count(), 0); // no line open
+    widget->setOnline(true);
+    widget->pasteText("dir\nexit");
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("dir\r\nexit"));
 }
 
 TEST_F(Widget, SplitScreenSendsTheLineOnEnter) {
@@ -169,8 +167,8 @@ TEST_F(Widget, DraggingAboveTheWindowScrollsBackAndExtendsTheSelection) {
 }
 
 TEST_F(Widget, RightButtonWithASelectionCopiesAndSendsIt) {
-    FakePort port;
-    widget->setPort(&port);
+    widget->setOnline(true);
+    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
     terminal->write("echo hello");
     settle();
     auto* vp = widget->view()->viewport();
@@ -179,7 +177,8 @@ TEST_F(Widget, RightButtonWithASelectionCopiesAndSendsIt) {
     QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(0, 10));
     QTest::mousePress(vp, Qt::RightButton, {}, cellPoint(0, 1));
     EXPECT_EQ(QApplication::clipboard()->text(), "hello");
-    EXPECT_EQ(port.output, "hello");
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("hello"));
 }
 
 TEST_F(Widget, ClearScreenEmptiesTheRing) {
@@ -196,14 +195,27 @@ TEST(TerminalFont, OldFacesFallBackToAMonospaceFaceWithBoxDrawing) {
     EXPECT_TRUE(QFontMetrics(terminal::ui::terminalFont("")).inFontUcs4(0x2554)); // ╔
 }
 
-TEST(LineNotifier, ServicesThePortWhenItsDescriptorIsReadable) {
+TEST(LineWatcher, ServicesThePortWhenItsDescriptorIsReadable) {
     if (!QApplication::instance()) new QApplication(argc, argv);
     platform::PtyPair pty;
     ASSERT_TRUE(pty.ok()) << pty.error();
     Terminal t;
     ReceivePath path(t);
-    LineService service(pty.master(), path);
-    terminal::ui::LineNotifier notifier(pty.master(), service);
+    ReceiveFeed feed(path);
+    comm::ReceiveService service;
+    service.setDefaultOwner(&feed);
+    comm::LineSender sender;
+    struct Replies : ReplySink {
+        comm::LineSender* sender;
+        platform::SerialPort* port;
+        void reply(std::span<const std::uint8_t> b) override { sender->send(*port, b); }
+    } replies;
+    replies.sender = &sender;
+    replies.port = &pty.master();
+    t.setReplySink(&replies);
+    comm::ui::LineWatcher watcher(
+        pty.master().fd(), {[&] { return service.service(pty.master()).more; },
+                            [&] { return service.wantsRead(); }, [&] { return !sender.idle(); }});
     std::string data(20000, 'x');
     data += "\e[6n";
     QElapsedTimer timer;

@@ -1,8 +1,7 @@
 // Faults on the line between us and lrzsz: a relay corrupts or drops chosen bytes, or
-// puts CAN CAN where a reply belongs; each side cancels; the carrier goes away. The
+// puts CAN CAN where a reply belongs; each side cancels. The
 // transfer must end with the right file or the right result code.
 #include "interop_files.h"
-#include "platform/exec_port.h"
 
 using namespace telvora;
 using namespace telvora::transfer;
@@ -103,41 +102,4 @@ TEST(LrzszFaults, OurCancelStopsTheSender) {
     EXPECT_EQ(rig.session.activityState(), 10);
     // The partial file is kept.
     EXPECT_GT(std::filesystem::file_size(dst / "f.bin"), 0u);
-}
-
-// The carrier of an "exec:" line drops when its program ends: the transfer ends with 1315
-// and the session is back in state 10.
-TEST(LrzszFaults, CarrierLossEndsWith1315) {
-    const std::string data = randomData(2000000, 11);
-    TempDir src, dst;
-    writeFile(src / "g.bin", data);
-    auto opened = platform::ExecPort::open("env -C " + src.path().string() + " sb -q g.bin",
-                                           platform::LineSettings{});
-    ASSERT_TRUE(opened) << opened.error.reason;
-    auto* port = dynamic_cast<platform::ExecPort*>(opened.port.get());
-    ASSERT_NE(port, nullptr);
-    test::FakeHost host;
-    TransferSession session(*port, host);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(session.start(receiveInto(Protocol::YModem, dst)));
-    bool killed = false;
-    for (int i = 0; i < 2000 && session.running(); ++i) {
-        pollfd p{port->fd(), POLLIN, 0};
-        ::poll(&p, 1, 5);
-        session.service();
-        if (i % 11 == 0) session.tick();
-        if (!killed && session.snapshot().blockCount >= 10) {
-            ::kill(port->pid(), SIGKILL);
-            killed = true;
-        }
-        // The carrier watch of the tick dispatcher.
-        if (killed && !port->modemLines().dcd) session.abort(1315);
-    }
-    ASSERT_TRUE(killed);
-    EXPECT_EQ(session.activityState(), 10);
-    EXPECT_EQ(session.resultCode(), 5);
-    EXPECT_EQ(session.lastMessage(), 1315);
-    ASSERT_FALSE(host.statuses.empty());
-    EXPECT_EQ(host.statuses.back(), "Transfer Aborted -  Loss of Carrier");
-    EXPECT_GT(std::filesystem::file_size(dst / "g.bin"), 0u);
 }

@@ -1,13 +1,15 @@
 // A transfer session on our end of the line and a peer program (lrzsz) on the other,
-// driven the way the program drives it: service() when the line has data or room,
-// tick() every 55 ms of real time. Between the two ends a relay stands for the line
-// (two pty pairs joined by LineRelay): it adds latency, and may corrupt or drop bytes.
+// driven the way the program drives it: received bytes handed to take() (what it leaves
+// is offered again), pump() when the line has room, tick() every 55 ms of real time. Between the
+// two ends a relay stands for the line (two pty pairs joined by LineRelay): it adds latency, and
+// may corrupt or drop bytes.
 #pragma once
 #include "line_relay.h"
 #include "platform/pty_pair.h"
 #include "support/fake_host.h"
 #include "transfer/transfer_session.h"
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <poll.h>
@@ -38,6 +40,18 @@ public:
     transfer::TransferSession session{ours.master(), host};
     platform::ChildProcess peer;
 
+    // What the program's receive service does for its claimant.
+    void service() {
+        if (inPos == inLen) {
+            inPos = 0;
+            inLen = ours.master().read(in);
+        }
+        if (inPos < inLen) inPos += session.take({in.data() + inPos, inLen - inPos});
+        session.pump();
+    }
+    std::array<std::uint8_t, 16 * 1024> in{};
+    std::size_t inPos = 0, inLen = 0;
+
     // Starts argv in directory dir (through env -C, so no shell is involved).
     bool startPeer(const std::filesystem::path& dir, std::vector<std::string> argv) {
         std::vector<std::string> full = {"env", "-C", dir.string()};
@@ -67,7 +81,7 @@ public:
             if (session.wantsWrite()) p.events |= POLLOUT;
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - clock::now());
             ::poll(&p, 1, static_cast<int>(std::max<long long>(0, wait.count())));
-            session.service();
+            service();
             if (clock::now() >= nextTick) {
                 session.tick();
                 nextTick += tickLength;

@@ -70,12 +70,19 @@ void LineMonitorWindow::closed() {
     window_.stateChanged();
 }
 
-void LineMonitorWindow::lineEvent(shell::Program::LineEvent e, std::uint8_t b) {
+void LineMonitorWindow::lineEvent(shell::Program::LineEvent e,
+                                  std::span<const std::uint8_t> bytes) {
     if (!open_) return;
     using E = shell::Program::LineEvent;
     switch (e) {
-    case E::Received: procedure_->received(b); break;
-    case E::Sent: procedure_->sent(b); break;
+    case E::Received:
+        for (std::uint8_t b : bytes)
+            procedure_->received(b);
+        break;
+    case E::Sent:
+        for (std::uint8_t b : bytes)
+            procedure_->sent(b);
+        break;
     case E::Opened: procedure_->portOpened(*dialog_); break;
     case E::Closed: procedure_->portClosed(*dialog_); break;
     }
@@ -105,9 +112,10 @@ void installLineMonitor(shell::MainWindow& window) {
     auto* monitor = new LineMonitorWindow(window);
     auto& program = window.program();
     auto lineEvents = program.onLineEvent;
-    program.onLineEvent = [lineEvents, monitor](shell::Program::LineEvent e, std::uint8_t b) {
-        if (lineEvents) lineEvents(e, b);
-        monitor->lineEvent(e, b);
+    program.onLineEvent = [lineEvents, monitor](shell::Program::LineEvent e,
+                                                std::span<const std::uint8_t> bytes) {
+        if (lineEvents) lineEvents(e, bytes);
+        monitor->lineEvent(e, bytes);
     };
     auto& hooks = program.dispatcher().hooks();
     auto refresh = hooks.refreshMonitor;

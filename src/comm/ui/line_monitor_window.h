@@ -29,7 +29,7 @@ public:
     const LineMonitor& model() const { return model_; }
 
     // From the program: a byte or the line opening or closing; one tick.
-    void lineEvent(shell::Program::LineEvent e, std::uint8_t b);
+    void lineEvent(shell::Program::LineEvent e, std::span<const std::uint8_t> bytes);
     void tick();
 
 protected:

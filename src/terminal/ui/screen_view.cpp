@@ -399,7 +399,8 @@ void ScreenView::sendCursorKeysTo(Cell c) {
     if (!keys.isEmpty()) emit sendRequested(keys);
 }
 
-// --- Keys (the key map replaces the simple mapping here) --------------------------------------
+// --- Keys: only the clipboard shortcuts; the session keyboard sends the rest
+// --------------------------------------
 
 void ScreenView::keyPressEvent(QKeyEvent* e) {
     const auto mods = e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
@@ -413,28 +414,9 @@ void ScreenView::keyPressEvent(QKeyEvent* e) {
         emit pasteRequested();
         return;
     }
-    const bool app = terminal_.modes().cursorKeysApplication;
-    QByteArray bytes;
-    switch (e->key()) {
-    case Qt::Key_Up: bytes = app ? "\033OA" : "\033[A"; break;
-    case Qt::Key_Down: bytes = app ? "\033OB" : "\033[B"; break;
-    case Qt::Key_Right: bytes = app ? "\033OC" : "\033[C"; break;
-    case Qt::Key_Left: bytes = app ? "\033OD" : "\033[D"; break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: bytes = "\r"; break;
-    case Qt::Key_Backspace: bytes = "\b"; break;
-    case Qt::Key_Escape: bytes = "\033"; break;
-    case Qt::Key_Tab: bytes = "\t"; break;
-    default:
-        for (char32_t c : e->text().toUcs4())
-            if (auto b = cp437Byte(c); b || c < 32) bytes += static_cast<char>(b ? *b : c);
-        break;
-    }
-    if (bytes.isEmpty()) {
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
-    }
-    emit sendRequested(bytes);
+    // Every other key reaches the line through the session keyboard (the key map and
+    // its checks), which filters this view's keys; nothing here turns keys into bytes.
+    QAbstractScrollArea::keyPressEvent(e);
 }
 
 void ScreenView::focusInEvent(QFocusEvent* e) {

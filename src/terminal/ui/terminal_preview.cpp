@@ -6,11 +6,13 @@
 // --send texts (with \r \n \e escapes) go to the program one by one, --send-delay apart.
 // --throughput prints the time until the program ended and its output was drained, and
 // the largest gap between two ticks meanwhile (how responsive the window stayed).
+#include "comm/line_sender.h"
+#include "comm/receive_service.h"
+#include "comm/ui/line_watcher.h"
 #include "platform/exec_port.h"
 #include "platform/port_factory.h"
-#include "terminal/line_service.h"
+#include "terminal/receive_feed.h"
 #include "terminal/receive_path.h"
-#include "terminal/ui/line_notifier.h"
 #include "terminal/ui/terminal_widget.h"
 
 #include <QApplication>
@@ -109,8 +111,19 @@ int main(int argc, char** argv) {
 
     qsizetype received = 0;
     std::unique_ptr<platform::SerialPort> port;
-    std::unique_ptr<LineService> service;
-    std::unique_ptr<ui::LineNotifier> notifier;
+    comm::ReceiveService service;
+    ReceiveFeed feed(path);
+    service.setDefaultOwner(&feed);
+    comm::LineSender sender;
+    struct Replies : ReplySink {
+        std::function<void(std::span<const std::uint8_t>)> send;
+        void reply(std::span<const std::uint8_t> b) override { send(b); }
+    } replies;
+    replies.send = [&](std::span<const std::uint8_t> b) {
+        if (port) sender.send(*port, b);
+    };
+    terminal.setReplySink(&replies);
+    std::unique_ptr<comm::ui::LineWatcher> watcher;
     if (!o.exec.empty()) {
         platform::OpenResult r = platform::openPort("exec:" + o.exec, {});
         if (!r) {
@@ -118,18 +131,23 @@ int main(int argc, char** argv) {
             return 1;
         }
         port = std::move(r.port);
-        service = std::make_unique<LineService>(*port, path);
-        notifier = std::make_unique<ui::LineNotifier>(*port, *service);
-        QObject::connect(notifier.get(), &ui::LineNotifier::received, &window, [&](qsizetype n) {
-            received += n;
-            window.noteReceived();
-        });
-        QObject::connect(&window, &ui::TerminalWidget::sendRequested, &window,
-                         [&](const QByteArray& b) {
-                             port->write(std::span(reinterpret_cast<const std::uint8_t*>(b.data()),
-                                                   static_cast<std::size_t>(b.size())));
-                         });
-        window.setPort(port.get());
+        auto pass = [&] {
+            const auto o = service.service(*port);
+            received += static_cast<qsizetype>(o.read);
+            if (o.read) window.noteReceived();
+            sender.pump(*port);
+            return o.more;
+        };
+        watcher = std::make_unique<comm::ui::LineWatcher>(
+            port->fd(), comm::ui::LineWatcher::Calls{pass, [&] { return service.wantsRead(); },
+                                                     [&] { return !sender.idle(); }});
+        QObject::connect(
+            &window, &ui::TerminalWidget::sendRequested, &window, [&](const QByteArray& b) {
+                sender.send(*port, std::span(reinterpret_cast<const std::uint8_t*>(b.data()),
+                                             static_cast<std::size_t>(b.size())));
+                watcher->refresh();
+            });
+        window.setOnline(true);
     } else {
         QFile f(QString::fromStdString(o.playback));
         if (!f.open(QIODevice::ReadOnly)) return 1;
@@ -149,7 +167,7 @@ int main(int argc, char** argv) {
         qint64 now = clock.elapsed();
         worstGap = std::max(worstGap, now - lastTick);
         lastTick = now;
-        if (notifier) notifier->serviceNow();
+        if (watcher) watcher->serviceNow();
         window.tick();
         auto* exec = dynamic_cast<platform::ExecPort*>(port.get());
         if (o.throughput && exec && !exec->running() && port->pendingIn() == 0) {

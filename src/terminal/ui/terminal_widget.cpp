@@ -3,6 +3,7 @@
 
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
+#include "terminal/paste_text.h"
 #include "terminal/ui/terminal_font.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ TerminalWidget::TerminalWidget(Terminal& terminal, QWidget* parent)
     connect(view_, &ScreenView::rightButtonWithSelection, this,
             &TerminalWidget::rightButtonWithSelection);
     view_->setTerminalFont(terminalFont(QString()));
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, &TerminalWidget::repaintNow);
 }
 
 void TerminalWidget::applyDisplaySettings(const QString& face, int pixelHeight, bool block) {
@@ -34,11 +37,6 @@ void TerminalWidget::applyDisplaySettings(const QString& face, int pixelHeight, 
     view_->setBlockCursor(block);
     view_->invalidateAll();
     if (split_) styleSplitEditor();
-}
-
-void TerminalWidget::setPort(platform::SerialPort* port) {
-    port_ = port;
-    if (!port_) paste_.cancel();
 }
 
 void TerminalWidget::setPlayback(bool on) {
@@ -59,7 +57,23 @@ void TerminalWidget::setAutoTick(bool on) {
 }
 
 void TerminalWidget::tick() {
-    if (port_ && paste_.active()) paste_.pump(*port_);
+    view_->tick();
+}
+
+// An echoed key is painted as soon as the pass that received it ends; while data keeps
+// coming, the frame timer gathers every change of the frame into one repaint.
+void TerminalWidget::noteReceived() {
+    view_->noteReceived();
+    if (frameTimer_.isActive()) return;
+    const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
+    if (since >= kFrameMs)
+        repaintNow();
+    else
+        frameTimer_.start(static_cast<int>(kFrameMs - since));
+}
+
+void TerminalWidget::repaintNow() {
+    lastFrame_.start();
     view_->tick();
 }
 
@@ -90,12 +104,12 @@ void TerminalWidget::paste() {
 }
 
 void TerminalWidget::pasteText(const QString& text) {
-    if (!port_ || playback_ || text.isEmpty()) return;
+    if (!online_ || playback_ || text.isEmpty()) return;
     std::string bytes;
     for (char32_t c : text.toUcs4())
         if (auto b = cp437Byte(c)) bytes += static_cast<char>(*b);
-    paste_.start(bytes);
-    paste_.pump(*port_); // the rest goes at the next ticks, as the line takes it
+    const std::string line = withCrLf(bytes);
+    emit sendRequested(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 void TerminalWidget::rightButtonWithSelection() {

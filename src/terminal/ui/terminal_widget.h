@@ -5,17 +5,18 @@
 //   Terminal terminal(settings);              // core, owned by the caller
 //   TerminalWidget w(terminal);
 //   w.applyDisplaySettings(face, height, blockCursor);  // after applySettings/startSession
-//   connect(&w, &TerminalWidget::sendRequested, ...);   // bytes for the line (non-blocking)
-//   w.setPort(port);      // when the line opens; setPort(nullptr) when it closes
-//   w.tick();             // from the 55 ms timer: coalesced repaint, paste, auto-scroll
+//   connect(&w, &TerminalWidget::sendRequested, ...);   // bytes for the line (typed,
+//                                                       // pasted, double-clicked)
+//   w.setOnline(true);    // when the line opens (Paste sends only then)
+//   w.tick();             // from the 55 ms timer: auto-scroll while selecting
 //                         // (or w.setAutoTick(true) to let the widget time itself)
-//   w.noteReceived();     // after bytes went through the receive path
+//   w.noteReceived();     // after bytes went through the receive path: the changed
+//                         // lines are painted at once, at most once per display frame
 #pragma once
-#include "platform/serial_port.h"
-#include "terminal/paste_sender.h"
 #include "terminal/terminal.h"
 #include "terminal/ui/screen_view.h"
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -34,8 +35,8 @@ public:
     // Font (falls back to DejaVu Sans Mono) and caret shape; repaints with the terminal's
     // current colours and emulation.
     void applyDisplaySettings(const QString& fontFace, int fontPixelHeight, bool blockCursor);
-    // The open line, for Paste; nullptr when it closes (a running paste stops).
-    void setPort(platform::SerialPort* port);
+    // The line is open: Paste sends. (What waits to be sent goes with the line's sender.)
+    void setOnline(bool on) { online_ = on; }
     void setPaused(bool on) { view_->setPaused(on); }
     bool paused() const { return view_->paused(); }
     void setPlayback(bool on);
@@ -47,12 +48,13 @@ public:
     void tick();
     // Runs tick() from a 55 ms timer of the widget's own, for owners without a tick.
     void setAutoTick(bool on);
-    void noteReceived() { view_->noteReceived(); }
+    void noteReceived();
+    // Painting at most once per frame, so a flood costs one repaint per frame.
+    static constexpr int kFrameMs = 16;
 
     void copyText();
     void paste();
     void pasteText(const QString& text);
-    bool pasteActive() const { return paste_.active(); }
     void clearScreen();
     bool hasSelection() const { return view_->hasSelection(); }
 
@@ -71,14 +73,16 @@ private:
     void sendSplitLine();
     void styleSplitEditor();
     void removeSplitEditor();
+    void repaintNow();
 
     Terminal& terminal_;
     ScreenView* view_;
     QPointer<QPlainTextEdit> split_;
     QVBoxLayout* layout_;
-    platform::SerialPort* port_ = nullptr;
-    PasteSender paste_;
+    bool online_ = false;
     QTimer* autoTick_ = nullptr;
+    QTimer frameTimer_;
+    QElapsedTimer lastFrame_;
     bool playback_ = false;
 };
 

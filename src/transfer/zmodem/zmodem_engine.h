@@ -43,6 +43,10 @@ public:
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
     Fallback fallback() const { return fallback_; }
+    std::optional<Protocol> fallbackProtocol() const override {
+        if (fallback_ == Fallback::ToYmodem) return Protocol::YModem;
+        return std::nullopt;
+    }
 
 protected:
     ZmodemEngine(Link& link, Reporter& reporter, const Options& opts);

@@ -61,11 +61,23 @@ TEST(ProgressWindow, ShowsATransferInProgressAndCancels) {
     ASSERT_TRUE(sender.start(send));
     ASSERT_NE(window.window(), nullptr);
 
-    // About 4 KB a tick: run until the file is a bit more than a third through.
-    while (sender.snapshot().blockCount < 110) {
+    // What the program's receive service does for a transfer that claimed the line: hand
+    // it what the port has (this memory line never holds more than the session takes).
+    auto service = [](TransferSession& s, platform::SerialPort& port) {
+        std::uint8_t buf[4096];
+        if (std::size_t n = port.read(buf)) s.take({buf, n});
+        s.pump();
+    };
+    auto tick = [&] {
         nowMs += 55;
+        service(sender, *portA);
+        service(receiver, *portB);
         sender.tick();
         receiver.tick();
+    };
+    // About 4 KB a tick: run until the file is a bit more than a third through.
+    while (sender.snapshot().blockCount < 110) {
+        tick();
         ASSERT_TRUE(sender.running());
     }
     app.processEvents();
@@ -90,11 +102,8 @@ TEST(ProgressWindow, ShowsATransferInProgressAndCancels) {
     auto* cancel = qobject_cast<QPushButton*>(d->widget(dialogs::IdCancel));
     ASSERT_NE(cancel, nullptr);
     cancel->click();
-    for (int i = 0; i < 200 && (sender.running() || receiver.running()); ++i) {
-        nowMs += 55;
-        sender.tick();
-        receiver.tick();
-    }
+    for (int i = 0; i < 200 && (sender.running() || receiver.running()); ++i)
+        tick();
     EXPECT_EQ(sender.activityState(), 10);
     EXPECT_EQ(sender.resultCode(), 6);
     EXPECT_EQ(receiver.resultCode(), 2); // the receiver saw CAN

@@ -1,0 +1,18 @@
+#include "app/program_wiring.h"
+
+#include "app/wiring.h"
+#include "comm/ui/line_monitor_window.h"
+#include "shell/ui/main_window.h"
+
+namespace telvora::app {
+
+ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
+    : terminal_(window), line_(window), macros_(window, terminal_.receivePath()),
+      transfers_(window) {
+    comm::ui::installLineMonitor(window);
+    terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
+    macros_.wireStartup(startup);
+    wireSessions(window, startup);
+}
+
+} // namespace telvora::app

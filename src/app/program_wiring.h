@@ -1,0 +1,29 @@
+// Everything the running program puts into its main window, made in one place so that
+// telvora and the tests that drive the main window use the very same objects: the line
+// service, the terminal, the macro interpreter, the transfer controller, the sessions.
+#pragma once
+#include "app/line_wiring.h"
+#include "app/macro_wiring.h"
+#include "app/terminal_wiring.h"
+#include "app/transfer_wiring.h"
+#include "shell/command_line.h"
+
+namespace telvora::app {
+
+class ProgramWiring {
+public:
+    explicit ProgramWiring(shell::MainWindow& window,
+                           const shell::StartupCommand& startup = shell::StartupCommand{});
+
+    TerminalWiring& terminal() { return terminal_; }
+    TransferWiring& transfers() { return transfers_; }
+    MacroWiring& macros() { return macros_; }
+
+private:
+    TerminalWiring terminal_;
+    LineWiring line_;
+    MacroWiring macros_;
+    TransferWiring transfers_;
+};
+
+} // namespace telvora::app

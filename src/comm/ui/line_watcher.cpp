@@ -1,0 +1,33 @@
+#include "comm/ui/line_watcher.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+namespace telvora::comm::ui {
+
+LineWatcher::LineWatcher(int fd, Calls calls, QObject* parent)
+    : QObject(parent), calls_(std::move(calls)) {
+    if (fd >= 0) {
+        readable_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        writable_ = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connect(readable_, &QSocketNotifier::activated, this, &LineWatcher::serviceNow);
+        connect(writable_, &QSocketNotifier::activated, this, &LineWatcher::serviceNow);
+    }
+    refresh();
+}
+
+void LineWatcher::serviceNow() {
+    queued_ = false;
+    if (calls_.service && calls_.service() && !queued_) {
+        queued_ = true;
+        QTimer::singleShot(0, this, &LineWatcher::serviceNow);
+    }
+    refresh();
+}
+
+void LineWatcher::refresh() {
+    if (readable_) readable_->setEnabled(calls_.wantsRead && calls_.wantsRead());
+    if (writable_) writable_->setEnabled(calls_.wantsWrite && calls_.wantsWrite());
+}
+
+} // namespace telvora::comm::ui

@@ -1,0 +1,152 @@
+// The one road from the line, end to end in the main window as telvora builds it: a host
+// prints text, then a ZModem request that reaches us one byte per read, then the file,
+// then more text. The file arrives, nothing of the request is shown, and the text after
+// the transfer is on the screen. And with the display paused, a host that never stops
+// sending costs the program next to nothing.
+#include "app/program_wiring.h"
+#include "shell/ui/main_window.h"
+#include "terminal/playback_dump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string screenText(terminal::Terminal& t) {
+    std::string all;
+    for (int r = 0; r < 25; ++r)
+        all += terminal::screenRowText(t.screen(), r, false) + "\n";
+    return all;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Session {
+    fs::path dir;
+    std::unique_ptr<shell::MainWindow> window;
+    std::unique_ptr<app::ProgramWiring> wiring;
+
+    Session(const std::string& name, const std::string& device) {
+        dir = fs::temp_directory_path() / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir / "down");
+        shell::ProgramSettings settings;
+        settings.tfsDir = dir.string();
+        settings.downloadDir = (dir / "down").string();
+        settings.ports[0] = device;
+        window = std::make_unique<shell::MainWindow>(settings, (dir / "telvora.ini").string());
+        wiring = std::make_unique<app::ProgramWiring>(*window);
+    }
+    void start() {
+        session::CurrentSession c;
+        c.record.connectLocal = 1;
+        c.record.protocol = 7; // ZModem
+        c.fileName = "road.tsf";
+        window->program().applySession(c);
+        window->command(203);
+    }
+    // Runs the event loop until done() or the bound passes.
+    template <class Done> bool runUntil(Done done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (done()) return true;
+        }
+        return false;
+    }
+};
+
+TEST(ReceiveRoad, SplitZmodemRequestThenTextAfterTheTransfer) {
+    const fs::path data = fs::temp_directory_path() / "tv-road-data.bin";
+    std::string bytes(200000, '\0');
+    std::mt19937 rng(3);
+    for (char& c : bytes)
+        c = static_cast<char>(rng());
+    std::ofstream(data, std::ios::binary) << bytes;
+    // The first 48 bytes of output (the greeting and sz's request) come one per write.
+    Session s("tv-receive-road", std::string("exec:") + TELVORA_BINARY_DIR +
+                                     "/tests/peers/tv_trickle_peer 48 sh -c " +
+                                     "\"printf 'before-marker\\r\\n'; sz -q " + data.string() +
+                                     "; printf 'after-marker\\r\\n'; exec cat\"");
+    s.start();
+    ASSERT_TRUE(s.window->program().port());
+    auto& transfers = s.wiring->transfers();
+    auto& terminal = s.wiring->terminal().terminal();
+    bool started = false;
+    const fs::path got = s.dir / "down" / data.filename();
+    EXPECT_TRUE(s.runUntil(
+        [&] {
+            started = started || transfers.running();
+            return started && !transfers.running() &&
+                   screenText(terminal).find("after-marker") != std::string::npos;
+        },
+        60000))
+        << screenText(terminal);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(transfers.controller().resultCode(), 0);
+    EXPECT_TRUE(readAll(got) == bytes) << "the received file differs";
+    const std::string screen = screenText(terminal);
+    EXPECT_NE(screen.find("before-marker"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("after-marker"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("B00"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("**"), std::string::npos) << screen;
+    EXPECT_EQ(s.window->program().activity().state, shell::state::Terminal)
+        << "status: " << s.window->statusBarWidget()->message().toStdString() << "\n"
+        << screen;
+    fs::remove(data);
+}
+
+TEST(ReceiveRoad, PausedDisplayCostsNothingWhileTheHostFloods) {
+    Session s("tv-receive-pause", "exec:yes flood");
+    s.start();
+    ASSERT_TRUE(s.window->program().port());
+    auto& terminal = s.wiring->terminal().terminal();
+    ASSERT_TRUE(s.runUntil([&] { return terminal.screen().cursorRow() == 23; }, 20000));
+    s.window->program().pressToggle(shell::Toggle::Pause);
+    ASSERT_TRUE(s.window->program().toggles().on(shell::Toggle::Pause));
+    s.runUntil([] { return false; }, 300); // what was on its way is drained
+    std::size_t received = 0;
+    auto& program = s.window->program();
+    auto monitor = program.onLineEvent;
+    program.onLineEvent = [&, monitor](shell::Program::LineEvent e,
+                                       std::span<const std::uint8_t> b) {
+        if (monitor) monitor(e, b);
+        if (e == shell::Program::LineEvent::Received) received += b.size();
+    };
+    // The event loop as the program runs it (waiting for events, not polling).
+    const double before = cpuSeconds();
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double used = cpuSeconds() - before;
+    EXPECT_LT(used, 0.05 * 5.0) << "processor seconds in 5 s while paused: " << used;
+    EXPECT_EQ(received, 0u);
+    // Releasing Pause lets the flood through again.
+    program.pressToggle(shell::Toggle::Pause);
+    EXPECT_TRUE(s.runUntil([&] { return received > 100000; }, 20000));
+    program.onLineEvent = monitor;
+}
+
+} // namespace
+} // namespace telvora

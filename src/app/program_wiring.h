@@ -2,6 +2,7 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/bplus_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/terminal_wiring.h"
@@ -18,12 +19,14 @@ public:
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
+    BplusWiring& bplus() { return bplus_; }
 
 private:
     TerminalWiring terminal_;
     LineWiring line_;
     MacroWiring macros_;
     TransferWiring transfers_;
+    BplusWiring bplus_;
 };
 
 } // namespace telvora::app

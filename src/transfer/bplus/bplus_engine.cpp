@@ -122,6 +122,7 @@ void BplusEngine::tick() {
 
 void BplusEngine::stop() {
     out_.clear();
+    if (phase_ == Phase::Done) return; // the files were closed at the end
     closeFiles();
     phase_ = Phase::Done;
     doneAt_ = clock_;

@@ -186,6 +186,9 @@ struct Progress {
     std::uint32_t blockCount = 0;
     std::uint32_t errorCount = 0;
     XferStatus status = XferStatus::Clear;
+    // The engine sends the file although it was started to receive (a B+ upload: the host
+    // chooses the direction).
+    bool sending = false;
 };
 
 // Every protocol engine (XModem/YModem, ZModem, Kermit, B+) has this face.

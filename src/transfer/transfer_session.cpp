@@ -225,8 +225,11 @@ void TransferSession::updateRate() {
 
 ProgressSnapshot TransferSession::snapshot() const {
     ProgressSnapshot s;
-    s.title = shell::str(progressTitleId(req_.protocol, req_.direction));
-    s.sending = req_.direction == Direction::Send;
+    const bool sending =
+        req_.direction == Direction::Send || (engine_ && engine_->progress().sending);
+    s.title =
+        shell::str(progressTitleId(req_.protocol, sending ? Direction::Send : Direction::Receive));
+    s.sending = sending;
     if (!engine_) return s;
     const Progress& p = engine_->progress();
     s.fileName = p.fileName.empty() ? "Unknown" : p.fileName;

@@ -425,6 +425,7 @@ void BplusEngine::openUpload() {
     if (u != HostFiles::Upload::Opened) return fail(kNotFound, Result::NotFound);
     progress_.fileName = info.name;
     progress_.fileLength = info.size;
+    progress_.sending = true;
     reporter_.fileBegins(info);
     phase_ = Phase::Upload;
     offset_ = 0;

@@ -41,6 +41,14 @@ struct Terminal : comm::LineOwner {
     }
 };
 
+// Titles of the progress windows opened.
+struct Views : ProgressView {
+    std::vector<std::string> titles;
+    void open(const ProgressSnapshot& s) override { titles.push_back(s.title); }
+    void update(const ProgressSnapshot&) override {}
+    void close() override {}
+};
+
 struct Rig {
     std::shared_ptr<platform::MemoryLine> line = platform::MemoryLine::create();
     std::unique_ptr<platform::SerialPort> host = line->end(platform::MemoryLine::B, "host");
@@ -76,7 +84,10 @@ struct Rig {
     Terminal terminal;
     std::uint8_t digit = '0';
 
+    Views views;
+
     Rig() {
+        controller.setView(&views);
         terminal.program = &program;
         terminal.detector = &detector;
         program.setTerminalOwner(&terminal);
@@ -150,4 +161,15 @@ TEST(BplusController, ParameterExchangeEndsQuietlyThenADownloadBeeps) {
     EXPECT_FALSE(rig.controller.running());
     EXPECT_EQ(rig.ui.beeps, 1);
     EXPECT_EQ(rig.controller.resultCode(), 0);
+
+    // An upload the host asks for: its window says "Sending".
+    test::writeFile(rig.dir / "UP.TXT", "up!");
+    rig.digit = rig.state.digit;
+    rig.packet("TUBUP.TXT");
+    rig.hostSends({0x10, rig.state.digit}); // the data and T/C at once
+    EXPECT_FALSE(rig.controller.running());
+    EXPECT_EQ(rig.ui.beeps, 2);
+    EXPECT_EQ(rig.controller.resultCode(), 0);
+    EXPECT_EQ(rig.views.titles, (std::vector<std::string>{"Receiving File Using [CompuServe B+]",
+                                                          "Sending File Using [CompuServe B+]"}));
 }

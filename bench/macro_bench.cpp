@@ -1,6 +1,8 @@
 // macro_bench: instructions per second of the macro interpreter on loop-heavy macros
-// (integer arithmetic, comparisons and jumps; string concatenation), and the time of the
-// same loops in Lua 5.4 (lua5.4) measured in the same run, with the ratio of the times.
+// (integer arithmetic, comparisons and jumps; string concatenation; the string built-ins
+// LEN( MID( SEARCH( SUBST( UPPERCASE(; writing and reading back a file of lines), and the
+// time of the same loops in Lua 5.4 (lua5.4) measured in the same run, with the ratio of
+// the times.
 // Both sides are timed in processor time (the best of several alternating runs).
 // Usage: macro_bench [ITERATIONS]
 #include "macro/compiler.h"
@@ -14,6 +16,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +83,12 @@ double runLuaOnce(const std::string& body) {
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 2000000;
     const std::string count = std::to_string(n);
+    const std::string quarter = std::to_string(n / 4);
+    const std::string lines = std::to_string(n / 8);
+    char dirTemplate[] = "/tmp/telvora_macro_bench.XXXXXX";
+    const char* tmp = ::mkdtemp(dirTemplate);
+    if (!tmp) return 1;
+    const std::string file = std::string(tmp) + "/lines.txt";
     const Workload loads[] = {
         {"integer",
          "i = 0\r\ns = 0\r\nWHILE(i < " + count +
@@ -95,6 +104,32 @@ int main(int argc, char** argv) {
          "local i, a, b = 0\nwhile i < " + std::to_string(n / 4) +
              " do\n"
              "  a = \"abc\" .. \"def\"\n  b = a .. a .. \"x\"\n  i = i + 1\nend\n"},
+        {"strfunc",
+         "i = 0\r\ns$ = \"the quick brown fox jumps over the lazy dog\"\r\nWHILE(i < " + quarter +
+             ")\r\n"
+             "  n = LEN(s$)\r\n  m$ = MID(s$, 5, 11)\r\n  k = SEARCH(\"o\", s$)\r\n"
+             "  t$ = s$\r\n  r = SUBST(\"o\", t$, \"0\", 2)\r\n  u$ = UPPERCASE(m$)\r\n"
+             "  i = i + 1\r\nWEND\r\nEND\r\n",
+         "local i, s = 0, \"the quick brown fox jumps over the lazy dog\"\nwhile i < " + quarter +
+             " do\n"
+             "  local n = #s\n  local m = string.sub(s, 5, 15)\n"
+             "  local _, k = string.gsub(s, \"o\", \"\")\n"
+             "  local t, r = string.gsub(s, \"o\", \"0\", 2)\n  local u = string.upper(m)\n"
+             "  i = i + 1\nend\n"},
+        {"filelines",
+         "h = FOPEN(4097, \"" + file + "\")\r\ni = 0\r\nWHILE(i < " + lines +
+             ")\r\n  FWRITELN(h, \"a line of text to write and read\")\r\n  i = i + 1\r\n"
+             "WEND\r\nFCLOSE(h)\r\nh = FOPEN(0, \"" +
+             file +
+             "\")\r\nn = 0\r\nl$ = FREADLN(h)\r\n"
+             "WHILE(NULL(l$) == 0)\r\n  n = n + 1\r\n  l$ = FREADLN(h)\r\nWEND\r\n"
+             "FCLOSE(h)\r\nEND\r\n",
+         "local f = io.open(\"" + file + "\", \"wb\")\nlocal i = 0\nwhile i < " + lines +
+             " do\n  f:write(\"a line of text to write and read\", \"\\r\\n\")\n  i = i + 1\n"
+             "end\nf:close()\nf = io.open(\"" +
+             file +
+             "\", \"rb\")\nlocal n = 0\nlocal l = f:read(\"L\")\n"
+             "while l do\n  n = n + 1\n  l = f:read(\"L\")\nend\nf:close()\n"},
     };
     for (const Workload& w : loads) {
         // alternate the two and keep the best time of each, so that both see the same load
@@ -114,5 +149,7 @@ int main(int argc, char** argv) {
         else
             std::printf("%-8s lua5.4: not available\n", w.name);
     }
+    std::remove(file.c_str());
+    ::rmdir(tmp);
     return 0;
 }

@@ -18,6 +18,8 @@ for n in "${names[@]}"; do
   t=$(find "$dir" -type f -name "$n" -perm -u+x | head -n 1)
   echo "fuzzing $(basename "$t") for ${secs}s"
   corpus=$(mktemp -d)
+  # Hand-written seeds, when the target has some.
+  if [ -d "$here/tests/fuzz-corpus/$n" ]; then cp "$here/tests/fuzz-corpus/$n"/* "$corpus"/; fi
   "$t" -max_total_time="$secs" -max_len=4096 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done

@@ -13,7 +13,7 @@ packages=(
   # real peers and references for the tests and benchmarks
   lrzsz ckermit gkermit vttest lua5.4
   # screenshots and headless display
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick openbox
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "app/macro_wiring.h"
 
+#include "macro/core_builtins.h"
 #include "macro/receive_wait.h"
+#include "macro/ui/qt_clipboard.h"
 #include "session/session_record.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
@@ -31,6 +33,8 @@ MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& recei
     };
     interp_ = std::make_unique<macro::Interpreter>(window, std::move(hooks));
     interp_->setMacroDirectory(program.settings().macroDir);
+    static macro::QtMacroClipboard clipboard; // CLIPTOFILE( and FILETOCLIP(
+    interp_->core().setClipboard(&clipboard);
     auto& terminal = receivePath.terminal();
     wait_ = std::make_unique<macro::ReceiveWait>(*interp_, [&terminal](std::uint8_t b) {
         return b != 0x1b && !terminal.sequenceInProgress();

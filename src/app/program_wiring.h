@@ -5,6 +5,7 @@
 #include "app/bplus_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "shell/command_line.h"
@@ -23,6 +24,7 @@ public:
 
 private:
     TerminalWiring terminal_;
+    PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
     TransferWiring transfers_;

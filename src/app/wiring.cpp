@@ -10,8 +10,8 @@ void wireSessions(shell::MainWindow& w, const shell::StartupCommand& startup) {
     auto& program = w.program();
     program.menus().enable(201);
     w.setCommandHandler(201, [&w, &program] {
-        static std::string directory;
-        if (directory.empty()) directory = program.settings().tfsDir.value_or(".");
+        // Each time from the settings in force: System Defaults may have just set them.
+        std::string directory = program.settings().tfsDir.value_or(".");
         session::CurrentSession opened = program.session();
         if (session::RunOpenSessionDialog(&w, opened, directory, w)) program.applySession(opened);
     });

@@ -37,6 +37,12 @@ public:
     // The result of a function (the last operand word); strings are cut to 255 characters.
     void setResult(std::int32_t v);
     void setResult(std::string_view s);
+    // An argument the built-in writes back (the text of SUBST(): only a variable or temporary
+    // is written, never a constant of the pool.
+    void setStringArg(int i, std::string_view s);
+    // Names this instruction of the running image: a built-in that works across ticks
+    // (Retry) knows by it that it is run again for the same call.
+    const void* site() const { return operands_; }
 
 private:
     std::uint16_t resultWord() const;

@@ -1,6 +1,7 @@
 // The interpreter's life cycle: loading into the image, start and stop, the tick, the
 // events that feed the prompt, the attention wait and the debugger's controls.
 #include "macro/interpreter.h"
+#include "macro/core_builtins.h"
 #include "macro/interpreter_strings.h"
 
 #include "platform/dos_names.h"
@@ -33,7 +34,10 @@ std::size_t imageBytes(const CompiledMacro& m) {
 } // namespace
 
 Interpreter::Interpreter(shell::Host& host, MacroHooks hooks)
-    : host_(host), hooks_(std::move(hooks)), vals_(0x10000, 0) {}
+    : host_(host), hooks_(std::move(hooks)), core_(std::make_unique<CoreBuiltins>(*this)),
+      vals_(0x10000, 0) {}
+
+Interpreter::~Interpreter() = default;
 
 void Interpreter::message(int id, const std::string& extra) {
     host_.messageBox(shell::BoxKind::Ok, id, shell::lineBreaks(shell::composeMessage(id, extra)));
@@ -154,6 +158,7 @@ void Interpreter::finishStop() {
     prompt_.reset();
     attention_ = 0;
     sp_ = 0;
+    core_->macroEnded(); // its files, searches and copies in progress
     if (hooks_.ended) hooks_.ended();
 }
 
@@ -162,6 +167,7 @@ void Interpreter::resume() {
 }
 
 void Interpreter::onTick() {
+    core_->tick();
     prompt_.tick();
     if (attention_ != 2) return;
     if (host_.isActive()) {
@@ -251,6 +257,12 @@ void BuiltinCall::setResult(std::int32_t v) {
 
 void BuiltinCall::setResult(std::string_view s) {
     if (kOpTable[opcode_].form == Form::StrValue) in_.setStringOperand(resultWord(), s);
+}
+
+void BuiltinCall::setStringArg(int i, std::string_view s) {
+    const std::uint16_t w = operands_[i];
+    if (!(w & 0x8000) && kOpTable[opcode_].signature[std::size_t(i)] == 's')
+        in_.setStringOperand(w, s);
 }
 
 } // namespace telvora::macro

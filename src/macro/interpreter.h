@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,12 @@ struct MacroHooks {
     std::function<void()> requestAttention;
 };
 
+class CoreBuiltins;
+
 class Interpreter {
 public:
     explicit Interpreter(shell::Host& host, MacroHooks hooks = {});
+    ~Interpreter();
 
     // --- control (the Macro toggle, the Run dialog, the command line) ---
     // Loads dir/name and starts it. While another macro runs: message 4049 and false.
@@ -99,6 +103,8 @@ public:
 
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }
+    // Files, strings, numbers, time, clipboard: registered by the constructor.
+    CoreBuiltins& core() { return *core_; }
     shell::Host& host() { return host_; }
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
@@ -139,6 +145,7 @@ private:
     shell::Host& host_;
     MacroHooks hooks_;
     Builtins builtins_;
+    std::unique_ptr<CoreBuiltins> core_;
 
     // the image
     std::vector<std::uint16_t> code_;

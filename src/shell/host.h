@@ -22,6 +22,8 @@ public:
     virtual void screenChanged() {}
     // The user must bring the program to the front (attention request).
     virtual void flashCaption() {}
+    // The program is in front: one of its windows (the main window, a dialog, a message
+    // box) has the focus and the main window is not minimised.
     virtual bool isActive() const { return true; }
     // The connect clock in the status bar ("00:00:00").
     virtual void showClock(const std::string& text) { (void)text; }

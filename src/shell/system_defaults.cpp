@@ -4,8 +4,10 @@
 #include "shell/host.h"
 #include "shell/string_table.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace telvora::shell {
 namespace {
@@ -28,10 +30,26 @@ enum Id {
 constexpr int kAskCreate = 1701; // "Directory does not exists!^  Create - "
 constexpr int kCannotCreate = 1710;
 
+constexpr int kDirectoryIds[] = {SessionDir, DownloadDir, MacroDir, CaptureDir};
+
+bool isDirectory(const std::string& dir) {
+    std::error_code ec;
+    return std::filesystem::is_directory(dir, ec);
+}
+
 } // namespace
 
+ProgramSettings withPerUserDirectories(ProgramSettings s) {
+    const std::string data = userDataDir();
+    s.tfsDir = data + "/sessions";
+    s.downloadDir = data + "/downloads";
+    s.macroDir = data + "/macros";
+    s.captureDir = data + "/captures";
+    return s;
+}
+
 void SystemDefaultsProcedure::init(dialogs::DialogItems& d) {
-    fill(d, settings_);
+    fill(d, settings_.tfsDir ? settings_ : withPerUserDirectories(settings_));
     d.setFocus(SessionDir);
 }
 
@@ -57,10 +75,7 @@ void SystemDefaultsProcedure::command(dialogs::DialogItems& d, int id, dialogs::
     if (what != dialogs::Notify::Clicked) return;
     switch (id) {
     case SetDefaults: {
-        ProgramSettings s = settings_;
-        const std::string own = userDataDir();
-        s.tfsDir = own;
-        s.downloadDir = s.macroDir = s.captureDir = own;
+        ProgramSettings s = withPerUserDirectories(settings_);
         s.editor = defaultEditor();
         s.backup = s.autoSize = s.blockCursor = false;
         s.timing = ProtocolTiming::Normal;
@@ -75,28 +90,44 @@ void SystemDefaultsProcedure::command(dialogs::DialogItems& d, int id, dialogs::
     }
 }
 
-// Offers to create a missing directory; false keeps the dialog open.
-bool SystemDefaultsProcedure::ensureDirectory(const std::string& dir) {
-    std::error_code ec;
-    if (dir.empty() || std::filesystem::is_directory(dir, ec)) return true;
-    if (host_.messageBox(BoxKind::YesNo, kAskCreate, lineBreaks(composeMessage(kAskCreate, dir))) !=
-        Button::Yes)
+// Offers to create the missing directories, all with one question; false keeps the dialog
+// open with the focus on the directory that is still missing.
+bool SystemDefaultsProcedure::ensureDirectories(dialogs::DialogItems& d) {
+    std::vector<int> missing;
+    std::vector<std::string> dirs;
+    std::string paths;
+    for (int id : kDirectoryIds) {
+        const std::string dir = d.text(id);
+        if (dir.empty() || isDirectory(dir)) continue;
+        if (std::find(dirs.begin(), dirs.end(), dir) != dirs.end()) continue;
+        missing.push_back(id);
+        dirs.push_back(dir);
+        paths += (paths.empty() ? "" : "\n") + dir;
+    }
+    if (missing.empty()) return true;
+    // The paths follow the text whole: a cut path would name another directory.
+    const std::string question = lineBreaks(str(kAskCreate)) + paths;
+    if (host_.messageBox(BoxKind::YesNo, kAskCreate, question) != Button::Yes) {
+        d.setFocus(missing.front());
         return false;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
-        host_.messageBox(BoxKind::Ok, kCannotCreate,
-                         lineBreaks(composeMessage(kCannotCreate, dir + ": " + ec.message())));
-        return false;
+    }
+    for (int id : missing) {
+        const std::string dir = d.text(id);
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec || !isDirectory(dir)) {
+            host_.messageBox(BoxKind::Ok, kCannotCreate,
+                             lineBreaks(str(kCannotCreate)) + dir +
+                                 (ec ? ": " + ec.message() : std::string()));
+            d.setFocus(id);
+            return false;
+        }
     }
     return true;
 }
 
 bool SystemDefaultsProcedure::take(dialogs::DialogItems& d) {
-    for (int id : {SessionDir, DownloadDir, MacroDir, CaptureDir})
-        if (!ensureDirectory(d.text(id))) {
-            d.setFocus(id);
-            return false;
-        }
+    if (!ensureDirectories(d)) return false;
     ProgramSettings s = settings_;
     s.tfsDir = d.text(SessionDir);
     if (s.tfsDir->empty()) s.tfsDir.reset();

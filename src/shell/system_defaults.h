@@ -1,5 +1,7 @@
 // The System Defaults dialog ("SYSTEM"): edits the program-wide settings. The procedure
-// works on a copy and hands it back; the caller writes the settings file.
+// works on a copy and hands it back; the caller writes the settings file. Before the
+// program is set up (no session-file directory) it opens with the per-user directories
+// filled in; OK offers to create every missing directory with one question.
 #pragma once
 #include "dialogs/dialog_items.h"
 #include "shell/settings.h"
@@ -9,6 +11,10 @@ namespace telvora::shell {
 class Host;
 
 inline constexpr int kSystemDefaultsHelp = 516;
+
+// The settings with the per-user directories: session files, downloads, macros and
+// captures each in its own folder under the per-user data directory (userDataDir()).
+ProgramSettings withPerUserDirectories(ProgramSettings s);
 
 class SystemDefaultsProcedure : public dialogs::DialogProcedure {
 public:
@@ -24,7 +30,7 @@ public:
 private:
     void fill(dialogs::DialogItems& d, const ProgramSettings& s);
     bool take(dialogs::DialogItems& d);
-    bool ensureDirectory(const std::string& dir);
+    bool ensureDirectories(dialogs::DialogItems& d);
 
     ProgramSettings settings_;
     Host& host_;

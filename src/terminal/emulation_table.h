@@ -30,9 +30,12 @@ enum class ControlAction : std::uint8_t {
 using EscapeHandler = void (*)(Terminal&);
 using SequenceHandler = void (*)(Terminal&, ControlSequence&);
 
+// Which parser reads the emulation's escape sequences.
+enum class ParserKind : std::uint8_t { None, Ansi, Vt52 };
+
 struct EmulationTable {
     Emulation emulation;
-    bool hasParser;
+    ParserKind parser;
     std::uint8_t defaultAttribute;
     std::array<ControlAction, 32> controls;
     ControlAction del;

@@ -1,8 +1,9 @@
-// The tables of Ansi, Ansi-BBS, VT-102 and None, and the handlers they point to. Sequence
-// meanings follow the DEC VT-102 user guide and ECMA-48 where this terminal supports them.
+// The tables of Ansi, Ansi-BBS, VT-102, VT-52, Vidtex and None, and the handlers they point to.
+// Sequence meanings follow the DEC VT-102 user guide and ECMA-48 where this terminal supports them.
 #include "terminal/colors.h"
 #include "terminal/emulation_table.h"
 #include "terminal/terminal.h"
+#include "terminal/vidtex.h"
 
 #include <string>
 
@@ -76,15 +77,18 @@ void cursorPosition(Terminal& t, ControlSequence& s) {
     scr(t).gotoRowColumn(row < 1 ? 1 : row, col < 1 ? 1 : col, origin(t));
 }
 
+// From the cursor to the end of the screen; from the home position that is a clear.
+void eraseBelow(Screen& sc) {
+    if (sc.cursorColumn() == 0 && sc.cursorLine() == sc.screenTop())
+        sc.clearScreen();
+    else
+        sc.eraseToScreenEnd();
+}
+
 void eraseDisplay(Terminal& t, ControlSequence& s) {
     Screen& sc = scr(t);
     switch (s.nextOr(0)) {
-    case 0:
-        if (sc.cursorColumn() == 0 && sc.cursorLine() == sc.screenTop())
-            sc.clearScreen();
-        else
-            sc.eraseToScreenEnd();
-        break;
+    case 0: eraseBelow(sc); break;
     case 1: sc.eraseFromScreenTop(); break;
     case 2: sc.clearScreen(); break;
     default: return;
@@ -266,6 +270,40 @@ void sgrAnsi(Terminal& t, ControlSequence& s) {
     sc.setAttribute(applyColors(a, f, b, colors.displayColors));
 }
 
+// --- VT-52 and Vidtex ESC x (DEC VT52 user guide) --------------------------------------------
+
+void vt52Up(Terminal& t) {
+    scr(t).moveUp(1, false);
+}
+void vt52Down(Terminal& t) {
+    scr(t).moveDown(1, false);
+}
+void vt52Right(Terminal& t) {
+    scr(t).moveRight(1);
+}
+void vt52Left(Terminal& t) {
+    scr(t).moveLeft(1);
+}
+void vt52Home(Terminal& t) {
+    scr(t).gotoRowColumn(1, 1, false);
+}
+void vt52EraseBelow(Terminal& t) {
+    eraseBelow(scr(t));
+    scr(t).resetLineSizesFromCursor();
+}
+void vt52EraseLine(Terminal& t) {
+    scr(t).eraseToLineEnd();
+}
+void vt52Identify(Terminal& t) {
+    t.reply("\033/Z");
+}
+void vidtexIdentify(Terminal& t) {
+    t.reply(vidtexIdentification());
+}
+void vidtexClear(Terminal& t) {
+    scr(t).clearScreen();
+}
+
 // --- Tables ----------------------------------------------------------------------------------
 
 std::array<ControlAction, 32> plainControls() {
@@ -286,7 +324,7 @@ std::array<ControlAction, 32> plainControls() {
 EmulationTable ansiFamily(Emulation e) {
     EmulationTable t{};
     t.emulation = e;
-    t.hasParser = true;
+    t.parser = ParserKind::Ansi;
     t.defaultAttribute = e == Emulation::Vt102 ? 0 : kAnsiDefaultAttribute;
     t.controls = plainControls();
     t.del = ControlAction::Delete;
@@ -335,10 +373,33 @@ EmulationTable ansiFamily(Emulation e) {
 EmulationTable noEmulation(Emulation e) {
     EmulationTable t{};
     t.emulation = e;
-    t.hasParser = false;
+    t.parser = ParserKind::None;
     t.defaultAttribute = 0;
     t.controls = plainControls();
     t.del = ControlAction::Delete;
+    return t;
+}
+
+// ESC Y, ESC G and ESC k take arguments: the VT-52 parser reads those itself.
+EmulationTable vt52Family(Emulation e) {
+    EmulationTable t = noEmulation(e);
+    t.parser = ParserKind::Vt52;
+    t.escape['<'] = escKeypadOn;
+    t.escape['='] = escKeypadOn; // the VT52's own alternate keypad escape
+    t.escape['>'] = escKeypadOff;
+    t.escape['A'] = vt52Up;
+    t.escape['B'] = vt52Down;
+    t.escape['C'] = vt52Right;
+    t.escape['D'] = vt52Left;
+    t.escape['H'] = vt52Home;
+    t.escape['I'] = escReverseIndex;
+    t.escape['J'] = vt52EraseBelow;
+    t.escape['K'] = vt52EraseLine;
+    t.escape['Z'] = vt52Identify;
+    if (e == Emulation::Vidtex) {
+        t.escape['I'] = vidtexIdentify;
+        t.escape['j'] = vidtexClear;
+    }
     return t;
 }
 
@@ -349,11 +410,15 @@ const EmulationTable& emulationTable(Emulation e) {
     static const EmulationTable ansiBbs = ansiFamily(Emulation::AnsiBbs);
     static const EmulationTable vt102 = ansiFamily(Emulation::Vt102);
     static const EmulationTable none = noEmulation(Emulation::None);
+    static const EmulationTable vt52 = vt52Family(Emulation::Vt52);
+    static const EmulationTable vidtex = vt52Family(Emulation::Vidtex);
     switch (e) {
     case Emulation::Ansi: return ansi;
     case Emulation::AnsiBbs: return ansiBbs;
     case Emulation::Vt102: return vt102;
-    default: return none; // VT-52 and Vidtex have their own parser (not part of this table set)
+    case Emulation::Vt52: return vt52;
+    case Emulation::Vidtex: return vidtex;
+    default: return none;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "terminal/playback_dump.h"
 
 #include "terminal/glyphs.h"
+#include "terminal/png_writer.h"
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
 
@@ -64,6 +65,16 @@ int runPlaybackDump(const PlaybackDumpOptions& o, std::ostream& out, std::ostrea
     if (o.dumpAttributes)
         for (int r = 0; r < Screen::kRows; ++r)
             out << screenRowAttributes(s, r) << "\n";
+    if (o.pictureSlot == 0) return 0;
+    const Picture* picture = terminal.pictures().picture(o.pictureSlot);
+    if (!picture) {
+        err << "telvora: no picture arrived in slot " << o.pictureSlot << "\n";
+        return 1;
+    }
+    if (!writePng(*picture, o.picturePng)) {
+        err << "telvora: cannot write " << o.picturePng << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -79,10 +90,9 @@ int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std
             playback = true;
         } else if (a == "--emulation" && hasValue) {
             auto e = emulationFromName(argv[++i]);
-            if (!e || (*e != Emulation::Ansi && *e != Emulation::AnsiBbs && *e != Emulation::None &&
-                       *e != Emulation::Vt102)) {
+            if (!e) {
                 err << "telvora: unknown emulation " << argv[i]
-                    << " (Ansi, Ansi-BBS, None, VT-102)\n";
+                    << " (Ansi, Ansi-BBS, None, Vidtex, VT-102, VT-52)\n";
                 return 2;
             }
             o.emulation = *e;
@@ -95,6 +105,14 @@ int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std
             o.columns = c == "132" ? 132 : 80;
         } else if (a == "--dump-screen") {
             dump = true;
+        } else if (a == "--picture-png" && i + 2 < argc) {
+            std::string_view slot = argv[++i];
+            o.picturePng = argv[++i];
+            if (slot.size() != 1 || slot[0] < '1' || slot[0] > '8') {
+                err << "telvora: --picture-png takes a slot 1..8 and a file name\n";
+                return 2;
+            }
+            o.pictureSlot = slot[0] - '0';
         } else if (a == "--dump-attributes") {
             o.dumpAttributes = true;
         }

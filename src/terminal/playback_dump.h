@@ -1,8 +1,8 @@
 // Headless playback: a captured file's bytes go through the receive path (no window, no
 // port, no answers) and the 24 screen rows are printed as UTF-8 text, optionally followed
-// by the attribute bytes as hex rows.
+// by the attribute bytes as hex rows; RLE pictures that arrived can be written out as PNG.
 //   telvora --playback FILE [--emulation NAME] [--columns 80|132] --dump-screen
-//           [--dump-attributes]
+//           [--dump-attributes] [--picture-png SLOT FILE]
 #pragma once
 #include "terminal/screen.h"
 #include "terminal/settings.h"
@@ -17,6 +17,8 @@ struct PlaybackDumpOptions {
     Emulation emulation = Emulation::Ansi;
     int columns = 80;
     bool dumpAttributes = false;
+    int pictureSlot = 0; // 1..8: write that picture to picturePng
+    std::string picturePng;
 };
 
 int runPlaybackDump(const PlaybackDumpOptions& options, std::ostream& out, std::ostream& err);

@@ -48,6 +48,7 @@ void Terminal::applySettings(const TerminalSettings& settings) {
 void Terminal::startSession() {
     newScreen();
     parser_.reset();
+    vt52_.reset();
     modes_ = TerminalModes{};
     saved_ = SavedAttribute{table_->defaultAttribute};
 }
@@ -55,6 +56,7 @@ void Terminal::startSession() {
 void Terminal::resetScreen() {
     screen_->reset();
     parser_.reset();
+    vt52_.reset();
     bool insert = modes_.insertMode;
     TerminalModes sets = modes_;
     resetModes();
@@ -74,10 +76,14 @@ void Terminal::resetModes() {
 void Terminal::write(std::span<const std::uint8_t> bytes) {
     const std::uint8_t* p = bytes.data();
     const std::uint8_t* end = p + bytes.size();
-    const bool parser = table_->hasParser;
+    const ParserKind parser = table_->parser;
     while (p < end) {
-        if (parser && (parser_.inProgress() || *p == 27)) {
+        if (parser == ParserKind::Ansi && (parser_.inProgress() || *p == 27)) {
             parser_.feed(*p++, *this, *table_);
+            continue;
+        }
+        if (parser == ParserKind::Vt52 && (vt52_.inProgress() || *p == 27)) {
+            vt52_.feed(*p++, *this, *table_, pictures_);
             continue;
         }
         if (kPrintable[*p]) {

@@ -4,8 +4,10 @@
 #pragma once
 #include "terminal/ansi_parser.h"
 #include "terminal/hooks.h"
+#include "terminal/picture_store.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
+#include "terminal/vt52_parser.h"
 
 #include <array>
 #include <cstdint>
@@ -65,7 +67,11 @@ public:
     const TerminalSettings& settings() const { return settings_; }
     TerminalModes& modes() { return modes_; }
     const TerminalModes& modes() const { return modes_; }
-    bool sequenceInProgress() const { return parser_.inProgress(); }
+    bool sequenceInProgress() const { return parser_.inProgress() || vt52_.inProgress(); }
+    // The RLE pictures of Vidtex and VT-52; they outlive sessions until their windows close.
+    PictureStore& pictures() { return pictures_; }
+    const PictureStore& pictures() const { return pictures_; }
+    const Vt52Parser& vt52Parser() const { return vt52_; }
 
     // --- Used by the emulation tables ----------------------------------------------------
     void reply(std::string_view bytes);
@@ -88,6 +94,8 @@ private:
     const EmulationTable* table_;
     std::unique_ptr<Screen> screen_;
     AnsiParser parser_;
+    Vt52Parser vt52_;
+    PictureStore pictures_;
     TerminalModes modes_;
     SavedAttribute saved_;
     ReplySink* replies_ = nullptr;

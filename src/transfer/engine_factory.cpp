@@ -2,6 +2,8 @@
 #include "transfer/engine_factory.h"
 
 #include "transfer/bplus/bplus_engine.h"
+#include "transfer/kermit/kermit_receiver.h"
+#include "transfer/kermit/kermit_sender.h"
 #include "transfer/xymodem_receiver.h"
 #include "transfer/xymodem_sender.h"
 #include "transfer/zmodem/zmodem_receiver.h"
@@ -38,6 +40,18 @@ StartedEngine startEngine(Protocol protocol, Direction direction, const EnginePa
         out.engine = std::make_unique<bplus::BplusEngine>(parts.link, *parts.sink, c.files,
                                                           parts.reporter, c.state, c.options);
         out.started = true;
+    } else if (protocol == Protocol::Kermit) {
+        const kermit::Options opts{parts.sevenBitLine};
+        if (direction == Direction::Send) {
+            auto e =
+                std::make_unique<kermit::Sender>(parts.link, *parts.source, parts.reporter, opts);
+            out.started = e->start();
+            out.engine = std::move(e);
+        } else {
+            out.engine =
+                std::make_unique<kermit::Receiver>(parts.link, *parts.sink, parts.reporter, opts);
+            out.started = true;
+        }
     }
     return out;
 }

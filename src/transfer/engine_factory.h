@@ -22,6 +22,7 @@ struct EngineParts {
     // B+ (started by the host; either direction): the link's state and the files the
     // host may name. The download still goes to sink.
     const bplus::Context* bplus = nullptr;
+    bool sevenBitLine = false; // the line keeps 7 data bits (Kermit prefixes bit 7)
 };
 
 struct StartedEngine {

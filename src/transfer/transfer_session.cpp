@@ -78,7 +78,9 @@ bool TransferSession::start(const TransferRequest& req) {
 bool TransferSession::makeEngine() {
     source_.reset();
     sink_.reset();
-    EngineParts parts{link_, *this, nullptr, nullptr, {}, req_.bplus};
+    EngineParts parts{link_, *this, nullptr, nullptr, {}};
+    parts.sevenBitLine = port_.settings().dataBits < 8;
+    parts.bplus = req_.bplus;
     // parts.fileName views this: it must live until the engine has started.
     const std::string xmodemName = req_.names.empty() ? std::string() : req_.names.front();
     if (req_.direction == Direction::Send) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -80,4 +81,36 @@ TEST(BuiltDialog, FixedFontControlsAndModelessDialogs) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(open);
     EXPECT_FALSE(openBuiltInDialog("NO-SUCH-DIALOG", proc, nullptr));
+}
+
+// A static text's "&x" is shown as a mnemonic, never as a raw ampersand, and Alt+x moves
+// the focus to the control after it, skipping other statics and group boxes.
+TEST(BuiltDialog, StaticTextMnemonicsFocusTheNextControl) {
+    auto t = parseDialogTemplate("DIALOG T \"T\" 160 80\n"
+                                 "LTEXT -1 \"&Name:\" 4 4 40 10\n"
+                                 "EDIT 101 \"\" 50 4 100 12\n"
+                                 "LTEXT -1 \"&Where:\" 4 20 40 10\n"
+                                 "LTEXT 102 \"\" 50 20 100 10\n"
+                                 "GROUP -1 \"Kind\" 4 34 60 30\n"
+                                 "LIST 103 \"\" 70 34 80 30\n"
+                                 "PUSH 2 \"Cancel\" 4 66 40 12\n")
+                 .dialog;
+    ASSERT_TRUE(t);
+    Recorder proc;
+    BuiltDialog d(*t, &proc);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto* name = qobject_cast<QLabel*>(d.control(0));
+    auto* path = qobject_cast<QLabel*>(d.widget(102));
+    ASSERT_TRUE(name && path);
+    EXPECT_EQ(name->buddy(), d.widget(101));
+    d.setText(102, "/tmp/a&b");
+    EXPECT_EQ(path->buddy(), nullptr); // text set at run time is shown as it stands
+    EXPECT_EQ(d.text(102), "/tmp/a&b");
+
+    QTest::keyClick(&d, Qt::Key_W, Qt::AltModifier);
+    EXPECT_EQ(d.focusId(), 103);
+    QTest::keyClick(&d, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(d.focusId(), 101);
 }

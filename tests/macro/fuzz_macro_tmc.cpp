@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullHost host;
     Interpreter in(host);
     in.setMacroDirectory("/nonexistent-telvora-fuzz");
+    // fuzzed names must never create, change or remove files or change the directory
+    for (Op op : {Op::FOpen, Op::DeleteFile, Op::Rename, Op::CopyFile, Op::SetFileAttr, Op::MkDir,
+                  Op::RmDir, Op::ChgDir, Op::FileFind, Op::ClipToFile, Op::FileToClip})
+        in.builtins().set(op, nullptr);
     in.builtins().set(Op::Print, [](BuiltinCall& c) {
         (void)c.stringArg(0);
         return StepResult::Next;

@@ -112,6 +112,7 @@ TEST_P(Macro, SubroutineStackIsBounded) {
 }
 
 TEST_P(Macro, BuiltinWithoutHandlerStopsWith4050) {
+    m.interp().builtins().set(Op::Abs, nullptr);
     EXPECT_EQ(m.result("SHOW(1) x = ABS(-2) SHOW(x) END"), "1");
     EXPECT_EQ(m.messages(), std::vector<int>{4050});
     EXPECT_EQ(m.ended, 1);

@@ -1,5 +1,6 @@
 // DOS names on Linux: wildcards, extensions, 8.3, date words, case-insensitive lookup.
 #include "platform/dos_names.h"
+#include "support/time_zone.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -76,22 +77,7 @@ TEST(DosNames, EightDotThree) {
 
 class DosTime : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tz = getenv("TZ");
-        oldTz_ = tz ? tz : "";
-        hadTz_ = tz != nullptr;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", oldTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    std::string oldTz_;
-    bool hadTz_ = false;
+    telvora::test::ScopedTimeZone utc_{"UTC"};
 };
 
 TEST_F(DosTime, WordsBothWays) {

@@ -44,6 +44,8 @@ struct Window {
         c.fileName = "bbs.tsf";
         w.program().applySession(c);
         w.show();
+        // Activation arrives as an event; message boxes wait for it.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -74,7 +75,9 @@ TEST(Settings, WriteThenReadGivesTheSameValues) {
     EXPECT_EQ(r.phonePrefix, "9,");
 }
 
-TEST(SystemDefaults, SetDefaultsThenOkPutsTheDataDirectoryInAllFourKeys) {
+// A first start: the dialog opens with a folder per kind under the data directory, and
+// one question creates every missing one.
+TEST(SystemDefaults, FirstStartOffersPerUserFoldersAndCreatesThemAfterOneQuestion) {
     auto data = freshDir("tv-sysdef-data");
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     telvora::test::FakeHost host; // answers Yes to "create?"
@@ -83,16 +86,46 @@ TEST(SystemDefaults, SetDefaultsThenOkPutsTheDataDirectoryInAllFourKeys) {
     ASSERT_TRUE(t);
     MemoryDialogItems d(*t);
     proc.init(d);
-    proc.command(d, 124, Notify::Clicked);
+    const fs::path own = data / "telvora";
+    EXPECT_EQ(d.text(101), (own / "sessions").string());
     proc.command(d, 111, Notify::Clicked);
     ASSERT_TRUE(d.ended());
-    const std::string own = (data / "telvora").string();
-    EXPECT_EQ(proc.result().tfsDir.value_or(""), own);
-    EXPECT_EQ(proc.result().downloadDir, own);
-    EXPECT_EQ(proc.result().macroDir, own);
-    EXPECT_EQ(proc.result().captureDir, own);
-    EXPECT_TRUE(fs::is_directory(own));
-    EXPECT_EQ(host.boxes.at(0).textId, 1701);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].textId, 1701);
+    EXPECT_EQ(proc.result().tfsDir.value_or(""), (own / "sessions").string());
+    EXPECT_EQ(proc.result().downloadDir, (own / "downloads").string());
+    EXPECT_EQ(proc.result().macroDir, (own / "macros").string());
+    EXPECT_EQ(proc.result().captureDir, (own / "captures").string());
+    for (const char* sub : {"sessions", "downloads", "macros", "captures"}) {
+        EXPECT_TRUE(fs::is_directory(own / sub)) << sub;
+        EXPECT_NE(host.boxes[0].text.find((own / sub).string()), std::string::npos) << sub;
+    }
+}
+
+// Set Defaults brings back the per-user folders over changed fields; a folder that cannot
+// be made is named and keeps the dialog open on it.
+TEST(SystemDefaults, SetDefaultsRefillsAndAnUncreatableFolderKeepsTheDialog) {
+    auto data = freshDir("tv-sysdef-setdef");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    fs::create_directories(data / "telvora");
+    std::ofstream(data / "telvora" / "macros") << "a file where the folder should be";
+    telvora::test::FakeHost host;
+    ProgramSettings s;
+    s.tfsDir = "/elsewhere";
+    SystemDefaultsProcedure proc(s, host);
+    MemoryDialogItems d(*telvora::dialogs::builtInDialog("SYSTEM"));
+    proc.init(d);
+    EXPECT_EQ(d.text(101), "/elsewhere");
+    d.setChecked(125, true);
+    proc.command(d, 124, Notify::Clicked);
+    EXPECT_EQ(d.text(101), (data / "telvora" / "sessions").string());
+    EXPECT_FALSE(d.checked(125));
+    proc.command(d, 111, Notify::Clicked);
+    EXPECT_FALSE(d.ended());
+    ASSERT_EQ(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[1].textId, 1710);
+    EXPECT_NE(host.boxes[1].text.find("macros"), std::string::npos);
+    EXPECT_EQ(d.focusId(), 104);
 }
 
 TEST(SystemDefaults, DecliningToCreateKeepsTheDialogOpen) {

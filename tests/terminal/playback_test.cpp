@@ -62,10 +62,23 @@ TEST_F(Playback, Vt102LineDrawingAnd132Columns) {
     EXPECT_EQ(l[24].size(), 264u);
 }
 
+TEST_F(Playback, VidtexColoursAndPicturesStayOffTheScreen) {
+    capture("\eY!\"\ekRab\eGM*4\eGNc");
+    ASSERT_EQ(run({"--playback", file.string(), "--emulation", "Vidtex", "--dump-screen",
+                   "--dump-attributes"}),
+              0);
+    auto l = lines();
+    EXPECT_EQ(l[1], "  abc");
+    EXPECT_EQ(l[25].substr(4, 6), "9b9b9b");
+    EXPECT_EQ(run({"--playback", file.string(), "--emulation", "Vidtex", "--dump-screen",
+                   "--picture-png", "9", "x.png"}),
+              2);
+}
+
 TEST_F(Playback, ErrorsAndOtherCommandLines) {
     EXPECT_EQ(run({"--playback", "/nonexistent/x", "--dump-screen"}), 1);
     capture("x");
-    EXPECT_EQ(run({"--playback", file.string(), "--emulation", "VT-52", "--dump-screen"}), 2);
+    EXPECT_EQ(run({"--playback", file.string(), "--emulation", "VT-53", "--dump-screen"}), 2);
     EXPECT_EQ(run({"--playback", file.string(), "--columns", "100", "--dump-screen"}), 2);
     EXPECT_EQ(run({"--playback", file.string()}), -1); // without --dump-screen: the window
     EXPECT_EQ(run({"session.tsf"}), -1);

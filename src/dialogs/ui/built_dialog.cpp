@@ -24,17 +24,42 @@ std::string ss(const QString& s) {
     return s.toStdString();
 }
 
+bool isStatic(ControlKind k) {
+    return k == ControlKind::LText || k == ControlKind::CText || k == ControlKind::RText;
+}
+
+// Controls that never take the focus: an Alt+letter of a static text skips them.
+bool takesNoFocus(ControlKind k) {
+    return isStatic(k) || k == ControlKind::GroupBox || k == ControlKind::Frame;
+}
+
+// "&x" marks a mnemonic; "&&" is a literal ampersand.
+bool hasMnemonic(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return true;
+        ++i;
+    }
+    return false;
+}
+
 } // namespace
+
+DialogUnits dialogUnits(const QFont& font) {
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QFontMetricsF fm(font);
+    return {fm.horizontalAdvance(letters) / letters.size() / 4.0, fm.height() / 8.0};
+}
 
 BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QWidget* parent)
     : QDialog(parent), template_(t), procedure_(procedure) {
     setWindowTitle(qs(t.caption));
     setObjectName(qs(t.name));
-    QFontMetrics fm(font());
-    unitX_ = fm.averageCharWidth() / 4.0;
-    unitY_ = fm.height() / 8.0;
+    units_ = dialogUnits(font());
     for (const auto& c : t.controls) {
         QWidget* w = makeControl(c);
+        controls_.push_back(w);
         w->setGeometry(toPixels(c));
         w->setEnabled(!c.has(FlagDisabled));
         if (c.has(FlagFixedFont)) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -44,12 +69,30 @@ BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QW
             widgets_.insert(c.id, w);
         }
     }
-    setFixedSize(int(t.w * unitX_ + 0.5), int(t.h * unitY_ + 0.5));
+    linkMnemonics();
+    setFixedSize(int(t.w * units_.x + 0.5), int(t.h * units_.y + 0.5));
 }
 
 QRect BuiltDialog::toPixels(const ControlTemplate& c) const {
-    return QRect(int(c.x * unitX_ + 0.5), int(c.y * unitY_ + 0.5), int(c.w * unitX_ + 0.5),
-                 int(c.h * unitY_ + 0.5));
+    // Both edges are rounded, so neighbours that touch in units touch in pixels.
+    const int left = int(c.x * units_.x + 0.5), top = int(c.y * units_.y + 0.5);
+    const int right = int((c.x + c.w) * units_.x + 0.5);
+    const int bottom = int((c.y + c.h) * units_.y + 0.5);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// A static text's mnemonic moves the focus to the control that follows it in the template,
+// as a label names the field after it; the label then shows the letter underlined.
+void BuiltDialog::linkMnemonics() {
+    const auto& controls = template_.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (!isStatic(controls[i].kind) || !hasMnemonic(controls[i].caption)) continue;
+        std::size_t next = i + 1;
+        while (next < controls.size() && takesNoFocus(controls[next].kind))
+            ++next;
+        if (next == controls.size()) continue;
+        if (auto* label = qobject_cast<QLabel*>(controls_[i])) label->setBuddy(controls_[next]);
+    }
 }
 
 QWidget* BuiltDialog::makeControl(const ControlTemplate& c) {
@@ -63,6 +106,7 @@ QWidget* BuiltDialog::makeControl(const ControlTemplate& c) {
                         : c.kind == ControlKind::RText ? Qt::AlignRight | Qt::AlignVCenter
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
         if (c.has(FlagBorder)) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setWordWrap(c.has(FlagMultiLine));
         return l;
     }
     case ControlKind::Edit: {

@@ -9,8 +9,17 @@
 #include <QPointer>
 
 class QButtonGroup;
+class QFont;
 
 namespace telvora::dialogs {
+
+// Pixels per dialog unit for a font: x is a quarter of the average width of the 52 Latin
+// letters, y an eighth of the font's height, as the classic dialog manager measured its
+// base units. Templates laid out in these units keep their proportions at any font.
+struct DialogUnits {
+    double x = 1.5, y = 1.75;
+};
+DialogUnits dialogUnits(const QFont& font);
 
 class BuiltDialog : public QDialog, public DialogItems {
     Q_OBJECT
@@ -21,6 +30,10 @@ public:
     int run();
 
     QWidget* widget(int id) const { return widgets_.value(id); }
+    // The widget of the template's control number index (controls without an id too).
+    QWidget* control(std::size_t index) const {
+        return index < controls_.size() ? controls_[index] : nullptr;
+    }
     const DialogTemplate& dialogTemplate() const { return template_; }
 
     std::string text(int id) const override;
@@ -44,17 +57,19 @@ protected:
 
 private:
     QWidget* makeControl(const ControlTemplate& c);
+    void linkMnemonics();
     QRect toPixels(const ControlTemplate& c) const;
     void notify(int id, Notify what);
 
     DialogTemplate template_;
     DialogProcedure* procedure_;
     QHash<int, QWidget*> widgets_;
+    std::vector<QWidget*> controls_; // in template order
     QButtonGroup* radioGroup_ = nullptr;
     int defaultId_ = -1;
     int result_ = 0;
     bool initialised_ = false;
-    double unitX_ = 1.5, unitY_ = 1.75;
+    DialogUnits units_;
 };
 
 // Builds the template resources/dialogs/NAME.dlg and runs it modally with the procedure.

@@ -203,8 +203,12 @@ Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text)
     (void)textId;
     if (!isActive()) waitForAttention();
     inMessageBox_ = true;
+    // Over the window the user works in: a dialog of ours that asked, else the main window.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    if (!owner) owner = this;
     QMessageBox box(kind == BoxKind::Ok ? QMessageBox::Warning : QMessageBox::Question,
-                    qs(str(1010)), qs(text), QMessageBox::NoButton, this);
+                    qs(str(1010)), qs(text), QMessageBox::NoButton, owner);
     switch (kind) {
     case BoxKind::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case BoxKind::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
@@ -252,10 +256,12 @@ void MainWindow::beep() {
 void MainWindow::flashCaption() {
     QApplication::alert(this, 500);
 }
+// In front means the program as a whole has the focus: the main window or any of its
+// dialogs and message boxes. Only another program in front, or the main window minimised,
+// makes the user wait for attention. A main window not shown yet has nothing to wait for.
 bool MainWindow::isActive() const {
-    // Headless runs (tests, the offscreen platform) have no window manager to activate us.
-    if (QGuiApplication::platformName() == "offscreen") return true;
-    return isActiveWindow() && !isMinimized();
+    if (!isVisible()) return true;
+    return QGuiApplication::applicationState() == Qt::ApplicationActive && !isMinimized();
 }
 void MainWindow::showClock(const std::string& text) {
     statusBar_->setClock(qs(text));

@@ -3,6 +3,7 @@
 
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
+#include "terminal/remote_cursor.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -369,7 +370,7 @@ void ScreenView::mouseDoubleClickEvent(QMouseEvent* e) {
     if (playback_) return;
     Cell c = cellAt(e->position().toPoint());
     if (e->button() == Qt::RightButton) {
-        if (terminal_.settings().emulation == Emulation::Vt102) sendCursorKeysTo(c);
+        sendCursorKeysTo(c);
         return;
     }
     if (e->button() != Qt::LeftButton) return;
@@ -387,16 +388,9 @@ void ScreenView::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // Moves the host's cursor to the clicked cell, one cursor key per line and column.
 void ScreenView::sendCursorKeysTo(Cell c) {
-    const Screen& s = screen();
-    if (c.line < s.screenTop() || c.line > s.screenTop() + Screen::kRows - 1) return;
-    int dy = c.line - s.cursorLine();
-    int dx = std::min(c.col, s.columns() - 1) - s.cursorColumn();
-    QByteArray keys;
-    for (int i = 0; i < std::abs(dx); ++i)
-        keys += dx > 0 ? "\033[C" : "\033[D";
-    for (int i = 0; i < std::abs(dy); ++i)
-        keys += dy > 0 ? "\033[B" : "\033[A";
-    if (!keys.isEmpty()) emit sendRequested(keys);
+    std::string keys = remoteCursorKeys(screen(), terminal_.settings().emulation, c.line, c.col);
+    if (!keys.empty())
+        emit sendRequested(QByteArray(keys.data(), static_cast<qsizetype>(keys.size())));
 }
 
 // --- Keys: only the clipboard shortcuts; the session keyboard sends the rest

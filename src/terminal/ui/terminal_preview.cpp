@@ -1,8 +1,9 @@
 // telvora-terminal-preview: the terminal window alone, on a program started on a pty
-// ("exec:") or on a playback file, for screenshots, manual checks and throughput figures.
+// ("exec:") or on a playback file, for screenshots, manual checks and throughput figures;
+// RLE pictures open in windows of their own.
 //   telvora-terminal-preview [--emulation NAME] [--columns 80|132] [--font FACE]
 //       (--exec "COMMAND" | --playback FILE) [--send TEXT]... [--send-delay MS]
-//       [--screenshot FILE.png] [--quit-after MS] [--throughput]
+//       [--screenshot FILE.png] [--quit-after MS] [--throughput] [--at X,Y]
 // --send texts (with \r \n \e escapes) go to the program one by one, --send-delay apart.
 // --throughput prints the time until the program ended and its output was drained, and
 // the largest gap between two ticks meanwhile (how responsive the window stayed).
@@ -13,6 +14,7 @@
 #include "platform/port_factory.h"
 #include "terminal/receive_feed.h"
 #include "terminal/receive_path.h"
+#include "terminal/ui/picture_windows.h"
 #include "terminal/ui/terminal_widget.h"
 
 #include <QApplication>
@@ -53,6 +55,7 @@ struct Options {
     std::string screenshot;
     int quitAfter = 0;
     bool throughput = false;
+    QPoint at{-1, -1}; // where the window goes (the window manager chooses otherwise)
 };
 
 bool parse(const QStringList& args, Options& o) {
@@ -82,7 +85,11 @@ bool parse(const QStringList& args, Options& o) {
             o.quitAfter = std::stoi(next());
         else if (a == "--throughput")
             o.throughput = true;
-        else
+        else if (a == "--at" && v) {
+            QStringList xy = args[++i].split(',');
+            if (xy.size() != 2) return false;
+            o.at = {xy[0].toInt(), xy[1].toInt()};
+        } else
             return false;
     }
     return !o.exec.empty() || !o.playback.empty();
@@ -106,8 +113,10 @@ int main(int argc, char** argv) {
     window.applyDisplaySettings(QString::fromStdString(o.font), 0, true);
     window.resize(window.autoSize());
     window.setWindowTitle("Telvora terminal");
+    if (o.at.x() >= 0) window.move(o.at);
     window.show();
     window.setFocus();
+    ui::PictureWindows pictures(terminal.pictures(), &window); // Vidtex and VT-52 RLE pictures
 
     qsizetype received = 0;
     std::unique_ptr<platform::SerialPort> port;

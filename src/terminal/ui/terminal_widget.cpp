@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -27,7 +29,10 @@ TerminalWidget::TerminalWidget(Terminal& terminal, QWidget* parent)
     connect(view_, &ScreenView::pasteRequested, this, &TerminalWidget::paste);
     connect(view_, &ScreenView::rightButtonWithSelection, this,
             &TerminalWidget::rightButtonWithSelection);
-    view_->setTerminalFont(terminalFont(QString()));
+    // Until a session sets its own, the desktop's fixed font at its size: 80 columns of it
+    // fit the first window without scroll bars.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    view_->setTerminalFont(terminalFont(fixed.family(), QFontInfo(fixed).pixelSize()));
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &TerminalWidget::repaintNow);
 }

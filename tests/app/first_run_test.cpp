@@ -1,0 +1,270 @@
+// The first minutes of a new user, through the main window as telvora builds it: message
+// boxes asked from inside our own dialogs, System Defaults from an empty home, and Open
+// Session on the directory it set up, with the example session file.
+#include "app/program_wiring.h"
+#include "dialogs/ui/built_dialog.h"
+#include "shell/settings_file.h"
+#include "shell/string_table.h"
+#include "shell/ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+using dialogs::BuiltDialog;
+
+// Acts on the modal windows that come up while a command runs: each step waits until the
+// top modal window is the one it names, then acts on it. A step that never comes ends the
+// test program with a failure.
+class ModalScript {
+public:
+    using Act = std::function<void(QWidget*)>;
+
+    void dialog(const char* name, Act act) {
+        steps_.push_back({std::string("dialog ") + name,
+                          [name](QWidget* w) {
+                              auto* d = qobject_cast<BuiltDialog*>(w);
+                              return d && d->objectName() == name;
+                          },
+                          std::move(act)});
+    }
+    void box(QString contains, QMessageBox::StandardButton answer, Act also = {}) {
+        steps_.push_back({"box " + contains.toStdString(),
+                          [contains](QWidget* w) {
+                              auto* b = qobject_cast<QMessageBox*>(w);
+                              return b && b->text().contains(contains);
+                          },
+                          [answer, also](QWidget* w) {
+                              if (also) also(w);
+                              static_cast<QMessageBox*>(w)->button(answer)->click();
+                          }});
+    }
+
+    // Runs command() (which returns once its dialogs are closed) with the steps served.
+    void run(const std::function<void()>& command) {
+        QTimer poll;
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (!steps_.empty() && top && top->isVisible() && steps_.front().matches(top)) {
+                // Acted on from a fresh event: a modal loop the act opens must not run
+                // inside this timer's call, which would hold the timer back.
+                QTimer::singleShot(0, top,
+                                   [act = std::move(steps_.front().act), top] { act(top); });
+                steps_.pop_front();
+                waited.restart();
+            } else if (!steps_.empty() && waited.elapsed() > kStepMs) {
+                // A wait the program is stuck in (the attention wait) cannot be closed
+                // from here: the test ends with the step it waited for.
+                std::fprintf(stderr, "FAILED: never came: %s\n", steps_.front().name.c_str());
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+        poll.start(10);
+        command();
+        QElapsedTimer rest; // steps left for windows the command opened later
+        rest.start();
+        while (!steps_.empty() && rest.elapsed() < 2 * kStepMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(steps_.empty()) << "left: " << steps_.front().name;
+    }
+
+private:
+    static constexpr int kStepMs = 10000;
+    struct Step {
+        std::string name;
+        std::function<bool(QWidget*)> matches;
+        Act act;
+    };
+    std::deque<Step> steps_;
+};
+
+void click(QWidget* dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(static_cast<BuiltDialog*>(dialog)->widget(id));
+    ASSERT_TRUE(b) << "no button " << id;
+    b->click();
+}
+
+BuiltDialog* dlg(QWidget* w) {
+    return static_cast<BuiltDialog*>(w);
+}
+
+fs::path emptyHome(const char* name) {
+    const fs::path home = fs::temp_directory_path() / name;
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    unsetenv("TELVORA_CONFIG"); // the settings file where a new user's would be
+    return home;
+}
+
+void showAndActivate(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// A set-up program in a fresh home, shown and active, that notes every attention request.
+struct InstalledWindow {
+    fs::path home;
+    shell::MainWindow window;
+    bool attentionSeen = false;
+    QTimer watch;
+
+    explicit InstalledWindow(const char* name)
+        : home(emptyHome(name)), window(installedIn(home), (home / "telvora.ini").string()) {
+        showAndActivate(window);
+        QObject::connect(&watch, &QTimer::timeout, [this] {
+            attentionSeen =
+                attentionSeen || window.program().activity().attention != shell::Attention::None;
+        });
+        watch.start(5);
+    }
+    static shell::ProgramSettings installedIn(const fs::path& home) {
+        shell::ProgramSettings s;
+        s.tfsDir = home.string();
+        return s;
+    }
+};
+
+} // namespace
+
+// The question asked from inside System Defaults shows at once over that dialog: the
+// program is in front, even though the main window itself is not the active window.
+TEST(FirstRun, BoxFromAModalDialogShowsAtOnceOverIt) {
+    InstalledWindow t("tv-first-run-box");
+    QPointer<QWidget> system;
+    bool overTheDialog = false;
+    ModalScript script;
+    script.dialog("SYSTEM", [&](QWidget* d) {
+        system = d;
+        dlg(d)->setText(101, (t.home / "not-yet").string());
+        click(d, 111);
+    });
+    script.box("Create - ", QMessageBox::No,
+               [&](QWidget* box) { overTheDialog = system && box->parentWidget() == system; });
+    script.dialog("SYSTEM", [](QWidget* d) { click(d, 2); });
+    script.run([&] { t.window.command(219); });
+
+    EXPECT_FALSE(t.attentionSeen);
+    EXPECT_TRUE(overTheDialog);
+    EXPECT_FALSE(fs::exists(t.home / "not-yet"));
+}
+
+// Minimised, the program is not in front: the box waits for the user with an attention
+// request, and comes up once the window is back.
+TEST(FirstRun, BoxWhileMinimisedWaitsForAttention) {
+    InstalledWindow t("tv-first-run-minimised");
+    t.window.showMinimized();
+    QApplication::processEvents();
+    ASSERT_FALSE(t.window.isActive());
+    bool minimisedAtBox = true;
+    ModalScript script;
+    script.box("Not enough memory", QMessageBox::Ok,
+               [&](QWidget*) { minimisedAtBox = t.window.isMinimized(); });
+    script.run([&] { t.window.messageBox(shell::BoxKind::Ok, 4014, shell::str(4014)); });
+    EXPECT_TRUE(t.attentionSeen);
+    EXPECT_FALSE(minimisedAtBox);
+    EXPECT_EQ(t.window.program().activity().attention, shell::Attention::None);
+}
+
+// From an empty home: "not installed", System Defaults with the per-user folders filled
+// in, one question, the folders and the settings file made; Open Session then lists the
+// session-file directory, opens the example session and starts it on its exec: port.
+// Later changes of the directory are followed by the next Open Session.
+TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
+    const fs::path home = emptyHome("tv-first-run-setup");
+    const fs::path data = home / ".local/share/telvora";
+    const std::string settingsPath = shell::settingsFilePath(std::nullopt);
+    ASSERT_EQ(settingsPath, (home / ".config/telvora/telvora.ini").string());
+    shell::ProgramSettings settings = shell::loadSettingsFile(settingsPath);
+    ASSERT_FALSE(settings.tfsDir);
+    settings.ports[0] = "exec:sh -c \"echo example-up; exec cat\"";
+    const auto startup = shell::startupCommand(std::nullopt, false);
+    shell::MainWindow window(settings, settingsPath);
+    app::ProgramWiring wiring(window, startup);
+    showAndActivate(window);
+
+    std::string offered;
+    ModalScript setup;
+    setup.box("not installed properly", QMessageBox::Ok);
+    setup.dialog("SYSTEM", [&](QWidget* d) {
+        offered = dlg(d)->text(101);
+        click(d, 111);
+    });
+    setup.box("Create - ", QMessageBox::Yes);
+    setup.run([&] {
+        window.runStartup(startup);
+        QElapsedTimer t; // System Defaults opens from the event loop
+        t.start();
+        while (!fs::exists(settingsPath) && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    });
+    EXPECT_EQ(offered, (data / "sessions").string());
+    for (const char* sub : {"sessions", "downloads", "macros", "captures"})
+        EXPECT_TRUE(fs::is_directory(data / sub)) << sub;
+    const shell::ProgramSettings written = shell::loadSettingsFile(settingsPath);
+    EXPECT_EQ(written.tfsDir.value_or(""), (data / "sessions").string());
+    EXPECT_EQ(written.captureDir, (data / "captures").string());
+
+    fs::copy_file(fs::path(TELVORA_EXAMPLES_DIR) / "shell.tsf", data / "sessions" / "shell.tsf");
+    std::string listedDir;
+    std::vector<std::string> listed;
+    ModalScript open;
+    open.dialog("OPENSESSION", [&](QWidget* d) {
+        listedDir = dlg(d)->text(110);
+        listed = dlg(d)->listItems(100);
+        dlg(d)->setText(111, "shell.tsf");
+        click(d, 107);
+    });
+    open.run([&] { window.command(201); });
+    EXPECT_EQ(listedDir, (data / "sessions").string());
+    EXPECT_EQ(listed, std::vector<std::string>{"shell.tsf"});
+    ASSERT_TRUE(window.program().sessionOpen());
+    EXPECT_TRUE(window.windowTitle().contains("Terminal Session - SHELL.TSF"));
+    window.command(203);
+    EXPECT_TRUE(window.program().port());
+    EXPECT_EQ(window.program().activity().state, shell::state::Terminal);
+    window.command(203); // a program's line hangs up over a few ticks
+    QElapsedTimer hangUp;
+    hangUp.start();
+    while (window.program().port() && hangUp.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(window.program().port());
+
+    const fs::path moved = home / "elsewhere";
+    ModalScript change;
+    change.dialog("SYSTEM", [&](QWidget* d) {
+        dlg(d)->setText(101, moved.string());
+        click(d, 111);
+    });
+    change.box("Create - ", QMessageBox::Yes);
+    change.run([&] { window.command(219); });
+    ModalScript reopen;
+    reopen.dialog("OPENSESSION", [&](QWidget* d) {
+        listedDir = dlg(d)->text(110);
+        click(d, 2);
+    });
+    reopen.run([&] { window.command(201); });
+    EXPECT_EQ(listedDir, moved.string());
+}
+
+} // namespace telvora

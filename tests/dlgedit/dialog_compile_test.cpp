@@ -1,0 +1,94 @@
+// The text tvdlged writes, placed inside a macro and compiled as `telvora --compile` does.
+// Until the macro compiler takes dialogs, it stops at DIALOGBOX with error 13; then this
+// test checks each written line against the macro language's dialog syntax, line by line,
+// with patterns written from that syntax (not from our reader).
+#include "dialogs/dialog_text.h"
+#include "macro/macro_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace telvora::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One pattern per form of line; NAME is a variable: no blank, comma, quote or operator.
+bool lineFollowsTheSyntax(const std::string& line) {
+    static const std::string n4 = R"(\d+, \d+, \d+, \d+)";
+    static const std::string text = R"("[^"\r\n]*")";
+    static const std::string name = R"([^ \t,"<>!+\-/*%^=()&|$]+)";
+    static const std::vector<std::regex> forms = {
+        std::regex("   DIALOGBOX " + n4 + "(, \\d+(, " + text + ")?)?"),
+        std::regex(R"(      HELPID \d+)"),
+        std::regex("      (LTEXT|CTEXT|RTEXT|PUSHBUTTON|DEFPUSHBUTTON|CANCELBUTTON|"
+                   "DEFCANCELBUTTON|UPDATEPB|GROUPBOX) " +
+                   n4 + ", " + text),
+        std::regex("      (CHECKBOX|RADIOBUTTON|BEGINGROUP_RADIOBUTTON|ENDGROUP_RADIOBUTTON) " +
+                   n4 + ", " + text + ", " + name),
+        std::regex("      (VTEXT|EDIT|SEDIT|STEXT) " + n4 + ", " + name + "\\$"),
+        std::regex("      (LISTBOX|FLISTBOX|DIRLISTBOX) " + n4 + ", " + name + "\\$, " + name +
+                   "\\$"),
+        std::regex(R"(      COMBOBOX \d+, \d+, \d+, 42, )" + name + "\\$, " + name + "\\$"),
+        std::regex("      DIRPATH " + n4),
+        std::regex("   DEND"),
+    };
+    for (const auto& f : forms)
+        if (std::regex_match(line, f)) return true;
+    return false;
+}
+
+TEST(DialogCompile, PatternsRefuseLinesOffTheSyntax) {
+    EXPECT_TRUE(lineFollowsTheSyntax("      EDIT 1, 2, 3, 4, NAME$"));
+    EXPECT_FALSE(lineFollowsTheSyntax("      EDIT 1, 2, 3, 4, NAME"));
+    EXPECT_FALSE(lineFollowsTheSyntax("      COMBOBOX 1, 2, 3, 40, L$, T$"));
+    EXPECT_FALSE(lineFollowsTheSyntax("      CHECKBOX 1, 2, 3, 4, \"a\", N$"));
+    EXPECT_FALSE(lineFollowsTheSyntax("   DIALOGBOX 1, 2, 3, 4, 4, Setup"));
+}
+
+TEST(DialogCompile, WrittenTextCompilesInsideAMacro) {
+    const fs::path dir = fs::path(TELVORA_BINARY_DIR) / "test-scratch" / "dialog_compile";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto read = readDialogText(
+        fileText(fs::path(TELVORA_SOURCE_DIR) / "tests" / "dlgedit" / "every_item.dlg"));
+    ASSERT_TRUE(read.ok());
+    DialogDesign design = read.design;
+    design.frame.helpId = 12;
+    const std::string text = writeDialogText(design);
+
+    const fs::path source = dir / "dialog.tms";
+    std::ofstream(source, std::ios::binary) << "count = 0\r\n" << text << "END\r\n";
+    std::ostringstream out, err;
+    const int rc = macro::runMacroCli({"--compile", source.string()}, out, err);
+    if (rc == 0) {
+        EXPECT_TRUE(fs::exists(dir / "dialog.tmc"));
+        return;
+    }
+    // Today: the compiler refuses DIALOGBOX itself, on its line (2).
+    EXPECT_NE(err.str().find(":2: error 13:"), std::string::npos) << err.str();
+
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(line.back(), '\r') << line;
+        line.pop_back();
+        EXPECT_TRUE(lineFollowsTheSyntax(line)) << line;
+        ++count;
+    }
+    EXPECT_EQ(count, int(design.items.size()) + 3); // frame, HELPID, items, DEND
+}
+
+} // namespace
+} // namespace telvora::dialogs

@@ -2,6 +2,7 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/bplus_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
@@ -21,6 +22,7 @@ public:
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
+    BplusWiring& bplus() { return bplus_; }
 
 private:
     TerminalWiring terminal_;
@@ -29,6 +31,7 @@ private:
     MacroWiring macros_;
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
+    BplusWiring bplus_;
 };
 
 } // namespace telvora::app

@@ -1,6 +1,7 @@
 // The engines by protocol.
 #include "transfer/engine_factory.h"
 
+#include "transfer/bplus/bplus_engine.h"
 #include "transfer/kermit/kermit_receiver.h"
 #include "transfer/kermit/kermit_sender.h"
 #include "transfer/xymodem_receiver.h"
@@ -32,6 +33,12 @@ StartedEngine startEngine(Protocol protocol, Direction direction, const EnginePa
         else
             out.engine =
                 std::make_unique<zmodem::Receiver>(parts.link, *parts.sink, parts.reporter);
+        out.started = true;
+    } else if (protocol == Protocol::CisBPlus && parts.bplus && parts.sink) {
+        // The host chooses the direction; the engine starts at the packet's digit.
+        const bplus::Context& c = *parts.bplus;
+        out.engine = std::make_unique<bplus::BplusEngine>(parts.link, *parts.sink, c.files,
+                                                          parts.reporter, c.state, c.options);
         out.started = true;
     } else if (protocol == Protocol::Kermit) {
         const kermit::Options opts{parts.sevenBitLine};

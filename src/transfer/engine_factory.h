@@ -9,13 +9,20 @@
 
 namespace telvora::transfer {
 
+namespace bplus {
+struct Context;
+}
+
 struct EngineParts {
     Link& link;
     Reporter& reporter;
     FileSource* source = nullptr; // sending
     FileSink* sink = nullptr;     // receiving
     std::string_view fileName;    // the XModem family's receive file, as the user named it
-    bool sevenBitLine = false;    // the line keeps 7 data bits (Kermit prefixes bit 7)
+    // B+ (started by the host; either direction): the link's state and the files the
+    // host may name. The download still goes to sink.
+    const bplus::Context* bplus = nullptr;
+    bool sevenBitLine = false; // the line keeps 7 data bits (Kermit prefixes bit 7)
 };
 
 struct StartedEngine {

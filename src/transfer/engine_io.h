@@ -186,6 +186,9 @@ struct Progress {
     std::uint32_t blockCount = 0;
     std::uint32_t errorCount = 0;
     XferStatus status = XferStatus::Clear;
+    // The engine sends the file although it was started to receive (a B+ upload: the host
+    // chooses the direction).
+    bool sending = false;
 };
 
 // Every protocol engine (XModem/YModem, ZModem, Kermit, B+) has this face.
@@ -216,6 +219,10 @@ public:
     // goes on with that one (ZModem to YModem). Bytes the engine did not take are the
     // new engine's.
     virtual std::optional<Protocol> fallbackProtocol() const { return std::nullopt; }
+    // True when the engine ended without a transfer to report (the B+ parameter
+    // exchange): the owner goes back to the terminal without a beep, a result code or a
+    // status message, and leaves the port as it is.
+    virtual bool endedQuietly() const { return false; }
 };
 
 } // namespace telvora::transfer

@@ -88,6 +88,8 @@ void TransferController::step() {
 
 // The session has ended (its own call may still be on the stack: it stays alive).
 void TransferController::finished() {
+    // A B+ parameter exchange leaves the last transfer's result as it was.
+    if (session_->endedQuietly()) std::swap(session_, retired_);
     program_.releaseLine(this);
     program_.toggles()[shell::Toggle::Start].disabled = false;
     auto& activity = program_.activity();

@@ -38,6 +38,8 @@ std::uint64_t TransferSession::now() const {
 void TransferSession::prepare() {
     port_.resumeOutput();
     saved_ = port_.settings();
+    // B+ set the line up itself when the host's ENQ came.
+    if (req_.protocol == Protocol::CisBPlus) return;
     platform::LineSettings s = saved_;
     if (req_.protocol != Protocol::Kermit) {
         s.dataBits = 8;
@@ -67,10 +69,7 @@ bool TransferSession::start(const TransferRequest& req) {
         finish();
         return false;
     }
-    if (req.showProgress && view_) {
-        view_->open(snapshot());
-        viewOpen_ = true;
-    }
+    if (req.protocol != Protocol::CisBPlus) openView();
     return true;
 }
 
@@ -81,6 +80,7 @@ bool TransferSession::makeEngine() {
     sink_.reset();
     EngineParts parts{link_, *this, nullptr, nullptr, {}};
     parts.sevenBitLine = port_.settings().dataBits < 8;
+    parts.bplus = req_.bplus;
     // parts.fileName views this: it must live until the engine has started.
     const std::string xmodemName = req_.names.empty() ? std::string() : req_.names.front();
     if (req_.direction == Direction::Send) {
@@ -177,8 +177,11 @@ void TransferSession::abort(int messageId) {
 
 void TransferSession::finish() {
     if (engine_ && !engine_->finished()) engine_->stop();
-    port_.configure(saved_);
-    host_.beep();
+    // A B+ parameter exchange is no transfer: no beep, the line stays as the host set it.
+    if (!endedQuietly()) {
+        port_.configure(saved_);
+        host_.beep();
+    }
     if (viewOpen_) view_->close();
     viewOpen_ = false;
     source_.reset();
@@ -207,6 +210,13 @@ void TransferSession::xferStatus(XferStatus) {}
 void TransferSession::fileBegins(const FileInfo&) {
     rateClock_.restart(now());
     rate_.reset();
+    openView();
+}
+
+void TransferSession::openView() {
+    if (!req_.showProgress || !view_ || viewOpen_) return;
+    view_->open(snapshot());
+    viewOpen_ = true;
 }
 
 void TransferSession::updateRate() {
@@ -217,8 +227,11 @@ void TransferSession::updateRate() {
 
 ProgressSnapshot TransferSession::snapshot() const {
     ProgressSnapshot s;
-    s.title = shell::str(progressTitleId(req_.protocol, req_.direction));
-    s.sending = req_.direction == Direction::Send;
+    const bool sending =
+        req_.direction == Direction::Send || (engine_ && engine_->progress().sending);
+    s.title =
+        shell::str(progressTitleId(req_.protocol, sending ? Direction::Send : Direction::Receive));
+    s.sending = sending;
     if (!engine_) return s;
     const Progress& p = engine_->progress();
     s.fileName = p.fileName.empty() ? "Unknown" : p.fileName;

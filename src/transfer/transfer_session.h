@@ -26,6 +26,10 @@
 
 namespace telvora::transfer {
 
+namespace bplus {
+struct Context;
+}
+
 struct TransferRequest {
     Protocol protocol = Protocol::XModem;
     Direction direction = Direction::Send;
@@ -37,6 +41,9 @@ struct TransferRequest {
     std::filesystem::path downloadDir;
     bool backup = false;      // keep existing files, new ones get a '$' name
     bool showProgress = true; // open the progress window
+    // B+ (the host chooses the direction): the link's state, kept between transfers, and
+    // the files the host may name. The progress window opens when a file begins.
+    const bplus::Context* bplus = nullptr;
 };
 
 // The progress window as the session drives it (Qt: transfer/ui/progress_window.h).
@@ -92,6 +99,8 @@ public:
     // The byte macros read: 0 complete, else the last 13xx message - 1310; 246 = none.
     std::uint8_t resultCode() const { return resultCodeOfMessage(lastMessage_); }
     int lastMessage() const { return lastMessage_; }
+    // The engine ended without a transfer (the B+ parameter exchange): no result.
+    bool endedQuietly() const { return engine_ && engine_->endedQuietly(); }
     ProgressSnapshot snapshot() const;
     const Engine* engine() const { return engine_.get(); }
 
@@ -103,6 +112,7 @@ private:
     void fileBegins(const FileInfo& info) override;
 
     void prepare();
+    void openView();
     bool makeEngine();
     void engineDone();
     void finish();

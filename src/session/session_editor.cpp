@@ -209,7 +209,7 @@ void SessionEditor::setDefaults(DialogItems& d, bool pcToPc) {
     if (changesCheck(d) == Check::Stop) return;
     const int port = PortIndex(edit_);
     LoadDefaultSession(edit_);
-    phone_.clear();
+    edit_.phoneEntryCount = static_cast<std::int16_t>(phone_.size());
     if (pcToPc) {
         // Only the port in use is set for a direct cable; the others keep the defaults.
         edit_.portIndex = static_cast<std::int16_t>(port);

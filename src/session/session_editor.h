@@ -49,7 +49,6 @@ inline constexpr int HidePassword = 557, ShowFkeys = 558, OneCharClick = 559, Pa
 } // namespace editor_ids
 
 inline constexpr int kTextSaveChanges = 4063; // "Save Changes in "
-inline constexpr int kTextDefaultKeyMap = 0;  // "--Default--" is not translated
 inline constexpr const char* kHiddenPassword = " ---- HIDDEN ---- ";
 inline constexpr const char* kDefaultKeyMap = "--Default--";
 

@@ -1,6 +1,7 @@
 // The session editor's pages, the changes check, saving and loading.
 #include "session/session_editor.h"
 
+#include "session/current_session.h"
 #include "session/modem_presets.h"
 #include "session/session_codec.h"
 #include "session/session_dialog_procs.h"
@@ -138,7 +139,7 @@ bool SessionEditor::write(DialogItems& d, const std::string& path) {
     const auto entries = entriesCompanyFirst();
     if (!WriteSessionFile(path, edit_, entries, services_.host).ok()) return false;
     saved_ = edit_;
-    if (services_.saved) services_.saved(path, edit_);
+    if (services_.saved) services_.saved(path, edit_, entries);
     (void)d;
     return true;
 }
@@ -304,6 +305,27 @@ void SessionEditor::command(DialogItems& d, int id, Notify what) {
     }
     if (id >= ids::SessionPage && id <= ids::DisplayPage) return showPage(d, id);
     if (id >= ids::PhoneList && id <= ids::PhoneChange) return phoneCommand(d, id);
+}
+
+std::unique_ptr<SessionEditor> EditNewSession(EditorServices services) {
+    SessionRecord r;
+    LoadDefaultSession(r);
+    return std::make_unique<SessionEditor>(r, "", std::vector<PhoneEntry>{}, std::move(services));
+}
+
+std::unique_ptr<SessionEditor> EditCurrentSession(CurrentSession& current,
+                                                  EditorServices services) {
+    auto told = std::move(services.saved);
+    services.saved = [&current, told](const std::string& path, const SessionRecord& r,
+                                      const std::vector<PhoneEntry>& entries) {
+        if (!current.untitled() && std::filesystem::path(path) == current.path()) {
+            current.record = r;
+            current.phoneEntries = entries;
+        }
+        if (told) told(path, r, entries);
+    };
+    return std::make_unique<SessionEditor>(current.record, current.untitled() ? "" : current.path(),
+                                           current.phoneEntries, std::move(services));
 }
 
 } // namespace telvora::session

@@ -8,6 +8,7 @@
 #include "shell/host.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -94,9 +95,10 @@ struct EditorServices {
     // full; false when cancelled or wrong.
     std::function<bool(const std::string& path, SessionRecord&, std::vector<PhoneEntry>&)>
         openProtected;
-    // A file was written; the caller makes it the current session when it is the
-    // current session's file.
-    std::function<void(const std::string& path, const SessionRecord&)> saved;
+    // A file was written (record and entries as written, company first).
+    std::function<void(const std::string& path, const SessionRecord&,
+                       const std::vector<PhoneEntry>&)>
+        saved;
     std::function<void(int topic)> help;
 };
 
@@ -166,5 +168,15 @@ private:
     bool fontChosen_ = false; // the user picked a face or size
     std::string directory_;   // the file list's directory
 };
+
+struct CurrentSession;
+
+// File > New Session: the default record, untitled.
+std::unique_ptr<SessionEditor> EditNewSession(EditorServices services);
+
+// File > Edit Session: the current session's record and entries. A save under the
+// current session's own file makes the written record the current session before
+// services.saved is told (which then applies the display settings).
+std::unique_ptr<SessionEditor> EditCurrentSession(CurrentSession& current, EditorServices services);
 
 } // namespace telvora::session

@@ -2,6 +2,7 @@
 #include "dialogs/dialog_template.h"
 #include "fake_host.h"
 #include "run_program.h"
+#include "session/current_session.h"
 #include "session/session_codec.h"
 #include "session/session_editor.h"
 #include "session/session_file.h"
@@ -310,4 +311,28 @@ TEST_F(Editor, PaletteWrapsInsideItsRow) {
     p.previous();
     EXPECT_EQ(p.first, 0);
     EXPECT_EQ(p.selected, 0);
+}
+
+TEST_F(Editor, SavingTheCurrentSessionsFileMakesItCurrent) {
+    CurrentSession current;
+    current.directory = dir.path();
+    current.fileName = "cur.tsf";
+    ASSERT_TRUE(WriteSessionFile(current.path(), current.record, {}, nullptr).ok());
+    int told = 0;
+    auto s = services();
+    s.saved = [&](const std::string&, const SessionRecord&, const std::vector<PhoneEntry>&) {
+        ++told;
+    };
+    editor = EditCurrentSession(current, s);
+    editor->init(d);
+    type(ids::DialNumber, "555-9999");
+    click(ids::Save);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(TextOf(current.record.dialNumber), "555-9999");
+
+    saveAsName = "other.tsf";
+    type(ids::DialNumber, "555-0000");
+    click(ids::SaveAs);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(TextOf(current.record.dialNumber), "555-9999"); // another file: not current
 }

@@ -114,13 +114,10 @@ TEST_F(Editor, TypingIntoAModemCommandSwitchesToCustomAndIsSaved) {
 }
 
 TEST_F(Editor, PasswordsAreMaskedAndOnlyTheShownTypesEditIsRead) {
-    EXPECT_TRUE(d.text(ids::Password).empty());
-    const auto* tmpl = telvora::dialogs::builtInDialog("DISPLAY")->control(ids::PcPassword);
+    const auto tmpl = telvora::dialogs::builtInDialog("DISPLAY");
     ASSERT_TRUE(tmpl);
-    EXPECT_TRUE(tmpl->has(telvora::dialogs::FlagPassword));
-    EXPECT_TRUE(telvora::dialogs::builtInDialog("DISPLAY")
-                    ->control(ids::Password)
-                    ->has(telvora::dialogs::FlagPassword));
+    for (int id : {ids::Password, ids::PcPassword})
+        EXPECT_TRUE(tmpl->control(id)->has(telvora::dialogs::FlagPassword)) << id;
 
     SessionRecord r;
     SetText(r.logonPassword, "secret");

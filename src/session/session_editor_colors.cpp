@@ -82,11 +82,11 @@ void SessionEditor::attributeChosen(DialogItems& d, int id) {
     palette_.selectWithRow(AttributeField(edit_, id));
 }
 
-// Opening: colours saved for another colour count are replaced by the standard choice,
-// and the attribute the emulation uses is the one shown.
+// Opening: colours saved for another colour count, or outside the table, are replaced
+// by the standard choice, and the attribute the emulation uses is the one shown.
 void SessionEditor::showColors(DialogItems& d) {
     palette_.setCount(services_.colorCount);
-    if (edit_.savedColorCount != palette_.count) AdaptColorsToDisplay(edit_, palette_.count);
+    AdaptColorsToDisplay(edit_, palette_.count);
     attribute_ = AnsiLike(Emulation(edit_)) ? ids::ColorBlink : ids::ColorChar;
     for (int a = ids::ColorChar; a <= ids::ColorBold; ++a)
         d.setChecked(a, a == attribute_);

@@ -118,6 +118,7 @@ void SetHandshake(PortSettingsBlock& b, Handshake h) {
 
 void SessionEditor::showPort(DialogItems& d) {
     shownPort_ = PortIndex(edit_);
+    edit_.portIndex = static_cast<std::int16_t>(shownPort_);
     d.setSelection(ids::Port, shownPort_);
     d.setSelection(ids::Baud, BaudIndex(edit_));
     PortSettingsBlock& b = PortBlock(edit_);

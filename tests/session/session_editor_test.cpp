@@ -333,3 +333,25 @@ TEST_F(Editor, SavingTheCurrentSessionsFileMakesItCurrent) {
     EXPECT_EQ(told, 2);
     EXPECT_EQ(TextOf(current.record.dialNumber), "555-9999"); // another file: not current
 }
+
+TEST_F(Editor, IndexesReadFromAFileAreKeptInsideTheirTables) {
+    SessionRecord r;
+    r.portIndex = 9;
+    r.emulation = 40;
+    r.scrollPages = 9;
+    r.colorChar = 300;
+    r.portSettings[3].byteSize = 0;
+    r.portSettings[3].stopBits = 7;
+    r.commBufferSize = 200;
+    open(r, dir.file("odd.tsf"));
+    const auto& e = editor->editCopy();
+    EXPECT_EQ(e.portIndex, 3);
+    EXPECT_LT(e.emulation, 6);
+    EXPECT_LT(e.scrollPages, 4);
+    EXPECT_LT(e.colorChar, 16);
+    EXPECT_EQ(e.portSettings[3].byteSize, 5);
+    EXPECT_EQ(e.portSettings[3].stopBits, 2);
+    EXPECT_LT(e.commBufferSize, 5);
+    click(ids::Exit);
+    EXPECT_TRUE(host.boxes.empty());
+}

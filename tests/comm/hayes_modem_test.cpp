@@ -47,6 +47,7 @@ TEST(HayesModem, CommandsAnswerAsWrittenOut) {
         {"ATO\r", "ATO\r\r\nNO CARRIER\r\n"},
         {"ATA\r", "ATA\r\r\nNO CARRIER\r\n"},
         {"ATH0\r", "ATH0\r\r\nOK\r\n"},
+        {"ATT\r", "ATT\r\r\nOK\r\n"},
         {"ATD;\r", "ATD;\r\r\nOK\r\n"},
         {"ATE0\x08\x08"
          "E0\r",

@@ -2,6 +2,7 @@
 // the dialer sends goes into the modem, every byte the modem says goes to whoever owns
 // the line (the dialer while it holds its claim, else the terminal).
 #include "comm/modem_dialer.h"
+#include "comm/modem_profile.h"
 #include "comm/modem_sim/hayes_modem.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,25 @@ TEST(ModemDialer, AnswerModeConnectsOnRingAndLosesCarrierQuietly) {
     h.modem.remoteHangUp();
     ASSERT_TRUE(h.runUntil([&] { return !h.disconnects.empty(); }));
     EXPECT_TRUE(h.messages.empty()) << "no 4005 in answer mode";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModemProfile, DefaultRecordDialsThroughTheSoftwareModem) {
+    telvora::session::SessionRecord r;
+    const char number[] = "L5551234";
+    std::copy(std::begin(number), std::end(number), r.dialNumber.begin());
+    ModemProfile p = ModemProfileFromRecord(r);
+    EXPECT_EQ(p.resultCodes[0], 0) << "OK is 0";
+    EXPECT_FALSE(p.resultCodes[5]) << "a 0 in a connect field is an empty field";
+    EXPECT_EQ(p.resultCodes[7], 10);
+    Harness h(p, DialRequestFromRecord(r, "9,", false));
+    h.dialer.start();
+    ASSERT_TRUE(h.runUntil([&] { return h.connectedAt >= 0 || !h.disconnects.empty(); }));
+    EXPECT_EQ(h.connectSpeed, 2400);
+    EXPECT_EQ(h.modem.lastNumber(), "95551234");
 }
 
 } // namespace

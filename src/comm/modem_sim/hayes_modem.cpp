@@ -191,7 +191,9 @@ std::optional<Result> HayesModem::runCommands(const std::string& cmds, std::size
         case 'M':
             if (!param(3, speakerMode_)) return Result::Error;
             break;
-        case 'I': readNumber(cmds, pos); break;
+        case 'I':
+        case 'T': // tone or pulse as the default dial method: one line, no difference here
+        case 'P': readNumber(cmds, pos); break;
         case 'Z':
             readNumber(cmds, pos);
             reset();

@@ -1,6 +1,7 @@
 // The software modem against bytes written out by hand: echo, verbal and numeric results,
 // S-registers, dial scenarios, the "+++" guard times, DCD and rings.
 #include "comm/modem_sim/hayes_modem.h"
+#include "comm/modem_sim/modem_port.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,35 @@ TEST(HayesModem, AutoAnswerAfterS0Rings) {
     m.ring();
     EXPECT_EQ(after(m, 55), "\r\nRING\r\n");
     EXPECT_EQ(after(m, 6200), "\r\nRING\r\n\r\nCONNECT 2400\r\n");
+}
+
+} // namespace
+
+namespace {
+
+using telvora::comm::modem::ModemPort;
+
+std::string readAll(ModemPort& p) {
+    std::uint8_t buf[256];
+    std::size_t n = p.read(buf);
+    return {buf, buf + n};
+}
+
+TEST(ModemPort, AnswersDialsAndRaisesDcdOnItsClock) {
+    std::int64_t now = 1000;
+    ModemPort port("COM1", {}, [&] { return now; });
+    Scenario s;
+    s.connectCode = 13;
+    s.speed = 9600;
+    port.modem().setScenario("5551234", s);
+    const std::string cmd = "ATE0V0&C1\rATDT5551234\r";
+    port.write({reinterpret_cast<const std::uint8_t*>(cmd.data()), cmd.size()});
+    EXPECT_EQ(readAll(port), "ATE0V0&C1\r0\r") << "echo ends after the line that turns it off";
+    EXPECT_FALSE(port.modemLines().dcd);
+    now += 200;
+    EXPECT_EQ(port.pendingIn(), 3u);
+    EXPECT_EQ(readAll(port), "13\r");
+    EXPECT_TRUE(port.modemLines().dcd);
 }
 
 } // namespace

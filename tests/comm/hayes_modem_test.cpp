@@ -279,4 +279,22 @@ TEST(ModemPort, AnswersDialsAndRaisesDcdOnItsClock) {
     EXPECT_TRUE(port.modemLines().dcd);
 }
 
+TEST(ModemPort, ModemDevicesOpenAsTheSoftwareModem) {
+    int passedOn = 0;
+    auto open = telvora::comm::modem::WithModemPorts(
+        [&](const std::string&, const telvora::platform::LineSettings&) {
+            ++passedOn;
+            return telvora::platform::OpenResult{};
+        });
+    auto r = open("modem:", {});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r.port->name(), "modem:");
+    const std::string at = "AT\r";
+    r.port->write({reinterpret_cast<const std::uint8_t*>(at.data()), at.size()});
+    std::uint8_t buf[32];
+    EXPECT_EQ(std::string(buf, buf + r.port->read(buf)), "AT\r\r\nOK\r\n");
+    EXPECT_FALSE(open("/dev/ttyS0", {}));
+    EXPECT_EQ(passedOn, 1);
+}
+
 } // namespace

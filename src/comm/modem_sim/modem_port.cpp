@@ -68,4 +68,13 @@ platform::ModemLines ModemPort::modemLines() const {
     return l;
 }
 
+platform::PortOpener WithModemPorts(platform::PortOpener next) {
+    return [next = std::move(next)](const std::string& spec, const platform::LineSettings& s) {
+        if (spec.rfind(kModemPrefix, 0) != 0) return next(spec, s);
+        platform::OpenResult r;
+        r.port = std::make_unique<ModemPort>(spec, s);
+        return r;
+    };
+}
+
 } // namespace telvora::comm::modem

@@ -4,6 +4,7 @@
 // caught up on every call. It has no descriptor: the tick reads it.
 #pragma once
 #include "comm/modem_sim/hayes_modem.h"
+#include "platform/port_factory.h"
 #include "platform/serial_port.h"
 
 #include <cstdint>
@@ -46,5 +47,10 @@ private:
     mutable std::vector<std::uint8_t> held_;
     mutable std::int64_t lastMs_ = 0;
 };
+
+// Opens "modem:..." as the software modem (what follows the colon is kept for options
+// such as a phone book) and hands every other device to `next`.
+platform::PortOpener WithModemPorts(platform::PortOpener next);
+inline constexpr const char* kModemPrefix = "modem:";
 
 } // namespace telvora::comm::modem

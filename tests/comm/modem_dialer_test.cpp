@@ -4,6 +4,8 @@
 #include "comm/modem_dialer.h"
 #include "comm/modem_profile.h"
 #include "comm/modem_sim/hayes_modem.h"
+#include "comm/modem_sim/modem_port.h"
+#include "comm/receive_service.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +382,69 @@ TEST(ModemProfile, DefaultRecordDialsThroughTheSoftwareModem) {
     ASSERT_TRUE(h.runUntil([&] { return h.connectedAt >= 0 || !h.disconnects.empty(); }));
     EXPECT_EQ(h.connectSpeed, 2400);
     EXPECT_EQ(h.modem.lastNumber(), "95551234");
+}
+
+} // namespace
+
+namespace {
+
+// The road the running program uses: the modem as a port, the one receive service with
+// the terminal as its default owner, the dialer reading answers through its claim.
+class OnTheReceiveRoad : public DialerHost, public LineOwner {
+public:
+    OnTheReceiveRoad()
+        : port("modem:", {}, [this] { return now; }),
+          dialer(*this, hayesPreset(), {"5551234", "", false, false}) {
+        service.setDefaultOwner(this);
+    }
+    std::size_t take(std::span<const std::uint8_t> b) override {
+        terminal.append(b.begin(), b.end());
+        return b.size();
+    }
+    void sendToLine(std::span<const std::uint8_t> b) override { port.write(b); }
+    void status(int, const std::string&) override {}
+    void message(int) override {}
+    void setLineSpeed(int) override {}
+    bool claimLine(LineOwner* o) override { return service.claim(o); }
+    void releaseLine(LineOwner* o, std::span<const std::uint8_t> left) override {
+        service.release(o, left);
+    }
+    void connected(int) override { up = true; }
+    void disconnect(int id) override { ended = id + 1; }
+    void step() {
+        now += 55;
+        dialer.tick(port.modemLines().dcd);
+        service.service(port);
+    }
+
+    std::int64_t now = 0;
+    modem::ModemPort port;
+    ModemDialer dialer;
+    ReceiveService service;
+    std::string terminal;
+    bool up = false;
+    int ended = 0;
+};
+
+TEST(ModemDialer, DialsAndHangsUpThroughTheReceiveService) {
+    OnTheReceiveRoad r;
+    r.port.modem().onCallUp = [&](const std::string&) {
+        const std::string banner = "BBS ready\r\n";
+        r.port.modem().fromRemote(
+            {reinterpret_cast<const std::uint8_t*>(banner.data()), banner.size()});
+    };
+    r.dialer.start();
+    for (int i = 0; i < 200 && !r.up; ++i)
+        r.step();
+    ASSERT_TRUE(r.up);
+    EXPECT_FALSE(r.service.claimed());
+    EXPECT_EQ(r.terminal, "BBS ready\r\n") << "no modem chatter, the whole banner";
+    r.dialer.stop();
+    for (int i = 0; i < 200 && !r.ended; ++i)
+        r.step();
+    EXPECT_EQ(r.ended, 1) << "a quiet disconnect";
+    EXPECT_FALSE(r.port.modemLines().dcd);
+    EXPECT_FALSE(r.service.claimed());
 }
 
 } // namespace

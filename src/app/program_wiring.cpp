@@ -7,7 +7,8 @@
 namespace telvora::app {
 
 ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
-    : terminal_(window), pictures_(window, terminal_.terminal()), line_(window), macros_(window, terminal_.receivePath()),
+    : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
+      macros_(window, terminal_.receivePath()), capture_(window, terminal_.receivePath()),
       transfers_(window) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };

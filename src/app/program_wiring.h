@@ -2,6 +2,7 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/capture_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/picture_wiring.h"
@@ -25,6 +26,7 @@ private:
     PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
+    CaptureWiring capture_; // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
 };
 

@@ -3,6 +3,7 @@
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
 #include "app/bplus_wiring.h"
+#include "app/capture_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
@@ -29,6 +30,7 @@ private:
     PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
+    CaptureWiring capture_; // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;

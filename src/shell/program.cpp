@@ -172,6 +172,7 @@ bool Program::startSession() {
 void Program::connectionMade() {
     toggles_[Toggle::Pause].disabled = false;
     toggles_[Toggle::Split].disabled = false;
+    toggles_[Toggle::Capture].disabled = false;
     const int protocol = session::Protocol(session_.record);
     menus_.setText(204, str(4100 + protocol));
     menus_.setText(205, str(4200 + protocol));

@@ -27,7 +27,7 @@ QString outDir;
 QString suffix;
 
 // The whole screen, window frames included, as the user sees it.
-void capture(const QString& name) {
+void saveShot(const QString& name) {
     const QString file = outDir + "/" + name + suffix + ".png";
     QProcess shot;
     shot.start("import", {"-window", "root", file});
@@ -84,15 +84,15 @@ int main(int argc, char** argv) {
 
     when([](QWidget* w) { return isBox(w, "not installed"); },
          [](QWidget* w) {
-             capture("first-start");
+             saveShot("first-start");
              static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
          });
     when([](QWidget* w) { return isDialog(w, "SYSTEM"); },
          [&](QWidget* w) {
-             capture("system-defaults");
+             saveShot("system-defaults");
              when([](QWidget* b) { return isBox(b, "Create"); },
                   [](QWidget* b) {
-                      capture("system-defaults-create");
+                      saveShot("system-defaults-create");
                       static_cast<QMessageBox*>(b)->button(QMessageBox::Yes)->click();
                   });
              click(w, 111);
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
                  if (auto* files = qobject_cast<QListWidget*>(d->widget(100)))
                      files->setCurrentRow(0); // previews its notes and type
                  QTimer::singleShot(500, w, [w] {
-                     capture("open-session");
+                     saveShot("open-session");
                      click(w, 2);
                      QTimer::singleShot(300, qApp, &QApplication::quit);
                  });

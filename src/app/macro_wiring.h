@@ -3,6 +3,7 @@
 // and the received text that prompts wait for.
 #pragma once
 #include "macro/interpreter.h"
+#include "macro/program_access.h"
 #include "shell/command_line.h"
 #include "terminal/hooks.h"
 
@@ -33,6 +34,7 @@ private:
     shell::MainWindow& window_;
     std::unique_ptr<macro::Interpreter> interp_;
     std::unique_ptr<terminal::ByteObserver> wait_;
+    std::unique_ptr<macro::MacroProgram> access_; // what the program built-ins act on
 };
 
 } // namespace telvora::app

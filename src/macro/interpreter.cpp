@@ -3,6 +3,7 @@
 #include "macro/interpreter.h"
 #include "macro/core_builtins.h"
 #include "macro/interpreter_strings.h"
+#include "macro/program_builtins.h"
 
 #include "platform/dos_names.h"
 #include "shell/string_table.h"
@@ -35,7 +36,9 @@ std::size_t imageBytes(const CompiledMacro& m) {
 
 Interpreter::Interpreter(shell::Host& host, MacroHooks hooks)
     : host_(host), hooks_(std::move(hooks)), core_(std::make_unique<CoreBuiltins>(*this)),
-      vals_(0x10000, 0) {}
+      vals_(0x10000, 0) {
+    program_ = std::make_unique<ProgramBuiltins>(*this);
+}
 
 Interpreter::~Interpreter() = default;
 
@@ -115,6 +118,7 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
         vals_[0x8000 + off] = std::int32_t(v);
     }
     store_.assign(m.stringStoreSize, 0);
+    intSlotCount_ = m.intSlotCount;
     pool_.assign(m.constants.begin(), m.constants.end());
     pool_.push_back(0);
     stringLength_.assign(0x10000, 0);
@@ -159,7 +163,19 @@ void Interpreter::finishStop() {
     attention_ = 0;
     sp_ = 0;
     core_->macroEnded(); // its files, searches and copies in progress
+    program_->macroEnded();
     if (hooks_.ended) hooks_.ended();
+}
+
+// A string variable's cell starts every 256 bytes of the store; whatever was read into
+// it, its last byte ends it.
+void Interpreter::afterStoreRestored() {
+    for (std::size_t off = 0; off + kStringCell <= store_.size(); off += kStringCell) {
+        store_[off + kStringCell - 1] = 0;
+        const std::size_t w = off + 3;
+        if (w < 0x8000)
+            stringLength_[w] = std::uint8_t(::strnlen(store_.data() + off, kStringCell - 1));
+    }
 }
 
 void Interpreter::resume() {
@@ -168,6 +184,7 @@ void Interpreter::resume() {
 
 void Interpreter::onTick() {
     core_->tick();
+    program_->tick();
     prompt_.tick();
     if (attention_ != 2) return;
     if (host_.isActive()) {

@@ -9,10 +9,12 @@
 #include "macro/tmc_format.h"
 #include "shell/host.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ struct MacroHooks {
 };
 
 class CoreBuiltins;
+class ProgramBuiltins;
 
 class Interpreter {
 public:
@@ -105,6 +108,16 @@ public:
     Builtins& builtins() { return builtins_; }
     // Files, strings, numbers, time, clipboard: registered by the constructor.
     CoreBuiltins& core() { return *core_; }
+    // Sessions, settings, sending, globals: registered by the constructor; the main window
+    // gives it the program (setProgram) it acts on.
+    ProgramBuiltins& program() { return *program_; }
+    // The running macro's integer slots and string store, as SAVEVARS writes them;
+    // afterStoreRestored() closes every string cell and takes its length again.
+    std::span<std::int32_t> intSlots() {
+        return {vals_.data(), running_ ? std::min<std::size_t>(intSlotCount_, 0x8000) : 0};
+    }
+    std::span<char> stringStore() { return store_; }
+    void afterStoreRestored();
     shell::Host& host() { return host_; }
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
@@ -146,6 +159,7 @@ private:
     MacroHooks hooks_;
     Builtins builtins_;
     std::unique_ptr<CoreBuiltins> core_;
+    std::unique_ptr<ProgramBuiltins> program_;
 
     // the image
     std::vector<std::uint16_t> code_;
@@ -158,6 +172,7 @@ private:
     std::vector<StringName> stringNames_;
     CodeMap map_;
     bool debugWords_ = false;
+    std::size_t intSlotCount_ = 0;
 
     // interpreter state
     std::string name_, dir_, macroDir_;

@@ -1,0 +1,164 @@
+// The program-driving built-ins: registration and the handlers, grouped by what they touch.
+#include "macro/program_builtins.h"
+
+#include "comm/control_notation.h"
+#include "macro/interpreter.h"
+#include "macro/session_index.h"
+#include "macro/var_save_file.h"
+
+namespace telvora::macro {
+
+namespace {
+
+constexpr int kCannotOpen = 1500;  // "Cannot open file - "
+constexpr int kNoDiskSpace = 1502; // "Not enough disk space to save "
+constexpr int kReadError = 1503;   // "Error reading from file "
+
+bool inRange(std::int32_t n, int count) {
+    return n >= 0 && n < count;
+}
+
+} // namespace
+
+ProgramBuiltins::ProgramBuiltins(Interpreter& in) : in_(in) {
+    Builtins& b = in.builtins();
+    registerSettings(b);
+    registerVariables(b);
+    registerLine(b);
+    registerTexts(b);
+}
+
+std::string ProgramBuiltins::varSavePath() const {
+    return varSavePath_.empty() ? varSaveFilePath() : varSavePath_;
+}
+
+void ProgramBuiltins::tick() {
+    if (!sendWaiting_) return;
+    if (program_ && program_->sessionStarted() && program_->outputWaiting() > 0) return;
+    sendWaiting_ = false;
+    in_.resume();
+}
+
+void ProgramBuiltins::macroEnded() {
+    sendWaiting_ = false;
+}
+
+// Indexes outside the tables, and a macro run without a program, read 0 or "".
+void ProgramBuiltins::registerSettings(Builtins& b) {
+    b.set(Op::GetSessInt, [this](BuiltinCall& c) {
+        std::optional<int> v;
+        if (program_)
+            v = getSessionInt(program_->sessionRecord(), program_->programSettings(), c.intArg(0));
+        c.setResult(v.value_or(0));
+        return StepResult::Next;
+    });
+    b.set(Op::PutSessInt, [this](BuiltinCall& c) {
+        if (program_ && putSessionInt(program_->sessionRecord(), program_->programSettings(),
+                                      c.intArg(0), c.intArg(1)))
+            program_->programSettingsChanged();
+        return StepResult::Next;
+    });
+    b.set(Op::GetSessStr, [this](BuiltinCall& c) {
+        std::optional<std::string> v;
+        if (program_)
+            v = getSessionStr(program_->sessionRecord(), program_->programSettings(), c.intArg(0));
+        c.setResult(v.value_or(std::string()));
+        return StepResult::Next;
+    });
+    b.set(Op::PutSessStr, [this](BuiltinCall& c) {
+        if (program_ && putSessionStr(program_->sessionRecord(), program_->programSettings(),
+                                      c.intArg(0), c.stringArg(1)))
+            program_->programSettingsChanged();
+        return StepResult::Next;
+    });
+}
+
+void ProgramBuiltins::registerVariables(Builtins& b) {
+    b.set(Op::GetGlobalInt, [this](BuiltinCall& c) {
+        const std::int32_t n = c.intArg(0);
+        c.setResult(inRange(n, kGlobalInts) ? globalInts[std::size_t(n)] : 0);
+        return StepResult::Next;
+    });
+    b.set(Op::PutGlobalInt, [this](BuiltinCall& c) {
+        const std::int32_t n = c.intArg(0);
+        if (inRange(n, kGlobalInts)) globalInts[std::size_t(n)] = c.intArg(1);
+        return StepResult::Next;
+    });
+    b.set(Op::GetGlobalStr, [this](BuiltinCall& c) {
+        const std::int32_t n = c.intArg(0);
+        c.setResult(inRange(n, kGlobalStrings) ? globalStrings[std::size_t(n)] : std::string());
+        return StepResult::Next;
+    });
+    b.set(Op::PutGlobalStr, [this](BuiltinCall& c) {
+        const std::int32_t n = c.intArg(0);
+        if (inRange(n, kGlobalStrings))
+            globalStrings[std::size_t(n)] = std::string(c.stringArg(1).substr(0, 255));
+        return StepResult::Next;
+    });
+    b.set(Op::SaveVars, [this](BuiltinCall& c) {
+        const std::string path = varSavePath();
+        const VarSaveError e =
+            saveVars(path, c.interpreter().intSlots(), c.interpreter().stringStore());
+        if (e == VarSaveError::CannotOpen) c.interpreter().message(kCannotOpen, path);
+        if (e == VarSaveError::NoSpace) c.interpreter().message(kNoDiskSpace, path);
+        return StepResult::Next;
+    });
+    b.set(Op::RestoreVars, [this](BuiltinCall& c) {
+        Interpreter& in = c.interpreter();
+        const std::string path = varSavePath();
+        const VarSaveError e = restoreVars(path, in.intSlots(), in.stringStore());
+        if (e == VarSaveError::None)
+            in.afterStoreRestored();
+        else
+            in.message(kReadError, path);
+        return StepResult::Next;
+    });
+}
+
+// SEND( writes through the program's ordered sender and then waits, suspended, until
+// the port has taken it all: a peer holding XOFF holds the macro, never the window.
+void ProgramBuiltins::registerLine(Builtins& b) {
+    b.set(Op::Send, [this](BuiltinCall& c) {
+        if (!program_ || !program_->sessionStarted() || !program_->terminalIdle())
+            return StepResult::Next;
+        const comm::ExpandedText t = comm::ExpandControlNotation(c.stringArg(0));
+        if (!t.bytes.empty()) program_->send(t.bytes);
+        if (program_->outputWaiting() == 0) return StepResult::Next;
+        sendWaiting_ = true;
+        return StepResult::Suspend;
+    });
+    b.set(Op::OnlineQ, [this](BuiltinCall& c) {
+        c.setResult(program_ ? program_->connectionStatus() : 3);
+        return StepResult::Next;
+    });
+    b.set(Op::XferQ, [this](BuiltinCall& c) {
+        c.setResult(program_ && program_->transferRunning() ? 1 : 0);
+        return StepResult::Next;
+    });
+}
+
+void ProgramBuiltins::registerTexts(Builtins& b) {
+    b.set(Op::StatusLine, [this](BuiltinCall& c) {
+        if (program_) program_->setStatusLine(c.stringArg(0));
+        return StepResult::Next;
+    });
+    b.set(Op::StatusLineQ, [this](BuiltinCall& c) {
+        c.setResult(program_ ? program_->statusLine() : std::string());
+        return StepResult::Next;
+    });
+    auto text = [](const char* s) {
+        return [s](BuiltinCall& c) {
+            c.setResult(std::string_view(s));
+            return StepResult::Next;
+        };
+    };
+    b.set(Op::TelvoraVerQ, text(kProgramVersion));
+    b.set(Op::WinVerQ, text(kWindowsVersion));
+    b.set(Op::DosVerQ, text(kDosVersion));
+    // Reserved: accepted, and the result (where there is one) stays as it was.
+    auto nothing = [](BuiltinCall&) { return StepResult::Next; };
+    for (Op op : {Op::CopyCapt, Op::CopyTxt, Op::NextLine, Op::Input, Op::TelDir})
+        b.set(op, nothing);
+}
+
+} // namespace telvora::macro

@@ -8,6 +8,7 @@
 #include "terminal/playback_dump.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("telvora");
     QApplication::setApplicationVersion(TELVORA_VERSION);
+    // Ties the windows to the installed desktop entry and its icon (taskbars, Wayland).
+    QGuiApplication::setDesktopFileName("org.telvora.Telvora");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.telvora.Telvora"));
     const bool installed = settings.tfsDir.has_value();
     shell::MainWindow window(std::move(settings), settingsPath);
     window.show();

@@ -66,4 +66,12 @@ std::vector<std::filesystem::path> defaultsCandidates(const std::filesystem::pat
         (exeDir / std::filesystem::path(dataDirFromBin) / kDefaultsFileName).lexically_normal()};
 }
 
+std::filesystem::path findDefaultsFile(const std::filesystem::path& exeDir,
+                                       std::string_view dataDirFromBin) {
+    std::error_code ec;
+    for (const auto& candidate : defaultsCandidates(exeDir, dataDirFromBin))
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    return {};
+}
+
 } // namespace telvora::install

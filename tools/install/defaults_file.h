@@ -40,4 +40,8 @@ DefaultsResult loadDefaults(const std::filesystem::path& file);
 std::vector<std::filesystem::path> defaultsCandidates(const std::filesystem::path& exeDir,
                                                       std::string_view dataDirFromBin);
 
+// The first candidate that exists, or an empty path when there is none.
+std::filesystem::path findDefaultsFile(const std::filesystem::path& exeDir,
+                                       std::string_view dataDirFromBin);
+
 } // namespace telvora::install

@@ -1,5 +1,6 @@
 // tvhostinst: the remote installer that sets up Hostaro. All of the work is in the
 // tv_install library; this reads the command line and runs it on the terminal.
+#include "defaults_file.h"
 #include "installer.h"
 #include "options.h"
 #include "setup.h"
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
         return kBadSetup;
     }
     if (parsed.options.help) {
-        std::cout << usageText(program);
+        // Which shipped settings file a run would use, so a broken install shows at once.
+        fs::path shipped = findDefaultsFile(executableDirectory(argv[0]), TVHOSTINST_DATA_FROM_BIN);
+        std::cout << usageText(program) << "\nSettings file: "
+                  << (shipped.empty() ? std::string("none found") : shipped.string()) << "\n";
         return kInstalled;
     }
     if (parsed.options.version) {

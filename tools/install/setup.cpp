@@ -34,13 +34,7 @@ SetupResult buildSetup(const Options& o, const fs::path& exeDir, std::string_vie
 
     fs::path file = o.defaultsFile;
     if (file.empty()) {
-        std::error_code ec;
-        for (const auto& candidate : defaultsCandidates(exeDir, dataDirFromBin)) {
-            if (fs::is_regular_file(candidate, ec)) {
-                file = candidate;
-                break;
-            }
-        }
+        file = findDefaultsFile(exeDir, dataDirFromBin);
         if (file.empty())
             return bad(std::string("cannot find ") + kDefaultsFileName + " beside " +
                        exeDir.string() + " or in its data folder; name one with --defaults");

@@ -1,4 +1,4 @@
-// A one-bit picture as a PNG file (W3C PNG specification: greyscale, bit depth 1, no
+// A one-bit picture as a PNG file (the W3C PNG standard: greyscale, bit depth 1, no
 // interlace), its image data in stored (uncompressed) deflate blocks of RFC 1950/1951, so
 // the writer needs no compression library. Pictures are small (6 KB of rows at most).
 #pragma once

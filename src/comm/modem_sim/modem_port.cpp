@@ -69,10 +69,10 @@ platform::ModemLines ModemPort::modemLines() const {
 }
 
 platform::PortOpener WithModemPorts(platform::PortOpener next) {
-    return [next = std::move(next)](const std::string& spec, const platform::LineSettings& s) {
-        if (spec.rfind(kModemPrefix, 0) != 0) return next(spec, s);
+    return [next = std::move(next)](const std::string& device, const platform::LineSettings& s) {
+        if (device.rfind(kModemPrefix, 0) != 0) return next(device, s);
         platform::OpenResult r;
-        r.port = std::make_unique<ModemPort>(spec, s);
+        r.port = std::make_unique<ModemPort>(device, s);
         return r;
     };
 }

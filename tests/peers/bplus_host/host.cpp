@@ -60,7 +60,7 @@ void markSet(bool (&quote)[256], const unsigned char* qs) {
 }
 } // namespace
 
-bool Faults::add(const std::string& spec) {
+bool Faults::add(const std::string& fault) {
     static const struct {
         const char* name;
         FaultKind kind;
@@ -73,10 +73,10 @@ bool Faults::add(const std::string& spec) {
                   {"etx", FaultKind::StrayEtx},
                   {"nak", FaultKind::Nak},
                   {"fail", FaultKind::HostFail}};
-    const auto at = spec.find('@');
+    const auto at = fault.find('@');
     if (at == std::string::npos) return false;
-    const std::string name = spec.substr(0, at);
-    const int n = std::atoi(spec.c_str() + at + 1);
+    const std::string name = fault.substr(0, at);
+    const int n = std::atoi(fault.c_str() + at + 1);
     if (n <= 0) return false;
     for (const auto& k : kNames)
         if (name == k.name) {

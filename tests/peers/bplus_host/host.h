@@ -31,7 +31,7 @@ struct Faults {
         bool used = false;
     };
     std::vector<One> list;
-    bool add(const std::string& spec); // "KIND@N"
+    bool add(const std::string& fault); // "KIND@N"
     // True once, for the first fault of that kind at packet n.
     bool take(FaultKind kind, int n);
 };

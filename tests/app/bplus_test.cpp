@@ -3,6 +3,7 @@
 // '+' exchange ends quietly in the terminal, and its download and upload run through the
 // transfer controller, byte for byte, with the terminal back in state 10 afterwards.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -20,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readAll;
 
 std::string randomText(std::size_t n, unsigned seed) {
     std::string s(n, '\0');

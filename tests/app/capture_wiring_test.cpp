@@ -2,6 +2,7 @@
 // capture file in the capture directory, the received text goes in through the receive
 // path with the session's filter, and the tick writes it out.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readAll;
 
 TEST(CaptureWiring, ToggleCapturesFilteredTextIntoTheCaptureDirectory) {
     const fs::path dir = fs::temp_directory_path() / "tv-capture-wiring";

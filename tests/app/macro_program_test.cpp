@@ -2,6 +2,7 @@
 // session on an exec: line: SEND( reaches the peer through the program's sender, the
 // connection and transfer states and the session fields are the program's own.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
 #include "shell/ui/bars.h"
@@ -19,20 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-template <class Done> bool runUntil(Done done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done()) return true;
-    }
-    return false;
-}
+using test::readAll;
+using test::runUntil;
 
 TEST(MacroProgram, SendStateAndSettingsThroughTheMainWindow) {
     const fs::path dir = fs::temp_directory_path() / "tv-macro-program";

@@ -2,6 +2,7 @@
 // pty. Start claims the line, logs on and opens the file manager over it; a copy
 // made there arrives byte for byte; Exit ends the link and the connection.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "host_rig.h"
 #include "line_relay.h"
 #include "pctopc/results.h"
@@ -20,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readAll;
 
 bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
     QElapsedTimer t;

@@ -4,6 +4,7 @@
 // the transfer is on the screen. And with the display paused, a host that never stops
 // sending costs the program next to nothing.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
 
@@ -22,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readAll;
 
 std::string screenText(terminal::Terminal& t) {
     std::string all;
@@ -65,16 +63,7 @@ struct Session {
         window->program().applySession(c);
         window->command(203);
     }
-    // Runs the event loop until done() or the bound passes.
-    template <class Done> bool runUntil(Done done, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (done()) return true;
-        }
-        return false;
-    }
+    template <class Done> bool runUntil(Done done, int ms) { return test::runUntil(done, ms); }
 };
 
 TEST(ReceiveRoad, SplitZmodemRequestThenTextAfterTheTransfer) {

@@ -2,6 +2,7 @@
 // sender that starts on the line (sz on the session's pty) starts our receiver without any
 // menu; the files arrive and the terminal is back in its state afterwards.
 #include "app/program_wiring.h"
+#include "app_test_support.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -16,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readAll;
 
 TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
     const fs::path dir = fs::temp_directory_path() / "tv-zmodem-autostart";

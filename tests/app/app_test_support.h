@@ -1,0 +1,28 @@
+// What the main-window tests share: a file's bytes, and the event loop run until a
+// condition holds (never a fixed sleep: the bound is generous and only a limit).
+#pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace telvora::test {
+
+inline std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Processes events until done() or ms milliseconds passed; true when done() held.
+template <class Done> bool runUntil(Done done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+    }
+    return false;
+}
+
+} // namespace telvora::test

@@ -1,6 +1,7 @@
 #include "platform/memory_line.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
+#include "support/screen_stand_in.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -9,15 +10,6 @@ using namespace telvora;
 using namespace telvora::shell;
 
 namespace {
-
-// Stands for the terminal: takes every received byte.
-struct Recorder : comm::LineOwner {
-    std::string received;
-    std::size_t take(std::span<const std::uint8_t> b) override {
-        received.append(b.begin(), b.end());
-        return b.size();
-    }
-};
 
 struct Fixture {
     test::FakeHost host;
@@ -39,8 +31,8 @@ struct Fixture {
                         return r;
                     }};
     std::unique_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
-    Recorder terminal;
-    std::string& received = terminal.received;
+    test::ScreenStandIn terminal; // takes every received byte
+    std::string& received = terminal.text;
 
     Fixture() {
         program.setTerminalOwner(&terminal);

@@ -5,6 +5,7 @@
 #include "platform/exec_port.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
+#include "support/screen_stand_in.h"
 #include "temp_dir.h"
 #include "transfer/transfer_controller.h"
 
@@ -19,18 +20,7 @@ using namespace telvora::transfer;
 
 namespace {
 
-// Stands for the terminal: keeps what it is given while the program is in state 10.
-struct Screen : comm::LineOwner {
-    shell::Program* program = nullptr;
-    std::string text;
-    std::size_t take(std::span<const std::uint8_t> b) override {
-        text.append(b.begin(), b.end());
-        return b.size();
-    }
-    bool acceptsBytes() const override {
-        return program->activity().state == shell::state::Terminal;
-    }
-};
+using Screen = test::ScreenStandIn;
 
 // The program with its session started on "exec:" + command, a local line.
 struct Running {

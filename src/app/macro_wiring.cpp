@@ -5,6 +5,7 @@
 #include "macro/receive_wait.h"
 #include "macro/ui/qt_clipboard.h"
 #include "session/session_record.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
 
@@ -80,13 +81,13 @@ MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& recei
     auto& program = window.program();
     macro::MacroHooks hooks;
     hooks.started = [this] {
-        window_.program().menus().enable(221, false);
-        window_.program().menus().enable(223, false);
+        window_.program().menus().enable(shell::cmd::MacroRun, false);
+        window_.program().menus().enable(shell::cmd::MacroRecorder, false);
         refreshToggle();
     };
     hooks.ended = [this] {
-        window_.program().menus().enable(221);
-        window_.program().menus().enable(223);
+        window_.program().menus().enable(shell::cmd::MacroRun);
+        window_.program().menus().enable(shell::cmd::MacroRecorder);
         refreshToggle();
     };
     interp_ = std::make_unique<macro::Interpreter>(window, std::move(hooks));

@@ -2,6 +2,7 @@
 
 #include "comm/control_notation.h"
 #include "session/session_limits.h"
+#include "shell/command_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
@@ -65,10 +66,10 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
             sendText(expand(session::TextOf(fkey.command)));
         widget_->view()->setFocus();
     };
-    window.setCommandHandler(213, [this] { widget_->copyText(); });
-    window.setCommandHandler(214, [this] { widget_->paste(); });
-    window.setCommandHandler(218, [this] { widget_->clearScreen(); });
-    program.menus().enable(213);
+    window.setCommandHandler(shell::cmd::CopyText, [this] { widget_->copyText(); });
+    window.setCommandHandler(shell::cmd::Paste, [this] { widget_->paste(); });
+    window.setCommandHandler(shell::cmd::ClearScreen, [this] { widget_->clearScreen(); });
+    program.menus().enable(shell::cmd::CopyText);
 }
 
 // A host that asks faster than the line drains loses the excess answers, not memory.
@@ -96,7 +97,7 @@ void TerminalWiring::sessionStarted() {
                                   program.settings().blockCursor);
     widget_->setOnline(true);
     keyboard_.loadKeyMap();
-    program.menus().enable(214);
+    program.menus().enable(shell::cmd::Paste);
 }
 
 void TerminalWiring::sessionStopped() {

@@ -1,6 +1,7 @@
 #include "app/transfer_wiring.h"
 
 #include "session/session_limits.h"
+#include "shell/command_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/protocol.h"
@@ -14,9 +15,9 @@ TransferWiring::TransferWiring(shell::MainWindow& window)
     progress_ =
         std::make_unique<transfer::ui::ProgressWindow>(&window, [this] { controller_.cancel(); });
     controller_.setView(progress_.get());
-    window.setCommandHandler(204, [this] { sendFile(); });
-    window.setCommandHandler(205, [this] { receiveFile(); });
-    window.setCommandHandler(206, [this] { changeProtocol(); });
+    window.setCommandHandler(shell::cmd::SendFile, [this] { sendFile(); });
+    window.setCommandHandler(shell::cmd::ReceiveFile, [this] { receiveFile(); });
+    window.setCommandHandler(shell::cmd::ChangeProtocol, [this] { changeProtocol(); });
 }
 
 TransferWiring::~TransferWiring() = default;
@@ -60,8 +61,9 @@ void TransferWiring::changeProtocol() {
     if (!chosen) return;
     record.protocol = static_cast<std::uint8_t>(transfer::indexOf(*chosen));
     if (window_.program().port()) {
-        window_.program().menus().setText(204, shell::str(4100 + record.protocol));
-        window_.program().menus().setText(205, shell::str(4200 + record.protocol));
+        window_.program().menus().setText(shell::cmd::SendFile, shell::str(4100 + record.protocol));
+        window_.program().menus().setText(shell::cmd::ReceiveFile,
+                                          shell::str(4200 + record.protocol));
     }
     window_.stateChanged();
 }

@@ -1,6 +1,7 @@
 // The program's command line: options (--help, --version, --config) and the first
 // argument that decides what happens at the end of start-up ("~", a .tmc, a .tsf).
 #pragma once
+#include "shell/command_ids.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@ namespace telvora::shell {
 // Start-up commands acted on at the end of start-up.
 inline constexpr int kStartNothing = 0;
 inline constexpr int kStartClose = 16;
-inline constexpr int kStartSystemDefaults = 219;
+inline constexpr int kStartSystemDefaults = cmd::SystemDefaults;
 inline constexpr int kStartOpenSession = 923;
 inline constexpr int kStartRunMacro = 9999;
 

@@ -1,10 +1,15 @@
 #include "shell/menu_state.h"
 
+#include "shell/command_ids.h"
+
 namespace telvora::shell {
 
 MenuState::MenuState() {
     // Always there: exit, about, defaults, the tools and help.
-    for (int id : {211, 212, 219, 224, 225, 226, 227, 228, 229, 300, 301, 302, 303, 304, 305}) {
+    for (int id : {cmd::Exit, cmd::About, cmd::SystemDefaults, cmd::ToolClipboard, cmd::ToolControl,
+                   cmd::ToolPrintManager, cmd::ToolKeymap, cmd::ToolDialogEditor, cmd::ToolUtility,
+                   cmd::HelpIndex, cmd::HelpKeyboard, cmd::HelpCommands, cmd::HelpProcedures,
+                   cmd::HelpUsingHelp, cmd::HelpMacroReference}) {
         provide(id);
         enable(id);
     }

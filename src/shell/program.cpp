@@ -3,6 +3,7 @@
 #include "comm/open_errors.h"
 #include "comm/port_config.h"
 #include "session/session_limits.h"
+#include "shell/command_ids.h"
 #include "shell/host.h"
 #include "shell/string_table.h"
 
@@ -31,9 +32,9 @@ Program::Program(Host& host, ProgramSettings settings, platform::PortOpener open
     };
     h.showClock = [this](const std::string& t) { host_.showClock(t); };
     dispatcher_.setStep(state::HangUp1, [this] { hangUpStep(); });
-    menus_.provide(203);
-    menus_.provide(218);
-    menus_.enable(218);
+    menus_.provide(cmd::StartSession);
+    menus_.provide(cmd::ClearScreen);
+    menus_.enable(cmd::ClearScreen);
 }
 
 Program::~Program() = default;
@@ -57,7 +58,7 @@ void Program::applySession(const session::CurrentSession& opened) {
 }
 
 void Program::refreshSessionMenus() {
-    for (int id : {203, 206, 209})
+    for (int id : {cmd::StartSession, cmd::ChangeProtocol, cmd::PrinterSetup})
         menus_.enable(id, sessionOpen_);
 }
 
@@ -133,17 +134,17 @@ bool Program::openPort() {
 
 bool Program::startSession() {
     status(msg::Connecting);
-    menus_.setText(203, str(msg::StopSession));
-    menus_.enable(201, false);
-    menus_.enable(210, false);
+    menus_.setText(cmd::StartSession, str(msg::StopSession));
+    menus_.enable(cmd::OpenSession, false);
+    menus_.enable(cmd::PlaybackFile, false);
     activity_.status = ConnectionStatus::Starting;
     auto fail = [this] {
         line_.reset();
         activity_.status = ConnectionStatus::Down;
         status(msg::Blank);
-        menus_.setText(203, str(msg::StartSession));
-        menus_.enable(201);
-        menus_.enable(210);
+        menus_.setText(cmd::StartSession, str(msg::StartSession));
+        menus_.enable(cmd::OpenSession);
+        menus_.enable(cmd::PlaybackFile);
         host_.stateChanged();
         return false;
     };
@@ -174,9 +175,10 @@ void Program::connectionMade() {
     toggles_[Toggle::Split].disabled = false;
     toggles_[Toggle::Capture].disabled = false;
     const int protocol = session::Protocol(session_.record);
-    menus_.setText(204, str(4100 + protocol));
-    menus_.setText(205, str(4200 + protocol));
-    for (int id : {204, 205, 207, 208, 216, 217})
+    menus_.setText(cmd::SendFile, str(4100 + protocol));
+    menus_.setText(cmd::ReceiveFile, str(4200 + protocol));
+    for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
+                   cmd::BufferToFile, cmd::BufferToPrinter})
         menus_.enable(id);
     dispatcher_.startConnectClock(std::time(nullptr));
     lineWantsChanged();
@@ -195,18 +197,19 @@ void Program::disconnect(int messageId) {
         receive_.release(claimant);
     if (onLineEvent) onLineEvent(LineEvent::Closed, {});
     if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
-    menus_.enable(201);
-    menus_.setText(203, str(msg::StartSession));
+    menus_.enable(cmd::OpenSession);
+    menus_.setText(cmd::StartSession, str(msg::StartSession));
     for (Toggle t : {Toggle::Capture, Toggle::Printer, Toggle::Split, Toggle::Pause}) {
         toggles_[t].on = false;
         toggles_[t].disabled = true;
     }
     toggles_[Toggle::Start].on = false;
-    menus_.setText(204, "");
-    menus_.setText(205, "");
-    for (int id : {204, 205, 207, 208, 213, 214})
+    menus_.setText(cmd::SendFile, "");
+    menus_.setText(cmd::ReceiveFile, "");
+    for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
+                   cmd::CopyText, cmd::Paste})
         menus_.enable(id, false);
-    menus_.enable(210);
+    menus_.enable(cmd::PlaybackFile);
     if (onSessionStopped) onSessionStopped();
     host_.stateChanged();
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/help_viewer.h"
 
 #include "platform/resources.h"
+#include "shell/command_ids.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -22,7 +23,8 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
 
 QString HelpViewer::page(int context) {
     // The help-on-help page serves the contexts that ask for help itself.
-    if (context == 0 || context == 212 || (context >= 300 && context <= 303 && context != 300))
+    if (context == 0 || context == cmd::About ||
+        (context >= cmd::HelpIndex && context <= cmd::HelpProcedures && context != cmd::HelpIndex))
         context = 304;
     auto text = platform::resource("help/" + std::to_string(context) + ".html");
     if (!text) text = platform::resource("help/300.html");

@@ -2,6 +2,7 @@
 
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_limits.h"
+#include "shell/command_ids.h"
 #include "shell/menu_model.h"
 #include "shell/settings_file.h"
 #include "shell/string_table.h"
@@ -68,15 +69,17 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     };
     buildMenus();
     buildToggleShortcuts();
-    handlers_.insert(219, [this] { openSystemDefaults(); });
-    handlers_.insert(211, [this] { close(); });
-    handlers_.insert(212, [this] { showAbout(); });
-    for (int id : {224, 225, 226, 227, 228, 229})
+    handlers_.insert(cmd::SystemDefaults, [this] { openSystemDefaults(); });
+    handlers_.insert(cmd::Exit, [this] { close(); });
+    handlers_.insert(cmd::About, [this] { showAbout(); });
+    for (int id : {cmd::ToolClipboard, cmd::ToolControl, cmd::ToolPrintManager, cmd::ToolKeymap,
+                   cmd::ToolDialogEditor, cmd::ToolUtility})
         handlers_.insert(id, [this, id] { startTool(id); });
-    for (int id : {300, 301, 302, 303, 304, 305})
+    for (int id : {cmd::HelpIndex, cmd::HelpKeyboard, cmd::HelpCommands, cmd::HelpProcedures,
+                   cmd::HelpUsingHelp, cmd::HelpMacroReference})
         handlers_.insert(id, [this, id] { openHelp(id); });
     handlers_.insert(900, [this] { openHelp(helpContext_); });
-    handlers_.insert(203, [this] {
+    handlers_.insert(cmd::StartSession, [this] {
         if (program_->toggles().on(Toggle::Pause)) pressToggle(Toggle::Pause);
         pressToggle(Toggle::Start);
     });
@@ -170,7 +173,7 @@ void MainWindow::command(int id) {
 void MainWindow::runStartup(const StartupCommand& c) {
     if (c.notInstalled) messageBox(BoxKind::Ok, 1506, lineBreaks(str(1506)));
     if (c.command == kStartSystemDefaults)
-        QTimer::singleShot(0, this, [this] { command(219); });
+        QTimer::singleShot(0, this, [this] { command(cmd::SystemDefaults); });
     else if (c.command == kStartClose)
         QTimer::singleShot(0, this, [this] { close(); });
     else if (c.command != kStartNothing && handlers_.contains(c.command))
@@ -301,9 +304,10 @@ void MainWindow::openSystemDefaults() {
 }
 
 void MainWindow::openHelp(int context) {
-    if (context == 300 || context == 304 || context == 305)
+    if (context == cmd::HelpIndex || context == cmd::HelpUsingHelp ||
+        context == cmd::HelpMacroReference)
         HelpViewer::show(this, context);
-    else if (context >= 301 && context <= 303)
+    else if (context >= cmd::HelpKeyboard && context <= cmd::HelpProcedures)
         HelpViewer::show(this, (context - 300) * 10);
     else
         HelpViewer::show(this, context);
@@ -314,14 +318,14 @@ void MainWindow::openHelp(int context) {
 void MainWindow::startTool(int id) {
     QStringList candidates;
     switch (id) {
-    case 224: candidates = {"xclipboard", "diodon", "copyq"}; break;
-    case 225:
+    case cmd::ToolClipboard: candidates = {"xclipboard", "diodon", "copyq"}; break;
+    case cmd::ToolControl:
         candidates = {"gnome-control-center", "systemsettings", "xfce4-settings-manager"};
         break;
-    case 226: candidates = {"system-config-printer"}; break;
-    case 227: candidates = {"tvkeymap"}; break;
-    case 228: candidates = {"tvdlged"}; break;
-    case 229: candidates = {"tvutil"}; break;
+    case cmd::ToolPrintManager: candidates = {"system-config-printer"}; break;
+    case cmd::ToolKeymap: candidates = {"tvkeymap"}; break;
+    case cmd::ToolDialogEditor: candidates = {"tvdlged"}; break;
+    case cmd::ToolUtility: candidates = {"tvutil"}; break;
     }
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& name : candidates) {

@@ -18,6 +18,7 @@ using dialogs::Notify;
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxValue = 255; // a string variable holds no more
+constexpr int kComboFieldHeight = 14;  // dialog units of the closed field
 
 std::string cut(std::string s) {
     if (s.size() > kMaxValue) s.resize(kMaxValue);
@@ -156,6 +157,9 @@ dialogs::DialogTemplate MacroDialog::windowTemplate() const {
             break;
         case K::RadioButton:
             if (c.style & kGroupStyle) ct.flags = dialogs::FlagGroup;
+            break;
+        case K::ComboBox: // the height given includes the list that drops down
+            ct.h = std::min(ct.h, kComboFieldHeight);
             break;
         default: break;
         }

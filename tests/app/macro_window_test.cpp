@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -148,6 +149,47 @@ TEST(MacroDialog, ModelessDialogLeavesTheMacroRunning) {
     EXPECT_GT(p.global(0), 50);
     EXPECT_EQ(p.global(1), 0); // DESTROYDLG ends it as Cancel does
     EXPECT_FALSE(p.dialog());
+}
+
+TEST(MacroDialog, FileAndDirectoryListsCopyBackAtMost255Characters) {
+    Program p("tv-macro-filelists");
+    fs::create_directories(p.dir / "sub");
+    std::ofstream(p.dir / "lines.txt", std::ios::binary)
+        << "short\r\n" << std::string(300, 'x') << "\nlast";
+    const std::string d = p.dir.string();
+    p.run("F$ = \"" + d + "/lines.txt\"\r\nL$ = \"last\"\r\nP$ = \"" + d +
+          "/*.txt\"\r\nS$ = \"\"\r\n"
+          "DIALOGBOX 0, 0, 200, 100\r\n"
+          "  FLISTBOX 4, 4, 100, 60, F$, L$\r\n"
+          "  DIRLISTBOX 110, 4, 80, 60, P$, S$\r\n"
+          "  DIRPATH 110, 70, 80, 8\r\n"
+          "DEND\r\n" +
+          kWaitForResult + "PUTGLOBALINT(0, D)\r\nPUTGLOBALINT(1, LEN(L$))\r\nUPDATEDLG(0)\r\n" +
+          kWaitForResult + "PUTGLOBALINT(2, D)\r\nPUTGLOBALSTR(0, S$)\r\nDESTROYDLG\r\nEND\r\n");
+    ASSERT_TRUE(runUntil([&] { return p.dialog() && p.dialog()->isVisible(); }, kBound));
+    auto* lines = p.control<QListWidget>(0);
+    auto* files = p.control<QListWidget>(1);
+    ASSERT_TRUE(lines && files);
+    // CR LF, LF and the end of the file each end a line; the selection variable picks one
+    ASSERT_EQ(lines->count(), 3);
+    EXPECT_EQ(lines->item(1)->text().size(), 300);
+    EXPECT_EQ(lines->currentRow(), 2);
+    // matching files first, then the parent and the subdirectories
+    std::vector<QString> shown;
+    for (int i = 0; i < files->count(); ++i)
+        shown.push_back(files->item(i)->text());
+    EXPECT_EQ(shown, (std::vector<QString>{"lines.txt", "[..]", "[sub]"}));
+    EXPECT_EQ(qobject_cast<QLabel*>(p.dialog()->control(2))->text().toStdString(), d);
+
+    lines->setCurrentRow(1); // the 300-character line
+    ASSERT_TRUE(runUntil([&] { return p.global(0) == 200; }, kBound));
+    EXPECT_EQ(p.global(1), 255);
+    ASSERT_TRUE(runUntil([&] { return !p.wiring.macroWindows().dialogs().dialog()->locked(); },
+                         kBound));
+    files->setCurrentRow(0);
+    ASSERT_TRUE(runUntil([&] { return !p.interp().running(); }, kBound));
+    EXPECT_EQ(p.global(2), 250);
+    EXPECT_EQ(p.globalText(0), d + "/lines.txt");
 }
 
 TEST(MacroMenus, SixteenBarsAndACommandReachesMenuQ) {

@@ -162,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
                             "DEND\r\n",
                         10) +
                      "END",
-                 14, 120}));
+                 14, 120},
+        // 14: the constant pool has no room left for the binding block
+        ErrorRow{repeat("A$ = \"" + std::string(255, 'c') + "\"\r\n", 81) +
+                     "DIALOGBOX 0,0,1,1\r\nDEND\r\nEND",
+                 14, 83}));
 
 TEST(DialogCompile, EveryControlOfTheLimitsHasAnIdOfItsOwn) {
     std::string lines =

@@ -13,6 +13,7 @@ void MacroDialogHost::closeWindow() {
     dialogs::BuiltDialog* w = window_.data();
     window_.clear();
     w->disconnect();
+    QObject::connect(w, &QObject::destroyed, [keep = dialog_] {});
     w->hide();
     w->deleteLater();
 }
@@ -27,7 +28,9 @@ void MacroDialogHost::open(std::unique_ptr<MacroDialog> dialog) {
     MacroDialog* proc = dialog_.get();
     QObject::connect(w, &QDialog::rejected, w, [proc] { proc->closed(); });
     QObject::connect(w, &QDialog::finished, w, [this, w] {
-        if (window_ == w) window_.clear();
+        if (window_ != w) return;
+        window_.clear();
+        QObject::connect(w, &QObject::destroyed, [keep = dialog_] {});
         w->deleteLater();
     });
     if (owner_) {

@@ -32,7 +32,9 @@ private:
     void closeWindow();
 
     QWidget* owner_;
-    std::unique_ptr<MacroDialog> dialog_;
+    // Shared with a window on its way out, which may still reach its procedure until
+    // it is deleted.
+    std::shared_ptr<MacroDialog> dialog_;
     QPointer<dialogs::BuiltDialog> window_;
 };
 

@@ -42,6 +42,9 @@ struct Program {
           window(settingsIn(dir), (dir / "telvora.ini").string()), wiring(window) {
         window.show();
     }
+    // Hidden while the terminal it shows still exists: hiding moves the focus, and the
+    // terminal's view repaints on losing it.
+    ~Program() { window.hide(); }
     static shell::ProgramSettings settingsIn(const fs::path& dir) {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -154,8 +157,8 @@ TEST(MacroDialog, ModelessDialogLeavesTheMacroRunning) {
 TEST(MacroDialog, FileAndDirectoryListsCopyBackAtMost255Characters) {
     Program p("tv-macro-filelists");
     fs::create_directories(p.dir / "sub");
-    std::ofstream(p.dir / "lines.txt", std::ios::binary)
-        << "short\r\n" << std::string(300, 'x') << "\nlast";
+    std::ofstream(p.dir / "lines.txt", std::ios::binary) << "short\r\n"
+                                                         << std::string(300, 'x') << "\nlast";
     const std::string d = p.dir.string();
     p.run("F$ = \"" + d + "/lines.txt\"\r\nL$ = \"last\"\r\nP$ = \"" + d +
           "/*.txt\"\r\nS$ = \"\"\r\n"
@@ -184,8 +187,8 @@ TEST(MacroDialog, FileAndDirectoryListsCopyBackAtMost255Characters) {
     lines->setCurrentRow(1); // the 300-character line
     ASSERT_TRUE(runUntil([&] { return p.global(0) == 200; }, kBound));
     EXPECT_EQ(p.global(1), 255);
-    ASSERT_TRUE(runUntil([&] { return !p.wiring.macroWindows().dialogs().dialog()->locked(); },
-                         kBound));
+    ASSERT_TRUE(
+        runUntil([&] { return !p.wiring.macroWindows().dialogs().dialog()->locked(); }, kBound));
     files->setCurrentRow(0);
     ASSERT_TRUE(runUntil([&] { return !p.interp().running(); }, kBound));
     EXPECT_EQ(p.global(2), 250);

@@ -134,6 +134,7 @@ TEST(MacroDialog, ModelessDialogLeavesTheMacroRunning) {
           "  PUSHBUTTON 60, 4, 50, 14, \"&Go\"\r\n"
           "DEND\r\n"
           "D = 255\r\nWHILE(D != 2)\r\nD = DIALOG?\r\nIF(D == 100) UPDATEDLG(0)\r\n"
+          "IF(D == 100) ENABLECTL(100, 0)\r\n"
           "N = N + 1\r\nWEND\r\n"
           "PUTGLOBALINT(0, N)\r\n"
           "DESTROYDLG\r\nPUTGLOBALINT(1, DIALOG?)\r\nEND\r\n");
@@ -147,6 +148,9 @@ TEST(MacroDialog, ModelessDialogLeavesTheMacroRunning) {
     ASSERT_TRUE(
         runUntil([&] { return !p.wiring.macroWindows().dialogs().dialog()->locked(); }, kBound));
     EXPECT_TRUE(p.dialog()->isVisible());
+    // ENABLECTL( numbers update button n as 100 + n
+    ASSERT_TRUE(runUntil([&] { return !update->isEnabled(); }, kBound));
+    EXPECT_TRUE(p.control<QPushButton>(1)->isEnabled());
     p.control<QPushButton>(1)->click(); // a push button: a modeless dialog stays too
     ASSERT_TRUE(runUntil([&] { return !p.interp().running(); }, kBound));
     EXPECT_GT(p.global(0), 50);

@@ -256,7 +256,12 @@ TEST(MacroUserWindow, PictureUnitButtonsFollowThePictureOnResize) {
         std::ofstream(bmp, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    // an RLE picture: ESC G H, runs of 8 background and 16 foreground pixels, ESC G N
+    std::ofstream(p.dir / "pic.rle", std::ios::binary) << "\x1bGH(0(0\x1bGN";
     p.run("USERWINDOW(1, 0, 50, 16777215)\r\n"
+          "PUTGLOBALINT(4, BITBKG(0, 0, 1, \"" +
+          (p.dir / "pic.rle").string() +
+          "\"))\r\n"
           "PUTGLOBALINT(0, BITBKG(0, 0, 1, \"" +
           bmp.string() +
           "\"))\r\n"
@@ -274,6 +279,7 @@ TEST(MacroUserWindow, PictureUnitButtonsFollowThePictureOnResize) {
         [&] { return user.widget().button(7) && user.widget().button(7)->isVisible(); }, kBound));
     EXPECT_EQ(p.global(0), 1);
     EXPECT_EQ(p.global(1), 0);
+    EXPECT_EQ(p.global(4), 1);
     EXPECT_EQ(user.model().count(macro::ObjectKind::Button), 2);
     QPushButton* pic = user.widget().button(1001);
     QPushButton* fixed = user.widget().button(7);

@@ -5,6 +5,7 @@
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/line_wiring.h"
+#include "app/macro_menu_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
@@ -22,6 +23,7 @@ public:
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
+    MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
 
@@ -30,7 +32,8 @@ private:
     PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
-    CaptureWiring capture_; // chains the toggle action the macros set: made after them
+    MacroMenuWiring macroMenu_; // the Macro menu, debugger and recorder over macros_
+    CaptureWiring capture_;     // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;

@@ -10,6 +10,7 @@
 #include "terminal/screen.h"
 
 #include <QTimer>
+#include <filesystem>
 
 namespace telvora::app {
 

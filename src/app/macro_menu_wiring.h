@@ -2,6 +2,7 @@
 // (sources: editor, compiler), "&Start Recorder"/"&Stop Recorder ...", and the debugger
 // window that STEP opens in a macro compiled with debug words.
 #pragma once
+#include "dialogs/ui/built_dialog.h"
 #include "macro/debugger_source.h"
 #include "macro/macro_dialogs.h"
 #include "macro/recorder.h"
@@ -12,9 +13,6 @@
 
 namespace telvora::shell {
 class MainWindow;
-}
-namespace telvora::dialogs {
-class BuiltDialog;
 }
 
 namespace telvora::app {

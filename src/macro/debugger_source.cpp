@@ -1,5 +1,7 @@
 #include "macro/debugger_source.h"
 
+#include "session/file_names.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -11,9 +13,11 @@ constexpr std::size_t kShownChars = 48;
 } // namespace
 
 std::string debuggerSourcePath(const std::string& directory, const std::string& macroName) {
-    std::filesystem::path p = std::filesystem::path(directory) / macroName;
+    std::filesystem::path p = std::filesystem::path(macroName).filename();
     p.replace_extension(".tms");
-    return p.string();
+    // Sources keep the case they were written in: LOGON.TMS is the source of LOGON.tmc.
+    return (std::filesystem::path(directory) / session::ExistingName(directory, p.string()))
+        .string();
 }
 
 bool DebuggerSource::open(const std::string& path) {

@@ -9,6 +9,7 @@ namespace telvora::app {
 ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
     : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
       macros_(window, terminal_.receivePath()), macroWindows_(window, macros_.interpreter()),
+      macroMenu_(window, macros_, terminal_),
       capture_(window, terminal_.receivePath()), transfers_(window), pcToPc_(window),
       bplus_(window, terminal_, transfers_) {
     comm::ui::installLineMonitor(window);

@@ -6,6 +6,7 @@
 #include "app/capture_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_window_wiring.h"
+#include "app/macro_menu_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
@@ -24,6 +25,7 @@ public:
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
     MacroWindowWiring& macroWindows() { return macroWindows_; }
+    MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
 
@@ -33,6 +35,7 @@ private:
     LineWiring line_;
     MacroWiring macros_;
     MacroWindowWiring macroWindows_; // dialogs, menus and the user window of macros
+    MacroMenuWiring macroMenu_;      // the Macro menu, debugger and recorder over macros_
     CaptureWiring capture_;          // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;

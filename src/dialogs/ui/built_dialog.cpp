@@ -1,5 +1,7 @@
 #include "dialogs/ui/built_dialog.h"
 
+#include "dialogs/ui/custom_control.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,6 +167,11 @@ QWidget* BuiltDialog::makeControl(const ControlTemplate& c) {
         return b;
     }
     case ControlKind::Frame: {
+        if (CustomControl* custom = makeCustomControl(c.caption, this, c)) {
+            custom->notify = [this, id](Notify what) { notify(id, what); };
+            if (id >= 0) customs_.insert(id, custom);
+            return custom->widget();
+        }
         auto* f = new QFrame(this);
         f->setFrameStyle(QFrame::Box | QFrame::Plain);
         return f;
@@ -215,6 +222,7 @@ void BuiltDialog::end(int result) {
 }
 
 std::string BuiltDialog::text(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->text();
     QWidget* w = widgets_.value(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ss(e->toPlainText());
@@ -229,7 +237,9 @@ std::string BuiltDialog::text(int id) const {
 
 void BuiltDialog::setText(int id, std::string_view text) {
     QWidget* w = widgets_.value(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (CustomControl* c = customs_.value(id))
+        c->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(qs(text));
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setPlainText(qs(text));
@@ -264,6 +274,7 @@ void BuiltDialog::setVisible(int id, bool on) {
 }
 
 std::vector<std::string> BuiltDialog::listItems(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->listItems();
     std::vector<std::string> out;
     QWidget* w = widgets_.value(id);
     if (auto* l = qobject_cast<QListWidget*>(w))
@@ -276,6 +287,7 @@ std::vector<std::string> BuiltDialog::listItems(int id) const {
 }
 
 void BuiltDialog::setListItems(int id, const std::vector<std::string>& items) {
+    if (CustomControl* c = customs_.value(id)) return c->setListItems(items);
     QWidget* w = widgets_.value(id);
     QSignalBlocker block(w);
     if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -292,6 +304,7 @@ void BuiltDialog::setListItems(int id, const std::vector<std::string>& items) {
 }
 
 int BuiltDialog::selection(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->selection();
     QWidget* w = widgets_.value(id);
     if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentRow();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -299,6 +312,7 @@ int BuiltDialog::selection(int id) const {
 }
 
 void BuiltDialog::setSelection(int id, int index) {
+    if (CustomControl* c = customs_.value(id)) return c->setSelection(index);
     QWidget* w = widgets_.value(id);
     QSignalBlocker block(w);
     if (auto* l = qobject_cast<QListWidget*>(w))

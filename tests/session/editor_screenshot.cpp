@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 using namespace telvora;
 namespace ids = session::editor_ids;
@@ -54,7 +55,13 @@ int main(int argc, char** argv) {
     QuietHost host;
     session::EditorServices s;
     s.host = &host;
-    s.sessionDirectory = std::filesystem::temp_directory_path().string();
+    // A session directory of its own, with a few files to list.
+    const auto shots = std::filesystem::temp_directory_path() / "tv-editor-shots";
+    std::filesystem::remove_all(shots);
+    std::filesystem::create_directories(shots / "archive");
+    for (const char* name : {"bbs.tsf", "office.tsf", "shell.tsf"})
+        std::ofstream(shots / name) << "";
+    s.sessionDirectory = shots.string();
     s.macroDirectory = s.sessionDirectory;
     const auto& palette = terminal::devicePalette();
     s.colorCount = static_cast<int>(palette.size());
@@ -70,7 +77,9 @@ int main(int argc, char** argv) {
     r.displayFilter = {};
     for (int c : {0, 8, 27})
         r.displayFilter[c] = 1;
-    std::vector<session::PhoneEntry> entries;
+    const std::vector<session::PhoneEntry> entries{
+        session::PhoneEntry::Make("Northwind Data", "Ada Moreau", "555-0142"),
+        session::PhoneEntry::Make("Harbour BBS", "Sysop", "555-0199")};
     session::SessionEditor editor(r, "", entries, s);
 
     dialogs::BuiltDialog d(*dialogs::builtInDialog("DISPLAY"), &editor);
@@ -102,5 +111,6 @@ int main(int argc, char** argv) {
     ok &= save(&d, docs, "editor-phone" + suffix);
     click(ids::PcToPc);
     ok &= save(&d, docs, "editor-pctopc" + suffix);
+    std::filesystem::remove_all(shots);
     return ok ? 0 : 1;
 }

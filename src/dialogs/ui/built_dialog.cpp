@@ -62,7 +62,12 @@ BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QW
     for (const auto& c : t.controls) {
         QWidget* w = makeControl(c);
         controls_.push_back(w);
-        w->setGeometry(toPixels(c));
+        QRect r = toPixels(c);
+        // A combo box's height in a template reaches down over its open list; closed, it
+        // is as high as its style makes it.
+        if (c.kind == ControlKind::ComboBox)
+            r.setHeight(std::min(r.height(), w->sizeHint().height()));
+        w->setGeometry(r);
         w->setEnabled(!c.has(FlagDisabled));
         if (c.has(FlagFixedFont)) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         if (c.has(FlagHidden)) w->hide();

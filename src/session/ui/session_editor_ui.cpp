@@ -5,6 +5,7 @@
 #include "session/ui/filter_control.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace telvora::session::ui {
@@ -42,7 +43,9 @@ FontFace FaceOf(const QString& family) {
 } // namespace
 
 std::vector<FontFace> InstalledFixedFonts() {
-    const QString standard = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    // The family the desktop's monospace choice resolves to, not its alias.
+    const QString standard =
+        QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
     std::vector<FontFace> faces{FaceOf(standard)};
     for (const QString& family : QFontDatabase::families()) {
         if (family == standard || QFontDatabase::isPrivateFamily(family) ||

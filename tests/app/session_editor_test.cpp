@@ -147,8 +147,8 @@ TEST(SessionEditorWindow, EditSessionAsksAboutAChangeAndKeepsAskingAfterAFailedS
     });
     keepsAsking.box("Save Changes in ", QMessageBox::Yes);
     keepsAsking.box("Unable to Create File", QMessageBox::Ok);
-    // The editor is still open: Exit asks once more.
-    keepsAsking.dialog("DISPLAY", [](QWidget* d) { click(d, ids::Exit); });
+    // The editor is still open: closing its window asks once more.
+    keepsAsking.dialog("DISPLAY", [](QWidget* d) { d->close(); });
     keepsAsking.box("Save Changes in ", QMessageBox::No);
     keepsAsking.run([&] { rig.window.command(shell::cmd::EditSession); });
     EXPECT_EQ(session::TextOf(rig.window.program().session().record.notes), "first change");

@@ -215,6 +215,11 @@ void BuiltDialog::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+void BuiltDialog::reject() {
+    if (closeAsks_ && procedure_ && initialised_) return notify(IdCancel, Notify::Clicked);
+    QDialog::reject();
+}
+
 int BuiltDialog::run() {
     result_ = 0;
     exec();

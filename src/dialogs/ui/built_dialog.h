@@ -39,6 +39,10 @@ public:
         return index < controls_.size() ? controls_[index] : nullptr;
     }
     const DialogTemplate& dialogTemplate() const { return template_; }
+    // The window's close button and Escape both go to the procedure as Cancel, which
+    // decides whether the dialog ends (a dialog that asks about unsaved changes).
+    void setCloseAsksProcedure(bool on) { closeAsks_ = on; }
+    void reject() override;
 
     std::string text(int id) const override;
     void setText(int id, std::string_view text) override;
@@ -74,6 +78,7 @@ private:
     int defaultId_ = -1;
     int result_ = 0;
     bool initialised_ = false;
+    bool closeAsks_ = false;
     DialogUnits units_;
 };
 

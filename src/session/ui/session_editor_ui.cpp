@@ -58,7 +58,12 @@ std::vector<FontFace> InstalledFixedFonts() {
 
 int RunSessionEditor(SessionEditor& editor, QWidget* parent) {
     RegisterSessionControls();
-    return dialogs::runBuiltInDialog("DISPLAY", editor, parent);
+    const auto t = dialogs::builtInDialog("DISPLAY");
+    if (!t) return -1;
+    dialogs::BuiltDialog d(*t, &editor, parent);
+    // Closing the window is Exit: unsaved changes are asked about, never dropped.
+    d.setCloseAsksProcedure(true);
+    return d.run();
 }
 
 } // namespace telvora::session::ui

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
+#include "app/editor_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_window_wiring.h"
 #include "app/macro_menu_wiring.h"
@@ -40,6 +41,7 @@ private:
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;
+    EditorWiring editor_; // applies edits through the terminal and capture: made after them
 };
 
 } // namespace telvora::app

@@ -65,6 +65,7 @@ public:
     void stop();
     bool running() const { return running_; }
     const std::string& currentName() const { return name_; }
+    const std::string& directory() const { return dir_; } // where it was loaded from
     // The directory CHAIN( and CHAINRETURN load from (the MacroDir setting); while none is
     // set, the directory the running macro was started from.
     void setMacroDirectory(const std::string& dir) { macroDir_ = dir; }
@@ -103,6 +104,8 @@ public:
     void requestStep();
     void requestHalt();
     int debugMode() const { return debugMode_; }
+    // The hooks given at construction; the debugger window adds its own later.
+    MacroHooks& hooks() { return hooks_; }
 
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }

@@ -7,6 +7,7 @@
 #include "macro/ui/macro_dialog_host.h"
 #include "macro/ui/macro_menu_view.h"
 #include "macro/ui/user_window_host.h"
+#include "session/ui/session_editor_ui.h"
 #include "shell/ui/main_window.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@ MacroWindowWiring::MacroWindowWiring(shell::MainWindow& window, macro::Interpret
       dialogs_(std::make_unique<macro::MacroDialogHost>(&window)),
       menuView_(std::make_unique<macro::MacroMenuView>(*window.menuBar(), menus_)),
       userWindow_(std::make_unique<macro::UserWindowHost>(window)) {
+    session::ui::RegisterSessionControls(); // a macro dialog may name the custom controls
     registerDialogs();
     registerMenus();
     registerUserWindow();

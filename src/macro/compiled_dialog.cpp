@@ -98,7 +98,10 @@ std::vector<std::uint8_t> encodeDialogTemplate(const DialogBox& box) {
             put16(o, std::uint16_t(v));
         put16(o, c.id);
         put32(o, c.style);
-        put8(o, c.cls);
+        if (c.className.empty())
+            put8(o, c.cls);
+        else
+            putText(o, c.className);
         putText(o, c.text);
         put8(o, 0); // no creation data
     }
@@ -131,7 +134,13 @@ std::optional<DialogBox> decodeDialogTemplate(std::span<const std::uint8_t> byte
         c.cy = std::int16_t(in.u16());
         c.id = in.u16();
         c.style = in.u32();
+        // a class byte has its top bit set; anything else starts the class's name
         c.cls = in.u8();
+        if (in.ok() && !(c.cls & 0x80)) {
+            c.className = c.cls ? std::string(1, char(c.cls)) + in.text() : std::string();
+            c.cls = 0;
+            if (c.className.empty()) return std::nullopt;
+        }
         c.text = in.text();
         const int extra = in.u8();
         for (int k = 0; k < extra; ++k)
@@ -216,6 +225,7 @@ std::uint16_t radioButtonId(int group, int k) {
 
 DialogKeyword controlKeyword(const DialogControl& c) {
     using K = DialogKeyword;
+    if (!c.className.empty()) return K::Custom;
     switch (c.cls) {
     case ClassStatic:
         if (c.id == 0xFFFF)

@@ -37,6 +37,7 @@ enum class DialogKeyword : std::uint8_t {
     ComboBox,
     DirListBox,
     DirPath,
+    Custom, // no keyword: a control of a class named in the template
 };
 
 // Window classes of the template's controls.
@@ -66,6 +67,7 @@ struct DialogControl {
     std::uint16_t id = 0xFFFF;
     std::uint32_t style = 0;
     std::uint8_t cls = ClassStatic;
+    std::string className; // a class given by name (the builder's custom controls), or ""
     std::string text;
     bool operator==(const DialogControl&) const = default;
 };

@@ -185,7 +185,8 @@ public:
             if (b.hasDirPath) return false;
             id = 1205, b.hasDirPath = 1;
             return true;
-        case K::HelpId: return false;
+        case K::HelpId:
+        case K::Custom: return false;
         }
         return false;
     }

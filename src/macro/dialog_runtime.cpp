@@ -145,6 +145,13 @@ dialogs::DialogTemplate MacroDialog::windowTemplate() const {
         ct.kind = windowKind(bound_[i].kind);
         ct.id = bound_[i].id;
         ct.x = c.x, ct.y = c.y, ct.w = c.cx, ct.h = c.cy;
+        if (bound_[i].kind == K::Custom) {
+            // the builder makes a registered control from a frame that names its class
+            ct.kind = ControlKind::Frame;
+            ct.caption = c.className;
+            t.controls.push_back(std::move(ct));
+            continue;
+        }
         const bool hasText = c.cls == ClassButton || bound_[i].kind == K::LText ||
                              bound_[i].kind == K::CText || bound_[i].kind == K::RText;
         if (hasText) ct.caption = c.text;

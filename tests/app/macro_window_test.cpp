@@ -4,6 +4,8 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "dialogs/ui/built_dialog.h"
+#include "dialogs/ui/custom_control.h"
+#include "macro/compiled_dialog.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
 #include "macro/ui/macro_dialog_host.h"
@@ -197,6 +199,28 @@ TEST(MacroDialog, FileAndDirectoryListsCopyBackAtMost255Characters) {
     ASSERT_TRUE(runUntil([&] { return !p.interp().running(); }, kBound));
     EXPECT_EQ(p.global(2), 250);
     EXPECT_EQ(p.globalText(0), d + "/lines.txt");
+}
+
+TEST(MacroDialog, AControlClassNamedInTheTemplateIsTheBuildersCustomControl) {
+    Program p("tv-macro-custom");
+    macro::CompileResult m =
+        macro::compileMacro("DIALOGBOX 0, 0, 200, 60, 8\r\n  LTEXT 4, 4, 150, 10, \"x\"\r\n"
+                            "DEND\r\nD = 255\r\nWHILE(D == 255)\r\nD = DIALOG?\r\nWEND\r\nEND\r\n");
+    ASSERT_TRUE(m.ok());
+    // The dialog text has no keyword for it: the template is changed as another compiler
+    // could have written it.
+    auto box = macro::decodeDialogTemplate(m.macro.dialogs);
+    ASSERT_TRUE(box);
+    box->controls[0].className = "color";
+    m.macro.dialogs = macro::encodeDialogTemplate(*box);
+    ASSERT_EQ(m.macro.code[0], std::uint16_t(macro::Op::DialogBox));
+    m.macro.code[2] = std::uint16_t(m.macro.dialogs.size());
+    ASSERT_TRUE(p.interp().startCompiled(m.macro, "custom.tmc"));
+    ASSERT_TRUE(runUntil([&] { return p.dialog() && p.dialog()->isVisible(); }, kBound));
+    ASSERT_TRUE(p.dialog()->control(0));
+    EXPECT_NE(dynamic_cast<dialogs::CustomControl*>(p.dialog()->control(0)), nullptr);
+    p.wiring.macroWindows().dialogs().destroy();
+    EXPECT_TRUE(runUntil([&] { return !p.interp().running(); }, kBound));
 }
 
 TEST(MacroMenus, SixteenBarsAndACommandReachesMenuQ) {

@@ -204,6 +204,21 @@ TEST(DialogCompile, EveryControlOfTheLimitsHasAnIdOfItsOwn) {
     EXPECT_EQ(afterFirstGroup.style, 0x50030004u | kGroupStyle);
 }
 
+TEST(DialogCompile, AControlClassGivenByName) {
+    const std::vector<std::uint8_t> tmpl = {
+        0x20, 0x00, 0x40, 0x94, 0x01, 0, 0, 0, 0, 0x64, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00,
+        // one control of the class "color": its name stands where a class byte would
+        0x02, 0x00, 0x03, 0x00, 0x50, 0x00, 0x0A, 0x00, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x50, 'c',
+        'o', 'l', 'o', 'r', 0x00, 0x00, 0x00};
+    const auto box = decodeDialogTemplate(tmpl);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->controls.size(), 1u);
+    EXPECT_EQ(box->controls[0].className, "color");
+    EXPECT_EQ(box->controls[0].id, 300);
+    EXPECT_EQ(controlKeyword(box->controls[0]), DialogKeyword::Custom);
+    EXPECT_EQ(encodeDialogTemplate(*box), tmpl);
+}
+
 TEST(DialogCompile, DecodersRefuseDamagedBytes) {
     const CompileResult r = compileMacro(kExample);
     ASSERT_TRUE(r.ok());

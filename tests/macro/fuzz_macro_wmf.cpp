@@ -1,6 +1,6 @@
-// libFuzzer target: any bytes as a placeable metafile, played into a canvas that checks
-// nothing but is called for every record; and as a compiled dialog template, which must
-// encode back to the very bytes it was read from.
+// libFuzzer target: any bytes as a placeable metafile, played into a canvas that is called
+// for every record drawn; as a compiled dialog template, encoded again; and as a binding
+// block, which must read back the same after it is written.
 #include "macro/compiled_dialog.h"
 #include "macro/wmf_player.h"
 

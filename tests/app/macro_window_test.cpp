@@ -280,6 +280,7 @@ TEST(MacroUserWindow, PictureUnitButtonsFollowThePictureOnResize) {
         std::ofstream(bmp, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
+    p.window.resize(1200, 700); // room for the terminal's own minimum beside half of it
     // an RLE picture: ESC G H, runs of 8 background and 16 foreground pixels, ESC G N
     std::ofstream(p.dir / "pic.rle", std::ios::binary) << "\x1bGH(0(0\x1bGN";
     p.run("USERWINDOW(1, 0, 50, 16777215)\r\n"
@@ -305,6 +306,18 @@ TEST(MacroUserWindow, PictureUnitButtonsFollowThePictureOnResize) {
     EXPECT_EQ(p.global(1), 0);
     EXPECT_EQ(p.global(4), 1);
     EXPECT_EQ(user.model().count(macro::ObjectKind::Button), 2);
+    // 50 % of the terminal area, at every layout of the main window
+    QDockWidget* dock = p.window.findChild<QDockWidget*>("UserDock");
+    ASSERT_TRUE(dock);
+    auto halfOfTheArea = [&] {
+        const int area = p.window.centralWidget()->width() + dock->width();
+        return std::abs(dock->width() - area / 2) <= 8;
+    };
+    EXPECT_TRUE(runUntil(halfOfTheArea, kBound));
+    const int narrow = dock->width();
+    p.window.resize(p.window.width() + 300, p.window.height());
+    EXPECT_TRUE(runUntil([&] { return dock->width() > narrow + 100 && halfOfTheArea(); }, kBound));
+
     QPushButton* pic = user.widget().button(1001);
     QPushButton* fixed = user.widget().button(7);
     ASSERT_TRUE(pic);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace telvora::macro {
 namespace {
@@ -211,7 +212,30 @@ void UserWindowWidget::mouseReleaseEvent(QMouseEvent* e) {
     update();
 }
 
-UserWindowHost::UserWindowHost(QMainWindow& window) : window_(window) {}
+UserWindowHost::UserWindowHost(QMainWindow& window) : window_(window) {
+    window_.installEventFilter(this);
+}
+
+// Kind 0: a percentage of the terminal area (the central widget and the user window
+// together), whatever its size now; otherwise a percentage of the screen, fixed when shown.
+void UserWindowHost::applySize() {
+    const int position = model_.position;
+    const bool across = position == 1 || position == 2 || position == 5;
+    const QWidget* central = window_.centralWidget();
+    QSize base(widget_->screenSize().w, widget_->screenSize().h);
+    if (model_.sizeKind == 0 && central)
+        base = central->size() + (across ? QSize(dock_->width(), 0) : QSize(0, dock_->height()));
+    const int percent = position == 5 ? 100 : std::clamp(model_.size, 1, 100);
+    const int pixels = (across ? base.width() : base.height()) * percent / 100;
+    window_.resizeDocks({dock_}, {pixels}, across ? Qt::Horizontal : Qt::Vertical);
+}
+
+bool UserWindowHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == &window_ && e->type() == QEvent::Resize && dock_ && model_.visible &&
+        model_.sizeKind == 0)
+        applySize();
+    return false;
+}
 
 UserWindowHost::~UserWindowHost() = default;
 
@@ -236,21 +260,17 @@ void UserWindowHost::show(int position, int kind, int size, std::uint32_t colour
     model_.position = position, model_.sizeKind = kind, model_.size = size;
     model_.colour = colour;
     model_.visible = true;
-    const bool across = position == 1 || position == 2 || position == 5;
     const Qt::DockWidgetArea area = position == 2   ? Qt::RightDockWidgetArea
                                     : position == 3 ? Qt::TopDockWidgetArea
                                     : position == 4 ? Qt::BottomDockWidgetArea
                                                     : Qt::LeftDockWidgetArea;
     window_.addDockWidget(area, dock_);
     dock_->show();
-    // The size is a percentage of the terminal area (kind 0) or of the screen.
-    const QWidget* central = window_.centralWidget();
-    const QSize base = kind == 0 && central
-                           ? central->size()
-                           : QSize(widget_->screenSize().w, widget_->screenSize().h);
-    const int percent = position == 5 ? 100 : std::clamp(size, 1, 100);
-    const int pixels = (across ? base.width() : base.height()) * percent / 100;
-    window_.resizeDocks({dock_}, {pixels}, across ? Qt::Horizontal : Qt::Vertical);
+    applySize();
+    // once the new dock has its first layout, the share is taken of the real area
+    QTimer::singleShot(0, this, [this] {
+        if (model_.visible) applySize();
+    });
     widget_->update();
 }
 

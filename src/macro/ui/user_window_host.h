@@ -63,7 +63,7 @@ private:
     int pressed_ = 0;
 };
 
-class UserWindowHost {
+class UserWindowHost : public QObject {
 public:
     explicit UserWindowHost(QMainWindow& window);
     ~UserWindowHost();
@@ -82,8 +82,14 @@ public:
     // The end of the macro: everything goes and the window hides.
     void clear();
 
+protected:
+    // The main window's resizes: a size given as a share of the terminal area is applied
+    // again at every layout.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void dock();
+    void applySize();
     QMainWindow& window_;
     UserWindowModel model_;
     QDockWidget* dock_ = nullptr;

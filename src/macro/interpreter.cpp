@@ -165,6 +165,8 @@ void Interpreter::finishStop() {
     core_->macroEnded(); // its files, searches and copies in progress
     program_->macroEnded();
     if (hooks_.ended) hooks_.ended();
+    for (const auto& listener : endListeners_)
+        listener();
 }
 
 // A string variable's cell starts every 256 bytes of the store; whatever was read into
@@ -254,6 +256,38 @@ std::string Interpreter::stringVariable(const std::string& name) const {
         if (s.name == name && std::size_t(s.word - 3) + kStringCell <= store_.size())
             return std::string(stringOperand(s.word));
     return {};
+}
+
+std::uint16_t Interpreter::stringVariableWord(std::string_view name) const {
+    for (const StringName& s : stringNames_)
+        if (s.name == name && isStringVariableWord(s.word)) return s.word;
+    return 0;
+}
+
+bool Interpreter::hasIntVariable(std::string_view name) const {
+    return std::find(intNames_.begin(), intNames_.end(), name) != intNames_.end();
+}
+
+bool Interpreter::setIntVariable(std::string_view name, std::int32_t v) {
+    for (std::size_t i = 0; i < intNames_.size(); ++i)
+        if (intNames_[i] == name && 3 + i < vals_.size()) {
+            vals_[3 + i] = v;
+            return true;
+        }
+    return false;
+}
+
+std::string_view Interpreter::stringAt(std::uint16_t word) const {
+    if (!running_ || !isStringVariableWord(word)) return {};
+    return stringOperand(word);
+}
+
+void Interpreter::setStringAt(std::uint16_t word, std::string_view s) {
+    if (running_ && isStringVariableWord(word)) setStringOperand(word, s);
+}
+
+void Interpreter::setIntAt(std::uint16_t word, std::int32_t v) {
+    if (running_ && word < 0x8000 && word < vals_.size()) vals_[word] = v;
 }
 
 std::int32_t BuiltinCall::intArg(int i) const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvora::macro {
@@ -123,6 +124,26 @@ public:
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
 
+    // --- automation: the running macro's variables by name and by operand word ---
+    // The operand word of string variable `name` (upper case, with its "$"); 0 for none.
+    std::uint16_t stringVariableWord(std::string_view name) const;
+    bool hasIntVariable(std::string_view name) const;
+    bool setIntVariable(std::string_view name, std::int32_t v);
+    // A string variable's value by its word, and a write to it (cut at 255 characters);
+    // words that name no variable of the running macro read "" and are not written.
+    std::string_view stringAt(std::uint16_t word) const;
+    void setStringAt(std::uint16_t word, std::string_view s);
+    // The result word of a function whose answer came after it was suspended.
+    void setIntAt(std::uint16_t word, std::int32_t v);
+    // Hears every assignment that changes a string variable; empty costs nothing.
+    void setStringWatch(std::function<void(std::uint16_t word, std::string_view value)> watch) {
+        stringWatch_ = std::move(watch);
+    }
+    // Called at every end of a macro, after the end actions of the hooks.
+    void addEndListener(std::function<void()> listener) {
+        endListeners_.push_back(std::move(listener));
+    }
+
 private:
     friend class BuiltinCall;
 
@@ -131,6 +152,10 @@ private:
     void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
     std::string_view stringOperand(std::uint16_t w) const;
     void setStringOperand(std::uint16_t w, std::string_view s);
+    void assignString(std::uint16_t w, std::string_view s);
+    bool isStringVariableWord(std::uint16_t w) const {
+        return w >= 3 && w < 0x8000 && std::size_t(w - 3) + kStringCell <= store_.size();
+    }
 
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
@@ -199,6 +224,8 @@ private:
     int attention_ = 0;
     std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;
+    std::function<void(std::uint16_t, std::string_view)> stringWatch_;
+    std::vector<std::function<void()>> endListeners_;
 };
 
 } // namespace telvora::macro

@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
   lrzsz ckermit gkermit vttest lua5.4
+  # a private session bus for the automation tests (dbus-run-session), busctl and gdbus
+  dbus dbus-daemon systemd libglib2.0-bin
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
   # installing: manual pages, desktop-entry and AppStream validators, MIME database

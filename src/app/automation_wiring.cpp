@@ -9,6 +9,7 @@
 #include "macro/session_index.h"
 #include "platform/dos_names.h"
 #include "session/current_session.h"
+#include "session/file_names.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
@@ -51,7 +52,8 @@ public:
         if (!found) return false;
         session::CurrentSession opened;
         opened.reset();
-        if (!session::OpenSessionAtStartUp(opened, *found, sessionDir(), &window_)) return false;
+        // No box for another program's call: a protected file is simply refused.
+        if (!session::OpenSessionAtStartUp(opened, *found, sessionDir(), nullptr)) return false;
         program().applySession(opened);
         return true;
     }
@@ -76,8 +78,10 @@ public:
         fresh.reset();
         program().applySession(fresh);
     }
-    // Quiet: a macro that is not there is refused before any message could be due.
+    // Only a plain name in the macro directory: text from another program never picks a
+    // path. Quiet: a macro that is not there is refused before any message could be due.
     bool startMacro(const std::string& name, bool quiet) override {
+        if (!session::IsPlainFileName(name)) return false;
         if (quiet && !platform::findInDirectory(macroDir(), name)) return false;
         return interp_.start(name, macroDir());
     }
@@ -94,6 +98,8 @@ public:
         if (!r.names.empty()) transfers_.start(r);
     }
     void receiveFile(bool show, const std::string& name) override {
+        // The file is made in the download directory, under a plain name only.
+        if (!name.empty() && !session::IsPlainFileName(name)) return;
         transfer::TransferRequest r = request(show, transfer::Direction::Receive);
         r.transferDir = r.downloadDir;
         if (!name.empty()) r.names.push_back(name);

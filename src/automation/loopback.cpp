@@ -7,7 +7,9 @@ public:
     Port(LoopbackBus& bus, PartnerId self) : bus_(bus), self_(std::move(self)) {}
 
     void initiate(std::uint64_t token, std::string_view app, std::string_view topic) override {
-        for (auto& [name, server] : bus_.members_) {
+        for (const auto& member : bus_.members_) {
+            const PartnerId name = member.first;
+            Engine* server = member.second;
             if (name == self_) continue;
             bus_.post([this, token, name, server, a = std::string(app), t = std::string(topic)] {
                 const std::uint32_t conv = server->initiate(self_, a, t);

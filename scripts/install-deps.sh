@@ -11,7 +11,7 @@ packages=(
   # fonts: a monospace face that covers CP437 and the line-drawing glyphs
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
-  lrzsz ckermit gkermit vttest lua5.4
+  lrzsz ckermit gkermit vttest lua5.4 python3
   # a private session bus for the automation tests (dbus-run-session), busctl and gdbus
   dbus dbus-daemon systemd libglib2.0-bin
   # screenshots and headless display

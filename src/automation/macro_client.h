@@ -18,17 +18,17 @@ public:
     std::uint16_t stringWord(std::string_view name) const override {
         return in_.stringVariableWord(name);
     }
-    std::string stringAt(std::uint16_t word) const override {
-        return std::string(in_.stringAt(word));
-    }
+    std::string stringAt(std::uint16_t word) const override { return in_.stringWord(word); }
     void setStringAt(std::uint16_t word, std::string_view text) override {
-        in_.setStringAt(word, text);
+        in_.setStringWord(word, text);
     }
     std::optional<std::int32_t> intVariable(std::string_view name) const override;
     bool setIntVariable(std::string_view name, std::int32_t value) override {
         return in_.setIntVariable(name, value);
     }
-    void setResult(std::uint16_t word, std::int32_t value) override { in_.setIntAt(word, value); }
+    void setResult(std::uint16_t word, std::int32_t value) override {
+        in_.setResultWord(word, value);
+    }
     void resume() override { in_.resume(); }
 
 private:

@@ -66,6 +66,7 @@ public:
     void stop();
     bool running() const { return running_; }
     const std::string& currentName() const { return name_; }
+    const std::string& directory() const { return dir_; } // where it was loaded from
     // The directory CHAIN( and CHAINRETURN load from (the MacroDir setting); while none is
     // set, the directory the running macro was started from.
     void setMacroDirectory(const std::string& dir) { macroDir_ = dir; }
@@ -104,6 +105,8 @@ public:
     void requestStep();
     void requestHalt();
     int debugMode() const { return debugMode_; }
+    // The hooks given at construction; the debugger window adds its own later.
+    MacroHooks& hooks() { return hooks_; }
 
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }
@@ -124,22 +127,29 @@ public:
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
 
-    // --- automation: the running macro's variables by name and by operand word ---
+    // --- variables by operand word (dialogs bind controls to variables by them) ---
+    // Words that name no variable of the running macro read 0 or "" and are not written.
+    std::int32_t intWord(std::uint16_t w) const;
+    void setIntWord(std::uint16_t w, std::int32_t v);
+    std::string stringWord(std::uint16_t w) const;
+    void setStringWord(std::uint16_t w, std::string_view s);
+    // The running macro's constant pool and dialog template area.
+    std::span<const std::uint8_t> constantPool() const;
+    std::span<const std::uint8_t> dialogArea() const { return dialogs_; }
+    // --- automation: the running macro's variables by name, answers that come later ---
     // The operand word of string variable `name` (upper case, with its "$"); 0 for none.
     std::uint16_t stringVariableWord(std::string_view name) const;
     bool hasIntVariable(std::string_view name) const;
     bool setIntVariable(std::string_view name, std::int32_t v);
-    // A string variable's value by its word, and a write to it (cut at 255 characters);
-    // words that name no variable of the running macro read "" and are not written.
-    std::string_view stringAt(std::uint16_t word) const;
-    void setStringAt(std::uint16_t word, std::string_view s);
-    // The result word of a function whose answer came after it was suspended.
-    void setIntAt(std::uint16_t word, std::int32_t v);
+    // The result word of a function whose answer came after it was suspended (a
+    // temporary when the call stands inside an expression).
+    void setResultWord(std::uint16_t word, std::int32_t v);
     // Hears every assignment that changes a string variable; empty costs nothing.
     void setStringWatch(std::function<void(std::uint16_t word, std::string_view value)> watch) {
         stringWatch_ = std::move(watch);
     }
-    // Called at every end of a macro, after the end actions of the hooks.
+    // Called when the macro ends, after the interpreter's own clean-up, before the hook's
+    // ended(): subsystems drop what the macro made (dialogs, menus, user window).
     void addEndListener(std::function<void()> listener) {
         endListeners_.push_back(std::move(listener));
     }
@@ -153,9 +163,6 @@ private:
     std::string_view stringOperand(std::uint16_t w) const;
     void setStringOperand(std::uint16_t w, std::string_view s);
     void assignString(std::uint16_t w, std::string_view s);
-    bool isStringVariableWord(std::uint16_t w) const {
-        return w >= 3 && w < 0x8000 && std::size_t(w - 3) + kStringCell <= store_.size();
-    }
 
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
@@ -191,7 +198,9 @@ private:
     std::vector<std::int32_t> vals_; // integer slots at 0..; integer constants at 0x8000 + offset
     std::vector<char> store_;        // string variables
     std::vector<char> pool_;         // constant pool and a closing NUL
-    std::vector<char> scratch_;      // string temporaries, then the accumulator cells
+    std::vector<std::uint8_t> dialogs_;
+    std::vector<std::function<void()>> endListeners_;
+    std::vector<char> scratch_;              // string temporaries, then the accumulator cells
     std::vector<std::uint8_t> stringLength_; // by operand word: cells and string constants
     std::vector<std::string> intNames_;
     std::vector<StringName> stringNames_;
@@ -225,7 +234,6 @@ private:
     std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;
     std::function<void(std::uint16_t, std::string_view)> stringWatch_;
-    std::vector<std::function<void()>> endListeners_;
 };
 
 } // namespace telvora::macro

@@ -124,6 +124,22 @@ TEST(AutomationBus, ShellsRunCommandsAndReadItemsInARunningTelvora) {
     EXPECT_NE(secret.exitCode, 0);
     EXPECT_EQ(secret.out.find("l0gon"), std::string::npos);
     EXPECT_EQ(w.wiring.automation().engine().conversations(false), 0u);
+
+    // A macro by plain name from the macro directory, never by a path.
+    auto compiled = [](const fs::path& file, const char* source) {
+        const macro::CompileResult m = macro::compileMacro(source);
+        ASSERT_TRUE(m.ok());
+        ASSERT_EQ(macro::writeTmcFile(file.string(), m.macro), macro::WriteError::None);
+    };
+    compiled(dir / "ok.tmc", "PUTGLOBALINT(4, 42) END");
+    compiled(dir.parent_path() / "outside.tmc", "PUTGLOBALINT(5, 1) END");
+    auto& interp = w.wiring.macros().interpreter();
+    EXPECT_EQ(busctl(me, "Run", {"ss", "", "[MACRO(OK.TMC)"}).out, "b true\n");
+    EXPECT_TRUE(runUntil([&] { return interp.program().globalInts[4] == 42; }, 20000));
+    EXPECT_TRUE(runUntil([&] { return !interp.running(); }, 20000));
+    EXPECT_EQ(busctl(me, "Run", {"ss", "", "[MACRO(../outside.tmc)"}).out, "b true\n");
+    EXPECT_FALSE(interp.running());
+    EXPECT_EQ(interp.program().globalInts[5], 0);
 }
 
 TEST(AutomationBus, AConversationAnswersOnlyTheConnectionThatOpenedIt) {

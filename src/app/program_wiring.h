@@ -6,6 +6,7 @@
 #include "app/capture_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
@@ -33,6 +34,7 @@ private:
     CaptureWiring capture_; // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
+    PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
 };
 

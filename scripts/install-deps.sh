@@ -14,6 +14,8 @@ packages=(
   lrzsz ckermit gkermit vttest lua5.4
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
+  # the key-to-screen latency benchmark: XTest, and xterm to compare with
+  libxtst-dev xterm
   # installing: manual pages, desktop-entry and AppStream validators, MIME database
   help2man desktop-file-utils appstream shared-mime-info file
 )

@@ -50,7 +50,9 @@ std::string cut(std::string_view s) {
 } // namespace
 
 PcToPcMacro::PcToPcMacro(PcToPcWiring& wiring, macro::Interpreter& interpreter)
-    : wiring_(wiring), interpreter_(interpreter) {
+    : wiring_(wiring), interpreter_(interpreter), progressProc_([this](bool keep) {
+          if (copier_ && copier_->running()) copier_->cancel(keep);
+      }) {
     interpreter_.builtins().set(macro::Op::PcToPc,
                                 [this](macro::BuiltinCall& call) { return run(call); });
     auto stepped = wiring_.onLinkStep;
@@ -64,10 +66,19 @@ PcToPcMacro::PcToPcMacro(PcToPcWiring& wiring, macro::Interpreter& interpreter)
     };
 }
 
-PcToPcMacro::~PcToPcMacro() = default;
+PcToPcMacro::~PcToPcMacro() {
+    closeProgress();
+}
+
+void PcToPcMacro::closeProgress() {
+    if (progress_) progress_->close();
+    progress_ = nullptr;
+}
 
 void PcToPcMacro::linkStepped() {
     if (copier_) copier_->service();
+    if (progress_ && copier_ && copier_->currentCopy().active)
+        pctopc::CopyProgressProc::show(*progress_, copier_->currentCopy(), copier_->linkProgress());
     if (!waiting_) return;
     waiting_ = false;
     interpreter_.resume();
@@ -78,6 +89,7 @@ StepResult PcToPcMacro::run(macro::BuiltinCall& call) {
     const bool mine = site_ == call.site();
     if (!link) {
         site_ = nullptr;
+        closeProgress();
         copier_.reset();
         if (!wiring_.loggingOn()) return StepResult::Next; // no link: nothing is done
         waiting_ = true; // the session is logging on: the operation waits for it
@@ -150,6 +162,8 @@ StepResult PcToPcMacro::startCopy(macro::BuiltinCall& call, pctopc::HostaroLink&
     link.pump();
     site_ = call.site();
     waiting_ = true;
+    if (call.intArg(1) != 0 && copier_->running())
+        progress_ = dialogs::openBuiltInDialog("PCPCXFFILEL", progressProc_, wiring_.window());
     if (!copier_->running()) { // ended at once (nothing to send)
         waiting_ = false;
         site_ = nullptr;
@@ -162,6 +176,7 @@ StepResult PcToPcMacro::startCopy(macro::BuiltinCall& call, pctopc::HostaroLink&
 StepResult PcToPcMacro::finish(macro::BuiltinCall& call, pctopc::HostaroLink& link) {
     if (operation_ == CopyFromRemote || operation_ == CopyToRemote) {
         call.setResult(copier_ ? copier_->lastResult() : pctopc::kTimedOut);
+        closeProgress();
         copier_.reset();
         return StepResult::Next;
     }

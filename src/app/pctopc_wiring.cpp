@@ -49,6 +49,10 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
     });
 }
 
+QWidget* PcToPcWiring::window() const {
+    return &window_;
+}
+
 PcToPcWiring::~PcToPcWiring() {
     if (running()) end(false);
 }

@@ -40,6 +40,8 @@ public:
     pctopc::HostaroLink* macroLink() const {
         return link_ && inMacroMode_ && !loggingOn_ ? link_.get() : nullptr;
     }
+    // The main window, as the owner of a macro's progress window.
+    QWidget* window() const;
     // After every step of the link and when it ends (a macro waiting on it goes on).
     std::function<void()> onLinkStep;
     // The open file manager, or nullptr (tests drive it through its model).

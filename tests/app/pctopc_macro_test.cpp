@@ -4,13 +4,16 @@
 // the link for the macro's operations.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
+#include "dialogs/ui/built_dialog.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
+#include "pctopc/copy_dialogs.h"
 #include "pctopc/packet.h"
 #include "platform/dos_names.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
+#include <QApplication>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ x = PCTOPC(13, 0, f$) x = PCTOPC(13, 0, g$) x = PCTOPC(13, 0, e$) x = PCTOPC(12,
 x = FWRITELN(h, f$) x = FWRITELN(h, g$) x = FWRITELN(h, "[" + e$ + "]") x = FWRITELN(h, s$)
 x = PCTOPC(3, n, "REPORT.BIN") x = PCTOPC(2, t, "REPORT.BIN")
 PUTGLOBALINT(1, n) PUTGLOBALINT(2, t)
-r = PCTOPC(0, 0, "REPORT.BIN") PUTGLOBALINT(3, r)
+r = PCTOPC(0, 1, "REPORT.BIN") PUTGLOBALINT(3, r)
 r = PCTOPC(7, 0, "NOPE.TXT") PUTGLOBALINT(4, r)
 r = PCTOPC(1, 0, "up.txt") PUTGLOBALINT(5, r)
 r = PCTOPC(8, 0, "NEWDIR") r = r + PCTOPC(4, 0, "NEWDIR") PUTGLOBALINT(6, r)
@@ -88,6 +91,16 @@ TEST(PcToPcMacro, OperationsAgainstTvhostOnTheSessionsExecLine) {
     c.fileName = "pctopc.tsf";
     program.applySession(c);
 
+    // The copy that asks for it shows the progress window while its blocks come in.
+    std::string progressSeen;
+    auto stepped = wiring.pcToPc().onLinkStep;
+    wiring.pcToPc().onLinkStep = [&] {
+        if (stepped) stepped();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<dialogs::BuiltDialog*>(w);
+                d && d->isVisible() && d->dialogTemplate().name == "PCPCXFFILEL")
+                progressSeen = d->text(pctopc::progress_id::Name);
+    };
     macro::CompileResult m = macro::compileMacro(kMacro);
     ASSERT_TRUE(m.ok());
     auto& interp = wiring.macros().interpreter();
@@ -113,6 +126,7 @@ TEST(PcToPcMacro, OperationsAgainstTvhostOnTheSessionsExecLine) {
     EXPECT_EQ(g.globalInts[2], static_cast<std::int32_t>(*stamp));
     EXPECT_EQ(g.globalInts[3], 0);
     EXPECT_EQ(readAll(dir / "local" / "report.bin"), report);
+    EXPECT_EQ(progressSeen, "report.bin");
     EXPECT_EQ(g.globalInts[4], 1602); // no such remote file
     EXPECT_EQ(g.globalInts[5], 0);
     EXPECT_EQ(readAll(dir / "host" / "UP.TXT"), up);

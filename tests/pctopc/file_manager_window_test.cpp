@@ -1,7 +1,8 @@
 // The file-manager window over a live link to tvhost on a paced pty: the lists show the
 // remote side, Copy>> asks for confirmation (XFCONFIRM) and starts a copy whose progress
-// window (PCPCXFFILEL) counts while the line moves, and Cancel && Keep stops it at once. With
-// PCTOPC_SCREENSHOT=FILE the window is grabbed mid-copy (run under Xvfb for docs/).
+// window (PCPCXFFILEL) counts while the line moves, and Cancel && Keep stops it at once.
+// Under Xvfb for docs/: PCTOPC_SCREENSHOT=FILE grabs the progress window mid-copy,
+// PCTOPC_CONFIRM_SCREENSHOT=FILE the confirmation.
 #include "dialogs/ui/built_dialog.h"
 #include "host_rig.h"
 #include "pctopc/results.h"
@@ -82,6 +83,7 @@ TEST(FileManagerWindow, CopiesOverTheLineAndCancelsAtOnce) {
         direction = d->text(confirm_id::Direction);
         queued = d->listItems(confirm_id::Files);
         managerHidden = !window.isVisible();
+        if (const char* shot = std::getenv("PCTOPC_CONFIRM_SCREENSHOT")) d->grab().save(shot);
         buttonNamed(d, "&OK")->click();
     });
     buttonNamed(&window, "C&opy>>")->click();

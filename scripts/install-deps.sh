@@ -16,6 +16,8 @@ packages=(
   dbus dbus-daemon systemd libglib2.0-bin
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
+  # the key-to-screen latency benchmark: XTest, and xterm to compare with
+  libxtst-dev xterm
   # installing: manual pages, desktop-entry and AppStream validators, MIME database
   help2man desktop-file-utils appstream shared-mime-info file
 )

@@ -10,6 +10,7 @@
 #include "app/macro_menu_wiring.h"
 #include "app/macro_window_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
@@ -42,6 +43,7 @@ private:
     CaptureWiring capture_;          // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
+    PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
     EditorWiring editor_;         // applies edits through the terminal and capture: made after them
     AutomationWiring automation_; // ends its conversations first at exit

@@ -40,6 +40,9 @@ public:
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
+    // The current session was edited: its terminal and display settings (filter, font,
+    // colours) take effect at once, without clearing the screen.
+    void sessionEdited();
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;

@@ -126,6 +126,21 @@ public:
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
 
+    // --- variables by operand word (dialogs bind controls to variables by them) ---
+    // Words that name no variable of the running macro read 0 or "" and are not written.
+    std::int32_t intWord(std::uint16_t w) const;
+    void setIntWord(std::uint16_t w, std::int32_t v);
+    std::string stringWord(std::uint16_t w) const;
+    void setStringWord(std::uint16_t w, std::string_view s);
+    // The running macro's constant pool and dialog template area.
+    std::span<const std::uint8_t> constantPool() const;
+    std::span<const std::uint8_t> dialogArea() const { return dialogs_; }
+    // Called when the macro ends, after the interpreter's own clean-up, before the hook's
+    // ended(): subsystems drop what the macro made (dialogs, menus, user window).
+    void addEndListener(std::function<void()> listener) {
+        endListeners_.push_back(std::move(listener));
+    }
+
 private:
     friend class BuiltinCall;
 
@@ -169,7 +184,9 @@ private:
     std::vector<std::int32_t> vals_; // integer slots at 0..; integer constants at 0x8000 + offset
     std::vector<char> store_;        // string variables
     std::vector<char> pool_;         // constant pool and a closing NUL
-    std::vector<char> scratch_;      // string temporaries, then the accumulator cells
+    std::vector<std::uint8_t> dialogs_;
+    std::vector<std::function<void()>> endListeners_;
+    std::vector<char> scratch_;              // string temporaries, then the accumulator cells
     std::vector<std::uint8_t> stringLength_; // by operand word: cells and string constants
     std::vector<std::string> intNames_;
     std::vector<StringName> stringNames_;

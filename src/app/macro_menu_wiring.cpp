@@ -102,6 +102,17 @@ MacroMenuWiring::MacroMenuWiring(shell::MainWindow& window, MacroWiring& macros,
     hooks.showSourceLine = [this](std::uint32_t offset) { showLine(offset); };
     hooks.showVariable = [this](const std::string& text) { showVariable(text); };
     hooks.closeDebugger = [this] { closeDebugger(); };
+    // The macro's own start and end set the Macro menu; the recorder keeps its part greyed.
+    macroStarted_ = hooks.started;
+    macroEnded_ = hooks.ended;
+    hooks.started = [this] {
+        if (macroStarted_) macroStarted_();
+        refreshMenus();
+    };
+    hooks.ended = [this] {
+        if (macroEnded_) macroEnded_();
+        refreshMenus();
+    };
 
     terminal.keyboard().typed = [this](std::string_view bytes) {
         for (char c : bytes)
@@ -118,6 +129,8 @@ MacroMenuWiring::~MacroMenuWiring() {
     hooks.showSourceLine = nullptr;
     hooks.showVariable = nullptr;
     hooks.closeDebugger = nullptr;
+    hooks.started = macroStarted_;
+    hooks.ended = macroEnded_;
     delete debugger_.data();
 }
 

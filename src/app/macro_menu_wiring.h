@@ -55,6 +55,7 @@ private:
     macro::MacroActions actions_;
     macro::MacroSourceChoices choices_;
     macro::Recorder recorder_;
+    std::function<void()> macroStarted_, macroEnded_; // the Macro toggle's own hooks
     std::unique_ptr<TerminalScreen> screen_;
     bool online_ = false;
     std::unique_ptr<DebugProcedure> debugProcedure_;

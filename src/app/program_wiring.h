@@ -6,6 +6,7 @@
 #include "app/capture_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/modem_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
@@ -24,6 +25,7 @@ public:
     MacroWiring& macros() { return macros_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
+    ModemWiring& modem() { return modem_; }
 
 private:
     TerminalWiring terminal_;
@@ -34,6 +36,7 @@ private:
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;
+    ModemWiring modem_;
 };
 
 } // namespace telvora::app

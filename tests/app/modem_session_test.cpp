@@ -11,6 +11,10 @@
 #include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -32,6 +36,28 @@ std::string screenText(terminal::Terminal& t) {
         all += terminal::screenRowText(t.screen(), r, false) + "\n";
     return all;
 }
+
+// Clicks `button` on every message box that comes up and keeps their texts.
+struct BoxAnswerer {
+    QTimer timer;
+    std::vector<std::string> texts;
+    explicit BoxAnswerer(QMessageBox::StandardButton button) {
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(top);
+                if (!box || !box->isVisible()) continue;
+                texts.push_back(box->text().toStdString());
+                box->button(button)->click();
+            }
+        });
+        timer.start(50);
+    }
+    bool saw(const std::string& text) const {
+        for (const auto& t : texts)
+            if (t.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
 
 // A main window as telvora makes it, with COM1 on the built-in modem and a settings file
 // holding the phone book.
@@ -170,6 +196,32 @@ TEST(ModemSession, AnswerModeConnectsOnRing) {
     EXPECT_TRUE(runUntil(
         [&] { return screenText(terminal).find("CALLER-HERE") != std::string::npos; }, kBound));
     EXPECT_NE(rig.received.find("2\r"), std::string::npos); // RING, numeric
+}
+
+TEST(ModemSession, ALostCarrierIsReportedAndHungUp) {
+    // The far end leaves when it gets a line.
+    ModemRig rig("carrier", "5553333=exec:sh -c \"echo short-call; read x\"\n");
+    BoxAnswerer boxes(QMessageBox::Ok);
+    rig.start("5553333", [](session::SessionRecord&) {});
+    ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
+    const std::string bye = "bye\r";
+    rig.program().send({reinterpret_cast<const std::uint8_t*>(bye.data()), bye.size()});
+    // After the grace time the carrier watch reports the loss and the modem is hung up.
+    ASSERT_TRUE(runUntil([&] { return !rig.program().port(); }, kBound));
+    EXPECT_TRUE(boxes.saw("No Carrier Detected"));
+    EXPECT_EQ(rig.program().activity().state, shell::state::Idle);
+}
+
+TEST(ModemSession, ClosingTheWindowOnLineHangsUpFirst) {
+    ModemRig rig("close", "5554444=exec:cat\n");
+    rig.start("5554444", [](session::SessionRecord&) {});
+    ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
+    rig.received.clear();
+    BoxAnswerer boxes(QMessageBox::Yes);
+    rig.window->close();
+    EXPECT_TRUE(boxes.saw("still Connected"));
+    EXPECT_FALSE(rig.program().port());
+    EXPECT_NE(rig.received.find("0\r"), std::string::npos) << rig.received; // ATH0's OK
 }
 
 } // namespace

@@ -58,7 +58,10 @@ ModemWiring::ModemWiring(shell::MainWindow& window)
 
 ModemWiring::~ModemWiring() {
     program_.modem = {};
-    closePhoneDialog();
+    // The directory uses the procedure this object owns: it goes first.
+    delete phoneDialog_.data();
+    // Nothing may be left holding a dialer that is gone (a Phone session keeps the line).
+    if (dialer_) program_.releaseLine(dialer_.get());
 }
 
 dialogs::BuiltDialog* ModemWiring::phoneDialog() const {

@@ -6,6 +6,7 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "comm/modem_sim/modem_port.h"
+#include "dialogs/ui/built_dialog.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
@@ -112,7 +113,7 @@ struct ModemRig {
         session::CurrentSession c;
         c.record.connectLocal = 0;
         session::SetText(c.record.dialNumber, number);
-        adjust(c.record);
+        adjust(c);
         c.fileName = "modem.tsf";
         program().applySession(c);
         window->command(shell::cmd::StartSession);
@@ -129,7 +130,7 @@ TEST(ModemSession, DialsDownloadsThroughZmodemAutoStartAndStopHangsUp) {
 
     ModemRig rig("download", "555-1234=exec:sh -c \"echo hello-from-host; sz " + src.string() +
                                  "; echo after-transfer; exec cat\"\n");
-    rig.start("555-1234", [](session::SessionRecord& r) { r.protocol = 7; }); // ZModem
+    rig.start("555-1234", [](session::CurrentSession& c) { c.record.protocol = 7; }); // ZModem
     auto& transfers = rig.wiring->transfers();
 
     bool started = false;
@@ -170,10 +171,10 @@ TEST(ModemSession, DialsDownloadsThroughZmodemAutoStartAndStopHangsUp) {
 
 TEST(ModemSession, BusyTwiceThenConnectsAfterTheRedialCountdown) {
     ModemRig rig("busy", "5550000=busy 2; exec:sh -c \"echo WELCOME-BACK; exec cat\"\n");
-    rig.start("5550000", [](session::SessionRecord& r) {
-        r.redialEnabled = 1;
-        r.redialWaitSeconds = 2;
-        r.redialAttempts = 3;
+    rig.start("5550000", [](session::CurrentSession& c) {
+        c.record.redialEnabled = 1;
+        c.record.redialWaitSeconds = 2;
+        c.record.redialAttempts = 3;
     });
     ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
     EXPECT_EQ(rig.modem()->modem().dialCount("5550000"), 3);
@@ -189,7 +190,8 @@ TEST(ModemSession, AnswerModeConnectsOnRing) {
     ModemRig rig("answer", "5557777=exec:sh -c \"echo CALLER-HERE; exec cat\"\n",
                  "modem:ring=5557777");
     rig.program().activity().answerMode = true;
-    rig.start("", [](session::SessionRecord& r) { session::SetText(r.dialNumber, "5557777"); });
+    rig.start("",
+              [](session::CurrentSession& c) { session::SetText(c.record.dialNumber, "5557777"); });
     ASSERT_TRUE(runUntil([&] { return rig.shown("Awaiting Call!"); }, kBound));
     ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
     auto& terminal = rig.wiring->terminal().terminal();
@@ -202,7 +204,7 @@ TEST(ModemSession, ALostCarrierIsReportedAndHungUp) {
     // The far end leaves when it gets a line.
     ModemRig rig("carrier", "5553333=exec:sh -c \"echo short-call; read x\"\n");
     BoxAnswerer boxes(QMessageBox::Ok);
-    rig.start("5553333", [](session::SessionRecord&) {});
+    rig.start("5553333", [](session::CurrentSession&) {});
     ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
     const std::string bye = "bye\r";
     rig.program().send({reinterpret_cast<const std::uint8_t*>(bye.data()), bye.size()});
@@ -214,7 +216,7 @@ TEST(ModemSession, ALostCarrierIsReportedAndHungUp) {
 
 TEST(ModemSession, ClosingTheWindowOnLineHangsUpFirst) {
     ModemRig rig("close", "5554444=exec:cat\n");
-    rig.start("5554444", [](session::SessionRecord&) {});
+    rig.start("5554444", [](session::CurrentSession&) {});
     ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
     rig.received.clear();
     BoxAnswerer boxes(QMessageBox::Yes);
@@ -222,6 +224,28 @@ TEST(ModemSession, ClosingTheWindowOnLineHangsUpFirst) {
     EXPECT_TRUE(boxes.saw("still Connected"));
     EXPECT_FALSE(rig.program().port());
     EXPECT_NE(rig.received.find("0\r"), std::string::npos) << rig.received; // ATH0's OK
+}
+
+TEST(ModemSession, APhoneSessionDialsFromItsDirectoryAndLeavesTheCallToTheHandset) {
+    ModemRig rig("phone", "5550142=exec:cat\n");
+    rig.start("", [](session::CurrentSession& c) {
+        c.record.sessionType = session::kPhoneSession;
+        c.phoneEntries = {session::PhoneEntry::Make("Harbour BBS", "Sysop", "555-0142")};
+    });
+    auto button = [&](int id) {
+        auto* d = rig.wiring->modem().phoneDialog();
+        return d ? qobject_cast<QPushButton*>(d->widget(id)) : nullptr;
+    };
+    // Dial comes on once the modem's start-up is through.
+    ASSERT_TRUE(runUntil([&] { return button(386) && button(386)->isEnabled(); }, kBound));
+    button(386)->click();
+    EXPECT_TRUE(button(406)->isEnabled()); // Release Line
+    // The connect code of a voice call returns the directory to idle: Dial again.
+    ASSERT_TRUE(runUntil([&] { return button(386)->isEnabled(); }, kBound));
+    EXPECT_EQ(rig.modem()->modem().dialCount("5550142"), 1);
+    EXPECT_TRUE(rig.shown("Dialing Number - 555-0142"));
+    EXPECT_TRUE(rig.program().port());
+    // The rig goes with the directory still up: nothing may be left holding the dialer.
 }
 
 } // namespace

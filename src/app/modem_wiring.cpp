@@ -109,6 +109,8 @@ void ModemWiring::follow() {
 }
 
 void ModemWiring::sendToLine(std::span<const std::uint8_t> bytes) {
+    // A modem command goes out even when an XOFF from the line is holding output.
+    if (auto* line = program_.line()) line->resumeOutput();
     program_.send(bytes);
 }
 

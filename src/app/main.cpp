@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("org.telvora.Telvora");
     QApplication::setWindowIcon(QIcon::fromTheme("org.telvora.Telvora"));
     const bool installed = settings.tfsDir.has_value();
-    shell::MainWindow window(std::move(settings), settingsPath);
+    shell::MainWindow window(std::move(settings), settingsPath,
+                             app::ProgramPortOpener(settingsPath));
     window.show();
     window.activateWindow();
     const auto startup = shell::startupCommand(options.firstArg, installed);

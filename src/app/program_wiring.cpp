@@ -12,7 +12,7 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
       transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
       bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_),
-      automation_(window, macros_, transfers_) {
+      modem_(window), automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.wireStartup(startup);

@@ -10,6 +10,7 @@
 #include "app/macro_menu_wiring.h"
 #include "app/macro_window_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/modem_wiring.h"
 #include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
@@ -31,6 +32,7 @@ public:
     MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
+    ModemWiring& modem() { return modem_; }
     AutomationWiring& automation() { return automation_; }
 
 private:
@@ -46,6 +48,7 @@ private:
     PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
     EditorWiring editor_;         // applies edits through the terminal and capture: made after them
+    ModemWiring modem_;
     AutomationWiring automation_; // ends its conversations first at exit
 };
 

@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::uint32_t kHangUpTicks = 27;
 
+// A program on a pty and the built-in modem are local: nothing stale waits on them.
 bool isProgramLine(const std::string& device) {
-    return device.rfind("exec:", 0) == 0;
+    return device.rfind("exec:", 0) == 0 || device.rfind("modem:", 0) == 0;
 }
 
 } // namespace
@@ -80,8 +81,10 @@ void Program::pressToggle(Toggle t) {
             status(msg::Disconnecting);
             if (line_) line_->flushOut();
             sender_.clear();
-            if (activity_.connection == ConnectionKind::Modem ||
-                activity_.state == state::AwaitConnect) {
+            if (modemSession_ && modem.hangUp) {
+                modem.hangUp();
+            } else if (activity_.connection == ConnectionKind::Modem ||
+                       activity_.state == state::AwaitConnect) {
                 activity_.state = state::HangUp1;
                 activity_.arm(kHangUpTicks);
             } else {
@@ -157,13 +160,16 @@ bool Program::startSession() {
             return fail();
         r.connectLocal = 1;
     }
-    // Dialling through a modem is not built yet: the line is used as a direct line, so
-    // the user can talk to the modem in the terminal.
     if (onSessionStarted) onSessionStarted();
+    if (!r.connectLocal && modem.begin) {
+        modemSession_ = true;
+        if (modem.begin()) return true;
+        modemSession_ = false;
+    }
     activity_.state = state::Terminal;
     // A program on a pty has a carrier while it runs: watch it so that its end hangs up.
     activity_.connection =
-        isProgramLine(line_->name()) ? ConnectionKind::Modem : ConnectionKind::Local;
+        line_->name().rfind("exec:", 0) == 0 ? ConnectionKind::Modem : ConnectionKind::Local;
     activity_.status = ConnectionStatus::OnLineLocal;
     status(msg::ConnectedLocally);
     connectionMade();
@@ -185,7 +191,15 @@ void Program::connectionMade() {
     host_.stateChanged();
 }
 
+void Program::modemConnected() {
+    activity_.state = state::Terminal;
+    activity_.connection = ConnectionKind::Modem;
+    activity_.status = ConnectionStatus::OnLineModem;
+    connectionMade();
+}
+
 void Program::disconnect(int messageId) {
+    modemSession_ = false;
     activity_.state = state::Idle;
     status(msg::Blank);
     activity_.connection = ConnectionKind::None;
@@ -217,14 +231,17 @@ void Program::disconnect(int messageId) {
 void Program::carrierLost() {
     if (transferRunning && transferRunning() && abortTransferOnCarrierLoss)
         abortTransferOnCarrierLoss();
-    activity_.state = state::HangUp1;
-    activity_.arm(kHangUpTicks);
+    if (modemSession_ && modem.hangUp) {
+        modem.hangUp();
+    } else {
+        activity_.state = state::HangUp1;
+        activity_.arm(kHangUpTicks);
+    }
     if (!activity_.answerMode)
         host_.messageBox(BoxKind::Ok, msg::NoCarrier, lineBreaks(str(msg::NoCarrier)));
 }
 
-// Until modem control arrives, hanging up is closing the line once the hang-up time
-// has passed.
+// A line without a modem behind it hangs up by closing once the hang-up time has passed.
 void Program::hangUpStep() {
     if (activity_.stateClock >= activity_.stateDeadline) disconnect();
 }

@@ -113,10 +113,24 @@ public:
 
     void status(int messageId, const std::string& extra = {});
 
+    // A session that reaches its remote through a modem (set by the modem wiring). `begin`
+    // runs once the port is open and says whether the modem took the session (it then
+    // dials or answers and calls modemConnected); `hangUp` starts its two-step hang-up
+    // (Stop, the carrier lost for good).
+    struct ModemControl {
+        std::function<bool()> begin;
+        std::function<void()> hangUp;
+    };
+    ModemControl modem;
+    bool modemSession() const { return modemSession_; }
+    // The modem reported a connect: the carrier is watched from now on.
+    void modemConnected();
+    // Closes a line without a modem once the hang-up time has passed (state 80).
+    void hangUpStep();
+
 private:
     void connectionMade();
     void carrierLost();
-    void hangUpStep();
     bool openPort();
     void refreshSessionMenus();
 
@@ -129,6 +143,7 @@ private:
     MenuState menus_;
     session::CurrentSession session_;
     bool sessionOpen_ = false;
+    bool modemSession_ = false;
     std::unique_ptr<comm::Line> line_;
     comm::ReceiveService receive_;
     comm::LineSender sender_;

@@ -1,7 +1,11 @@
 #include "comm/modem_sim/modem_port.h"
 
+#include "comm/modem_sim/remote_end.h"
+
 #include <algorithm>
 #include <chrono>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 namespace telvora::comm::modem {
 
@@ -10,11 +14,97 @@ std::int64_t steadyMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+constexpr std::size_t kMaxToRemote = 64 * 1024;
+
+// An entry nobody has put in the book answers as an unanswered line would.
+Scenario nobodyThere() {
+    Scenario s;
+    s.outcome = Scenario::Outcome::NoCarrier;
+    return s;
+}
 } // namespace
 
-ModemPort::ModemPort(std::string name, platform::LineSettings settings, Clock clock)
-    : name_(std::move(name)), settings_(settings), clock_(clock ? std::move(clock) : steadyMs) {
+ModemPort::ModemPort(std::string name, platform::LineSettings settings, Clock clock, PhoneBook book,
+                     ModemPortOptions options)
+    : name_(std::move(name)), settings_(settings), clock_(clock ? std::move(clock) : steadyMs),
+      book_(std::move(book)), options_(std::move(options)), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
     lastMs_ = clock_();
+    if (!book_.empty()) modem_.setDefaultScenario(nobodyThere());
+    for (const auto& [number, entry] : book_)
+        modem_.setScenario(number, entry.scenario);
+    modem_.toRemote = [this](std::span<const std::uint8_t> bytes) {
+        toRemote_.insert(toRemote_.end(), bytes.begin(), bytes.end());
+    };
+    modem_.onCallUp = [this](const std::string& number) { calling_ = number; };
+    modem_.onCallDown = [this] { dropRemote(); };
+    if (options_.ring) {
+        auto it = book_.find(options_.ringFrom);
+        modem_.ring(it == book_.end() ? Scenario{} : it->second.scenario);
+    }
+}
+
+ModemPort::~ModemPort() {
+    remote_.reset();
+    if (epoll_ >= 0) ::close(epoll_);
+}
+
+void ModemPort::callUp(const std::string& number) const {
+    dropRemote();
+    auto it = book_.find(number.empty() ? options_.ringFrom : number);
+    if (it == book_.end() || it->second.target.empty()) return; // a call with nobody behind it
+    auto r = OpenRemoteEnd(it->second.target, settings_);
+    if (!r) {
+        modem_.remoteHangUp();
+        return;
+    }
+    remote_ = std::move(r.port);
+    if (epoll_ >= 0 && remote_->fd() >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, remote_->fd(), &ev);
+    }
+}
+
+void ModemPort::dropRemote() const {
+    if (!remote_) return;
+    if (epoll_ >= 0 && remote_->fd() >= 0)
+        ::epoll_ctl(epoll_, EPOLL_CTL_DEL, remote_->fd(), nullptr);
+    remote_.reset();
+    toRemote_.clear();
+}
+
+// Watches the remote for room too while bytes wait for it, so they go out when it drains.
+void ModemPort::watchRemote() const {
+    if (!remote_ || epoll_ < 0 || remote_->fd() < 0) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | (toRemote_.empty() ? 0u : static_cast<unsigned>(EPOLLOUT));
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, remote_->fd(), &ev);
+}
+
+void ModemPort::pumpRemote() const {
+    if (!remote_) return;
+    if (!toRemote_.empty()) {
+        std::size_t n = remote_->write(toRemote_);
+        toRemote_.erase(toRemote_.begin(), toRemote_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // The carrier is read before the data: a far end that wrote and then went away still
+    // has every byte it wrote delivered before the call ends.
+    const bool there = remote_->modemLines().dcd;
+    std::uint8_t buf[4096];
+    while (held_.size() < kMaxHeld) {
+        std::size_t want = std::min(sizeof buf, kMaxHeld - held_.size());
+        std::size_t n = remote_->read(std::span(buf, want));
+        if (n == 0) break;
+        modem_.fromRemote(std::span<const std::uint8_t>(buf, n));
+        auto out = modem_.takeOutput();
+        held_.insert(held_.end(), out.begin(), out.end());
+    }
+    if (!there) {
+        modem_.remoteHangUp(); // NO CARRIER; the call-down drops the remote
+        return;
+    }
+    watchRemote();
 }
 
 void ModemPort::catchUp() const {
@@ -25,10 +115,16 @@ void ModemPort::catchUp() const {
             modem_.advance(static_cast<int>(std::min<std::int64_t>(left, 1000)));
         lastMs_ = now;
     }
+    if (calling_) {
+        std::string number = *calling_;
+        calling_.reset();
+        callUp(number);
+    }
     auto out = modem_.takeOutput();
     std::size_t room = kMaxHeld - std::min(kMaxHeld, held_.size());
     held_.insert(held_.end(), out.begin(),
                  out.begin() + static_cast<std::ptrdiff_t>(std::min(room, out.size())));
+    pumpRemote();
 }
 
 std::size_t ModemPort::read(std::span<std::uint8_t> buf) {
@@ -41,8 +137,11 @@ std::size_t ModemPort::read(std::span<std::uint8_t> buf) {
 
 std::size_t ModemPort::write(std::span<const std::uint8_t> data) {
     catchUp();
-    modem_.fromComputer(data);
-    return data.size();
+    // Bytes for a far end that is slow to take them wait here, up to a bound.
+    std::size_t n = std::min(data.size(), kMaxToRemote - std::min(kMaxToRemote, toRemote_.size()));
+    modem_.fromComputer(data.first(n));
+    pumpRemote();
+    return n;
 }
 
 bool ModemPort::configure(const platform::LineSettings& s) {
@@ -68,11 +167,15 @@ platform::ModemLines ModemPort::modemLines() const {
     return l;
 }
 
-platform::PortOpener WithModemPorts(platform::PortOpener next) {
-    return [next = std::move(next)](const std::string& device, const platform::LineSettings& s) {
+platform::PortOpener WithModemPorts(platform::PortOpener next, std::function<PhoneBook()> book) {
+    return [next = std::move(next), book = std::move(book)](const std::string& device,
+                                                            const platform::LineSettings& s) {
         if (device.rfind(kModemPrefix, 0) != 0) return next(device, s);
         platform::OpenResult r;
-        r.port = std::make_unique<ModemPort>(device, s);
+        r.port =
+            std::make_unique<ModemPort>(device, s, ModemPort::Clock{}, book ? book() : PhoneBook{},
+                                        ParseModemPortOptions(std::string_view(device).substr(
+                                            std::string_view(kModemPrefix).size())));
         return r;
     };
 }

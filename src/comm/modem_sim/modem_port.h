@@ -1,14 +1,19 @@
 // The software modem as a serial port: what the program writes goes to the modem's
 // command side, what the modem says is read back, DCD is the modem's carrier. Time in
 // the modem follows a millisecond clock (the steady clock, or one a test turns by hand),
-// caught up on every call. It has no descriptor: the tick reads it.
+// caught up on every call. A call connects to the phone book's remote end for the number;
+// the port's descriptor is an epoll set holding that end's, so the remote's bytes are read
+// as they come, not on the tick (the modem's own answers are read on the tick).
 #pragma once
 #include "comm/modem_sim/hayes_modem.h"
+#include "comm/modem_sim/phone_book.h"
 #include "platform/port_factory.h"
 #include "platform/serial_port.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +22,11 @@ namespace telvora::comm::modem {
 class ModemPort : public platform::SerialPort {
 public:
     using Clock = std::function<std::int64_t()>; // milliseconds
-    explicit ModemPort(std::string name, platform::LineSettings settings, Clock clock = {});
+    explicit ModemPort(std::string name, platform::LineSettings settings, Clock clock = {},
+                       PhoneBook book = {}, ModemPortOptions options = {});
+    ~ModemPort() override;
+    ModemPort(const ModemPort&) = delete;
+    ModemPort& operator=(const ModemPort&) = delete;
 
     HayesModem& modem() { return modem_; }
 
@@ -26,12 +35,15 @@ public:
     bool configure(const platform::LineSettings& s) override;
     platform::LineSettings settings() const override { return settings_; }
     std::size_t pendingIn() const override;
-    std::size_t pendingOut() const override { return 0; }
+    std::size_t pendingOut() const override { return toRemote_.size(); }
     void flushIn() override;
     void flushOut() override {}
     void setBreak(bool) override {}
     platform::ModemLines modemLines() const override;
     std::string name() const override { return name_; }
+    int fd() const override { return epoll_; }
+    // The far end of the call now up, or nullptr (none in the book, or no call).
+    platform::SerialPort* remote() const { return remote_.get(); }
 
     // Most bytes held for the program to read; past it the modem's output is dropped,
     // as a real port's receive buffer would overrun.
@@ -39,6 +51,10 @@ public:
 
 private:
     void catchUp() const;
+    void callUp(const std::string& number) const;
+    void dropRemote() const;
+    void pumpRemote() const;
+    void watchRemote() const;
 
     std::string name_;
     platform::LineSettings settings_;
@@ -46,11 +62,18 @@ private:
     mutable HayesModem modem_;
     mutable std::vector<std::uint8_t> held_;
     mutable std::int64_t lastMs_ = 0;
+    PhoneBook book_;
+    ModemPortOptions options_;
+    int epoll_ = -1;
+    mutable std::unique_ptr<platform::SerialPort> remote_;
+    mutable std::vector<std::uint8_t> toRemote_;
+    mutable std::optional<std::string> calling_; // a call came up: its number
 };
 
-// Opens "modem:..." as the software modem (what follows the colon is kept for options
-// such as a phone book) and hands every other device to `next`.
-platform::PortOpener WithModemPorts(platform::PortOpener next);
+// Opens "modem:OPTIONS" as the software modem with the phone book `book` gives at that
+// moment (read afresh at each open) and hands every other device to `next`.
+platform::PortOpener WithModemPorts(platform::PortOpener next,
+                                    std::function<PhoneBook()> book = {});
 inline constexpr const char* kModemPrefix = "modem:";
 
 } // namespace telvora::comm::modem

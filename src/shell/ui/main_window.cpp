@@ -378,8 +378,12 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return a.state == state::HangUp1 || a.state == state::HangUp2 ||
                a.state == state::HangUp3 || a.state == state::CarrierCheck;
     };
-    while (hangingUp() && waited.elapsed() < kCloseWaitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kTickMs);
+    auto waitForHangUp = [&] {
+        waited.restart();
+        while (hangingUp() && waited.elapsed() < kCloseWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, kTickMs);
+    };
+    waitForHangUp();
     if (program_->toggles().on(Toggle::Start) &&
         session::SessionTypeOf(program_->session().record) == 0) {
         if (program_->transferRunning && program_->transferRunning()) {
@@ -392,6 +396,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             return;
         }
         program_->pressToggle(Toggle::Start);
+        waitForHangUp(); // a modem is told to hang up before the program goes
     }
     tickTimer_.stop();
     e->accept();

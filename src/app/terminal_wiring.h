@@ -33,6 +33,9 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
+    terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
+    // The cursor left a line by a new line (the macro recorder starts a new block).
+    std::function<void()> onLineEnded;
     // A ZModem download was recognised in the received stream (the session's protocol is
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
@@ -44,6 +47,9 @@ public:
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void beep() override;
+    void lineEnded(int) override {
+        if (onLineEnded) onLineEnded();
+    }
     void sessionStarted();
     void sessionStopped();
     void sendText(const std::string& bytes);

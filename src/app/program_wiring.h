@@ -2,6 +2,7 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/ascii_wiring.h"
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/line_wiring.h"
@@ -24,6 +25,7 @@ public:
     MacroWiring& macros() { return macros_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
+    AsciiWiring& ascii() { return ascii_; }
 
 private:
     TerminalWiring terminal_;
@@ -34,6 +36,7 @@ private:
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;
+    AsciiWiring ascii_;
 };
 
 } // namespace telvora::app

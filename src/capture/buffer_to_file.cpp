@@ -50,6 +50,17 @@ bool writeTextFile(shell::Host& host, const fs::path& path, const std::string& t
     return true;
 }
 
+bool createOnce(shell::Host& host, const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        host.messageBox(shell::BoxKind::Ok, kMsgCannotCreate,
+                        shell::composeMessage(kMsgCannotCreate, path.string()));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
 void BufferToFileProc::init(dialogs::DialogItems& items) {
     items.setText(kDirText, downloadDir_.string());
     items.setText(kNameEdit, "");
@@ -80,15 +91,7 @@ bool BufferToFileProc::accept(const std::string& typed, bool append) {
         host_.messageBox(shell::BoxKind::YesNo, kMsgReplace,
                          shell::composeMessage(kMsgReplace, path_.string())) != shell::Button::Yes)
         return false; // No keeps the dialog
-    if (!exists) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            host_.messageBox(shell::BoxKind::Ok, kMsgCannotCreate,
-                             shell::composeMessage(kMsgCannotCreate, path_.string()));
-            return false;
-        }
-        ::close(fd);
-    }
+    if (!exists && !createOnce(host_, path_)) return false;
     // A failed write has shown its message; the dialog ends either way.
     writeTextFile(host_, path_, text_, exists && append);
     return true;

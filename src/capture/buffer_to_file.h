@@ -16,6 +16,9 @@ namespace telvora::capture {
 bool writeTextFile(shell::Host& host, const std::filesystem::path& path, const std::string& text,
                    bool append);
 
+// Creates a missing file once as a test of the name; false with 1504 shown.
+bool createOnce(shell::Host& host, const std::filesystem::path& path);
+
 class BufferToFileProc : public dialogs::DialogProcedure {
 public:
     // text: what goes into the file (the screen buffer's lines).

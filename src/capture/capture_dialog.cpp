@@ -1,12 +1,10 @@
 #include "capture/capture_dialog.h"
 
-#include "capture/capture_file.h"
+#include "capture/buffer_to_file.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace telvora::capture {
 
@@ -37,15 +35,7 @@ bool CaptureFileProc::accept(const std::string& typed) {
     path_ = text.find_first_of("/:") != std::string::npos ? std::filesystem::path(text)
                                                           : captureDir_ / text;
     std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) return true;
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        host_.messageBox(shell::BoxKind::Ok, kMsgCannotCreate,
-                         shell::composeMessage(kMsgCannotCreate, path_.string()));
-        return false;
-    }
-    ::close(fd);
-    return true;
+    return std::filesystem::exists(path_, ec) || createOnce(host_, path_);
 }
 
 } // namespace telvora::capture

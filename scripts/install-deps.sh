@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
   lrzsz ckermit gkermit vttest lua5.4
+  # printing: PDF text read back, a private CUPS server with a PDF queue
+  poppler-utils cups cups-client printer-driver-cups-pdf
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
   # installing: manual pages, desktop-entry and AppStream validators, MIME database

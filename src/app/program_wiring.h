@@ -9,6 +9,7 @@
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
+#include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "shell/command_line.h"
@@ -26,6 +27,7 @@ public:
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
     AsciiWiring& ascii() { return ascii_; }
+    PrintWiring& print() { return print_; }
 
 private:
     TerminalWiring terminal_;
@@ -37,6 +39,7 @@ private:
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;
     AsciiWiring ascii_;
+    PrintWiring print_; // chains the toggle action: made after the capture
 };
 
 } // namespace telvora::app

@@ -37,10 +37,20 @@ public:
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
+    // The cursor left a line by a new line (printer echo prints it); the host switched
+    // printer echo (CSI 5 i, CSI 4 i).
+    std::function<void(int line)> onLineEnded;
+    std::function<void(bool on)> onPrinterEcho;
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void beep() override;
+    void lineEnded(int line) override {
+        if (onLineEnded) onLineEnded(line);
+    }
+    void printerEcho(bool on) override {
+        if (onPrinterEcho) onPrinterEcho(on);
+    }
     void sessionStarted();
     void sessionStopped();
     void sendText(const std::string& bytes);

@@ -10,7 +10,8 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
       macros_(window, terminal_.receivePath()), capture_(window, terminal_.receivePath()),
       transfers_(window), pcToPc_(window), bplus_(window, terminal_, transfers_),
-      ascii_(window, terminal_, transfers_), print_(window, terminal_) {
+      ascii_(window, terminal_, transfers_), print_(window, terminal_),
+      playback_(window, terminal_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.wireStartup(startup);

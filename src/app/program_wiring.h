@@ -9,6 +9,7 @@
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
+#include "app/playback_wiring.h"
 #include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
@@ -28,6 +29,7 @@ public:
     BplusWiring& bplus() { return bplus_; }
     AsciiWiring& ascii() { return ascii_; }
     PrintWiring& print() { return print_; }
+    PlaybackWiring& playback() { return playback_; }
 
 private:
     TerminalWiring terminal_;
@@ -40,6 +42,7 @@ private:
     BplusWiring bplus_;
     AsciiWiring ascii_;
     PrintWiring print_; // chains the toggle action: made after the capture
+    PlaybackWiring playback_;
 };
 
 } // namespace telvora::app

@@ -11,7 +11,7 @@ packages=(
   # fonts: a monospace face that covers CP437 and the line-drawing glyphs
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
-  lrzsz ckermit gkermit vttest lua5.4
+  lrzsz ckermit gkermit vttest lua5.4 python3
   # printing: PDF text read back, a private CUPS server with a PDF queue
   poppler-utils cups cups-client printer-driver-cups-pdf
   # screenshots and headless display

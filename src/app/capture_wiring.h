@@ -32,6 +32,8 @@ public:
     bool capturing() const { return file_ && file_->isOpen(); }
     // The open capture file (Buffer to Capture writes into it), or nullptr.
     capture::CaptureFile* file() { return capturing() ? file_.get() : nullptr; }
+    // The current session was edited: a capture under way filters by its new flags.
+    void sessionEdited();
 
 private:
     bool toggle(bool turnOn);

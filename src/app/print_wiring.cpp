@@ -2,11 +2,16 @@
 
 #include "app/terminal_wiring.h"
 #include "capture/screen_buffer_text.h"
+#include "dialogs/ui/built_dialog.h"
+#include "print/ui/printer_catalog.h"
+#include "session/session_file.h"
 #include "session/session_record.h"
 #include "shell/command_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <filesystem>
 
 namespace telvora::app {
@@ -25,7 +30,7 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
         if (started) started();
         window_.program().toggles()[shell::Toggle::Printer].disabled = false;
     };
-    terminal.onLineEnded = [this](int line) {
+    terminal.onLineCompleted = [this](int line) {
         if (!echo_) return;
         const auto& screen = terminal_.terminal().screen();
         if (line < 0 || line >= screen.lines()) return;
@@ -53,7 +58,7 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
 }
 
 PrintWiring::~PrintWiring() {
-    terminal_.onLineEnded = nullptr;
+    terminal_.onLineCompleted = nullptr;
     terminal_.onPrinterEcho = nullptr;
     window_.program().toggleAction = std::move(otherToggles_);
 }
@@ -117,6 +122,40 @@ void PrintWiring::bufferToPrinter() {
     job->end();
 }
 
-void PrintWiring::printerSetup() {}
+void PrintWiring::printerSetup() {
+    auto& program = window_.program();
+    auto& r = program.session().record;
+    print::PrinterChoice choice;
+    choice.printer = program.settings().printer;
+    choice.fontFace = session::TextOf(r.printerFontFace);
+    choice.fontHeight = r.printerFontHeight;
+    choice.header = session::TextOf(r.printHeader);
+    choice.footer = session::TextOf(r.printFooter);
+    print::ui::QtPrinterCatalog catalog;
+    auto choose = [&](const std::string& current) -> std::optional<std::string> {
+        print::PrinterSelectProc select(catalog.printers(), current, program.host());
+        if (dialogs::runBuiltInDialog("PRINTSELECT", select, &window_) != dialogs::IdOk)
+            return std::nullopt;
+        return select.chosen();
+    };
+    print::PrinterSetupProc proc(catalog, choice, program.host(), choose, [&] {
+        auto printer = print::ui::makePrinter(program.settings().printer);
+        QPageSetupDialog(printer.get(), &window_).exec();
+    });
+    if (dialogs::runBuiltInDialog("PRINTSETUP", proc, &window_) != dialogs::IdOk) return;
+    const auto& chosen = proc.choice();
+    session::SetText(r.printerFontFace, chosen.fontFace);
+    r.printerFontHeight = static_cast<std::int16_t>(chosen.fontHeight);
+    session::SetText(r.printHeader, chosen.header);
+    session::SetText(r.printFooter, chosen.footer);
+    // The chosen printer is the program's; the font, header and footer the session's.
+    if (chosen.printer != program.settings().printer) {
+        auto settings = program.settings();
+        settings.printer = chosen.printer;
+        window_.saveSettings(settings);
+    }
+    if (!program.session().untitled())
+        session::WriteBackSessionRecord(program.session().path(), r, &program.host());
+}
 
 } // namespace telvora::app

@@ -33,20 +33,27 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
+    terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
+    // The cursor left a line by a new line (the macro recorder starts a new block).
+    std::function<void()> onLineEnded;
     // A ZModem download was recognised in the received stream (the session's protocol is
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
-    // The cursor left a line by a new line (printer echo prints it); the host switched
+    // The line the cursor left by a new line (printer echo prints it); the host switched
     // printer echo (CSI 5 i, CSI 4 i).
-    std::function<void(int line)> onLineEnded;
+    std::function<void(int line)> onLineCompleted;
     std::function<void(bool on)> onPrinterEcho;
+    // The current session was edited: its terminal and display settings (filter, font,
+    // colours) take effect at once, without clearing the screen.
+    void sessionEdited();
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void beep() override;
     void lineEnded(int line) override {
-        if (onLineEnded) onLineEnded(line);
+        if (onLineEnded) onLineEnded();
+        if (onLineCompleted) onLineCompleted(line);
     }
     void printerEcho(bool on) override {
         if (onPrinterEcho) onPrinterEcho(on);

@@ -68,5 +68,17 @@ TEST(PrintWiring, PrinterEchoPrintsEveryCompletedLine) {
     EXPECT_NE(text.find("echoed two"), std::string::npos) << text;
 }
 
+TEST(PrintWiring, AnUnknownPrinterShows4043AndLeavesTheToggleUp) {
+    test::WindowSession s("tv-print-unknown", "exec:sh -c \"exec cat\"");
+    s.program().settings().printer = "NoSuchTelvoraQueue";
+    s.start();
+    ASSERT_TRUE(s.program().port());
+    auto shown = test::closeNextMessageBox();
+    s.program().pressToggle(shell::Toggle::Printer);
+    EXPECT_EQ(*shown, "A device context for printer cannot be made");
+    EXPECT_FALSE(s.program().toggles().on(shell::Toggle::Printer));
+    EXPECT_FALSE(s.wiring->print().echoing());
+}
+
 } // namespace
 } // namespace telvora

@@ -10,9 +10,10 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
       macros_(window, terminal_.receivePath()), macroWindows_(window, macros_.interpreter()),
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
-      transfers_(window), pcToPc_(window), bplus_(window, terminal_, transfers_),
-      editor_(window, terminal_, capture_), ascii_(window, terminal_, transfers_),
-      print_(window, terminal_), playback_(window, terminal_) {
+      transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
+      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_),
+      ascii_(window, terminal_, transfers_), print_(window, terminal_),
+      playback_(window, terminal_), automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.wireStartup(startup);

@@ -3,6 +3,7 @@
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
 #include "app/ascii_wiring.h"
+#include "app/automation_wiring.h"
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/editor_wiring.h"
@@ -10,6 +11,7 @@
 #include "app/macro_menu_wiring.h"
 #include "app/macro_window_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/playback_wiring.h"
@@ -35,6 +37,7 @@ public:
     AsciiWiring& ascii() { return ascii_; }
     PrintWiring& print() { return print_; }
     PlaybackWiring& playback() { return playback_; }
+    AutomationWiring& automation() { return automation_; }
 
 private:
     TerminalWiring terminal_;
@@ -46,11 +49,13 @@ private:
     CaptureWiring capture_;          // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
+    PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
     EditorWiring editor_; // applies edits through the terminal and capture: made after them
     AsciiWiring ascii_;
     PrintWiring print_; // chains the toggle action: made after the capture
     PlaybackWiring playback_;
+    AutomationWiring automation_; // ends its conversations first at exit
 };
 
 } // namespace telvora::app

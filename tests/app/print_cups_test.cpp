@@ -100,7 +100,9 @@ TEST(PrintCups, BufferToPrinterThroughAPrivateCupsPdfQueue) {
     const fs::path dir = fs::temp_directory_path() / "tv-print-cups";
     fs::remove_all(dir);
     PrivateCups cups(dir / "cups");
-    ASSERT_TRUE(cups.up()) << "cupsd (cups) could not be started on " << cups.host();
+    ASSERT_TRUE(cups.up()) << "cupsd (cups) could not be started on " << cups.host() << ": "
+                           << cups.server.readAllStandardError().toStdString()
+                           << test::readAll(dir / "cups/log/error_log");
     std::string said;
     ASSERT_TRUE(run("lpadmin",
                     {"-h", QString::fromStdString(cups.host()), "-p", kQueue, "-v", "cups-pdf:/",

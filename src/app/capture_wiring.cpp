@@ -1,6 +1,11 @@
 #include "app/capture_wiring.h"
 
+#include "capture/buffer_to_file.h"
+#include "capture/capture_dialog.h"
+#include "capture/screen_buffer_text.h"
+#include "dialogs/ui/built_dialog.h"
 #include "session/session_record.h"
+#include "shell/command_ids.h"
 #include "shell/host.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
@@ -20,7 +25,21 @@ CaptureWiring::CaptureWiring(shell::MainWindow& window, terminal::ReceivePath& r
         if (t == shell::Toggle::Capture) return toggle(turnOn);
         return otherToggles_ && otherToggles_(t, turnOn);
     };
+    window.setCommandHandler(shell::cmd::BufferToCapture, [this] { bufferToCapture(); });
+    window.setCommandHandler(shell::cmd::BufferToFile, [this] { bufferToFile(); });
+    // A session that captures from its start: the toggle is pressed once the connection
+    // has enabled it.
+    auto started = program.onSessionStarted;
+    program.onSessionStarted = [this, started] {
+        if (started) started();
+        captureAtStart_ = window_.program().session().record.captureOn != 0;
+    };
     window.addTickListener([this] {
+        auto& p = window_.program();
+        if (captureAtStart_ && !p.toggles()[shell::Toggle::Capture].disabled) {
+            captureAtStart_ = false;
+            if (!p.toggles().on(shell::Toggle::Capture)) p.pressToggle(shell::Toggle::Capture);
+        }
         if (!file_) return;
         if (failure_) {
             // Shown outside the write that failed: the message box runs its own loop.
@@ -43,7 +62,7 @@ CaptureWiring::~CaptureWiring() {
     window_.program().toggleAction = std::move(otherToggles_);
 }
 
-std::string CaptureWiring::capturePath() const {
+std::string CaptureWiring::captureName() const {
     auto& program = window_.program();
     std::string name = session::TextOf(program.session().record.captureFile);
     if (name.empty()) {
@@ -54,23 +73,37 @@ std::string CaptureWiring::capturePath() const {
                                            local.tm_mday);
     }
     // Only a base name is taken from the session: the file stays in the capture directory.
-    name = std::filesystem::path(name).filename().string();
-    return (std::filesystem::path(program.settings().captureDir) / name).string();
+    return std::filesystem::path(name).filename().string();
+}
+
+std::optional<std::string> CaptureWiring::choosePath() {
+    auto& program = window_.program();
+    const std::filesystem::path dir =
+        program.settings().captureDir.empty() ? "." : program.settings().captureDir;
+    if (!program.session().record.captureQuery) return (dir / captureName()).string();
+    capture::CaptureFileProc proc(dir, captureName(), program.host());
+    if (dialogs::runBuiltInDialog("CAPTURE", proc, &window_) != dialogs::IdOk) return std::nullopt;
+    session::SetText(program.session().record.captureFile, proc.name());
+    return proc.path().string();
 }
 
 bool CaptureWiring::toggle(bool turnOn) {
+    auto& menus = window_.program().menus();
     if (!turnOn) {
         receivePath_.setCapture(nullptr);
         if (file_) file_->close();
         file_.reset();
+        menus.enable(shell::cmd::BufferToCapture, false);
         return true;
     }
+    const auto chosen = choosePath();
+    if (!chosen) return false; // Cancel: no capture
     const auto& record = window_.program().session().record;
     capture::CaptureFlags flags{};
     std::copy(record.captureFilter.begin(), record.captureFilter.end(), flags.begin());
     file_ = std::make_unique<capture::CaptureFile>(
         flags, [this](int id, std::string_view name) { failed(id, name); });
-    const std::string path = capturePath();
+    const std::string& path = *chosen;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!file_->open(path, record.captureAppend != 0)) {
@@ -81,7 +114,26 @@ bool CaptureWiring::toggle(bool turnOn) {
     }
     file_->filter().setInSequence(receivePath_.terminal().sequenceInProgress());
     receivePath_.setCapture(file_.get());
+    menus.enable(shell::cmd::BufferToCapture);
     return true;
+}
+
+void CaptureWiring::bufferToCapture() {
+    auto* file = this->file();
+    if (!file) return;
+    const std::string text = capture::screenBufferText(receivePath_.terminal().screen());
+    file->writeUnfiltered({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    // Written now, so that a full disk is reported at once (1502, capture off).
+    file->flush();
+}
+
+void CaptureWiring::bufferToFile() {
+    auto& program = window_.program();
+    const std::string dir =
+        program.settings().downloadDir.empty() ? "." : program.settings().downloadDir;
+    capture::BufferToFileProc proc(dir, capture::screenBufferText(receivePath_.terminal().screen()),
+                                   program.host());
+    dialogs::runBuiltInDialog("BTOF", proc, &window_);
 }
 
 void CaptureWiring::sessionEdited() {
@@ -95,6 +147,7 @@ void CaptureWiring::sessionEdited() {
 void CaptureWiring::failed(int messageId, std::string_view name) {
     receivePath_.setCapture(nullptr);
     window_.program().toggles()[shell::Toggle::Capture].on = false;
+    window_.program().menus().enable(shell::cmd::BufferToCapture, false);
     failure_ = std::make_pair(messageId, shell::str(messageId) + std::string(name));
 }
 

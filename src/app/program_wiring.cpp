@@ -11,8 +11,9 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
       macros_(window, terminal_.receivePath()), macroWindows_(window, macros_.interpreter()),
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
       transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
-      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_),
-      modem_(window), automation_(window, macros_, transfers_) {
+      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_), modem_(window),
+      ascii_(window, terminal_, transfers_), print_(window, terminal_),
+      playback_(window, terminal_), automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.wireStartup(startup);

@@ -2,6 +2,7 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/ascii_wiring.h"
 #include "app/automation_wiring.h"
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
@@ -14,6 +15,8 @@
 #include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
+#include "app/playback_wiring.h"
+#include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "shell/command_line.h"
@@ -33,6 +36,9 @@ public:
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
     ModemWiring& modem() { return modem_; }
+    AsciiWiring& ascii() { return ascii_; }
+    PrintWiring& print() { return print_; }
+    PlaybackWiring& playback() { return playback_; }
     AutomationWiring& automation() { return automation_; }
 
 private:
@@ -47,8 +53,11 @@ private:
     PcToPcWiring pcToPc_;
     PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
-    EditorWiring editor_;         // applies edits through the terminal and capture: made after them
+    EditorWiring editor_; // applies edits through the terminal and capture: made after them
     ModemWiring modem_;
+    AsciiWiring ascii_;
+    PrintWiring print_; // chains the toggle action: made after the capture
+    PlaybackWiring playback_;
     AutomationWiring automation_; // ends its conversations first at exit
 };
 

@@ -40,6 +40,10 @@ public:
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
+    // The line the cursor left by a new line (printer echo prints it); the host switched
+    // printer echo (CSI 5 i, CSI 4 i).
+    std::function<void(int line)> onLineCompleted;
+    std::function<void(bool on)> onPrinterEcho;
     // The current session was edited: its terminal and display settings (filter, font,
     // colours) take effect at once, without clearing the screen.
     void sessionEdited();
@@ -47,8 +51,12 @@ public:
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void beep() override;
-    void lineEnded(int) override {
+    void lineEnded(int line) override {
         if (onLineEnded) onLineEnded();
+        if (onLineCompleted) onLineCompleted(line);
+    }
+    void printerEcho(bool on) override {
+        if (onPrinterEcho) onPrinterEcho(on);
     }
     void sessionStarted();
     void sessionStopped();

@@ -59,7 +59,7 @@ void Program::applySession(const session::CurrentSession& opened) {
 }
 
 void Program::refreshSessionMenus() {
-    for (int id : {cmd::StartSession, cmd::ChangeProtocol, cmd::PrinterSetup})
+    for (int id : {cmd::StartSession, cmd::ChangeProtocol, cmd::PrinterSetup, cmd::PlaybackFile})
         menus_.enable(id, sessionOpen_);
 }
 
@@ -116,7 +116,11 @@ void Program::pressToggle(Toggle t) {
 bool Program::openPort() {
     const int idx = session::PortIndex(session_.record);
     const std::string& device = portDevice(settings_, idx);
-    auto r = opener_(device, comm::LineSettingsFor(session_.record));
+    platform::OpenResult r;
+    if (playbackPort)
+        r.port = std::move(playbackPort);
+    else
+        r = opener_(device, comm::LineSettingsFor(session_.record));
     if (!r) {
         comm::ShowOpenError(host_, r.error, comm::PortName(idx));
         return false;

@@ -81,6 +81,9 @@ public:
     void pressToggle(Toggle t);
 
     bool startSession();
+    // Playback: the next session runs on this port (a file read as if received) in place
+    // of opening the session's line.
+    std::unique_ptr<platform::SerialPort> playbackPort;
     void disconnect(int messageId = 0);
 
     // Bytes to the line, never dropped and never waited for: what the port does not

@@ -56,6 +56,7 @@ ProgramSettings readSettings(const KeyLookup& get) {
     s.timing = timingFromName(valueOr(get, "Protocol Timing", "NORMAL"));
     s.blockCursor = flagOf(get, "Block Cursor");
     s.autoSize = flagOf(get, "Auto Size");
+    s.printer = valueOr(get, "Printer", "");
     for (int i = 0; i < 4; ++i)
         if (auto v = get(kPortsSection, kPortKeys[i]); v && !v->empty()) s.ports[i] = *v;
     return s;
@@ -73,6 +74,7 @@ void writeSettings(const ProgramSettings& s, const KeyStore& put) {
     put(kSettingsSection, "Global Phone Prefix", s.phonePrefix);
     put(kSettingsSection, "Block Cursor", s.blockCursor ? "1" : "0");
     put(kSettingsSection, "Auto Size", s.autoSize ? "1" : "0");
+    put(kSettingsSection, "Printer", s.printer);
     for (int i = 0; i < 4; ++i)
         put(kPortsSection, kPortKeys[i], s.ports[i]);
 }

@@ -27,6 +27,9 @@ struct ProgramSettings {
     ProtocolTiming timing = ProtocolTiming::Normal;
     bool blockCursor = false;
     bool autoSize = false;
+    // The printer chosen in Printer Setup (a print queue's name; "file:PATH" prints to a
+    // PDF file); empty = the system's default printer.
+    std::string printer;
     std::array<std::string, 4> ports{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 };
 

@@ -13,7 +13,18 @@ namespace telvora::transfer {
 
 StartedEngine startEngine(Protocol protocol, Direction direction, const EngineParts& parts) {
     StartedEngine out;
-    if (isXModemFamily(protocol) || isYModemFamily(protocol)) {
+    if (parts.ascii) {
+        FileInfo file;
+        file.name = std::string(parts.fileName);
+        // The engines open their file on their first pump: a missing file ends there.
+        if (direction == Direction::Send && parts.source)
+            out.engine = std::make_unique<AsciiSender>(parts.link, *parts.source, parts.reporter,
+                                                       parts.ascii->send, parts.ascii->shown);
+        else if (parts.sink)
+            out.engine = std::make_unique<AsciiReceiver>(parts.link, *parts.sink, parts.reporter,
+                                                         file, parts.ascii->receive);
+        out.started = out.engine != nullptr;
+    } else if (isXModemFamily(protocol) || isYModemFamily(protocol)) {
         if (direction == Direction::Send) {
             auto e =
                 std::make_unique<xy::Sender>(protocol, parts.link, *parts.source, parts.reporter);

@@ -1,5 +1,7 @@
 // Makes and starts the engine of a protocol. Each protocol family adds its case here.
 #pragma once
+#include "transfer/ascii_receiver.h"
+#include "transfer/ascii_sender.h"
 #include "transfer/engine_io.h"
 #include "transfer/protocol.h"
 
@@ -13,6 +15,14 @@ namespace bplus {
 struct Context;
 }
 
+// Plain text without a protocol: the session's send pacing, the program-wide receive
+// options, and where echoed or unmatched received bytes are shown while sending.
+struct AsciiParts {
+    AsciiSendOptions send;
+    AsciiReceiveOptions receive;
+    AsciiSender::Shown shown;
+};
+
 struct EngineParts {
     Link& link;
     Reporter& reporter;
@@ -22,7 +32,8 @@ struct EngineParts {
     // B+ (started by the host; either direction): the link's state and the files the
     // host may name. The download still goes to sink.
     const bplus::Context* bplus = nullptr;
-    bool sevenBitLine = false; // the line keeps 7 data bits (Kermit prefixes bit 7)
+    bool sevenBitLine = false;         // the line keeps 7 data bits (Kermit prefixes bit 7)
+    const AsciiParts* ascii = nullptr; // set: an ASCII transfer (the protocol is not used)
 };
 
 struct StartedEngine {

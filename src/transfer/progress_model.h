@@ -46,6 +46,9 @@ struct ProgressSnapshot {
     std::string rate;                  // bytes per second in decimal; empty in the first second
     std::string timeLeft = "00:00:00"; // time remaining
     std::optional<int> permille;       // percent bar, see barPermille
+    // Plain text: the error count is the line count and the rate field the bytes done.
+    bool ascii = false;
+    std::string charCount;
 };
 
 } // namespace telvora::transfer

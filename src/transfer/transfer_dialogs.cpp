@@ -92,23 +92,29 @@ void ReceiveFileProc::command(DialogItems& items, int id, Notify what) {
     }
 }
 
+bool ReceiveFileProc::accept(const std::string& typed) {
+    return chooseReceiveFile(host_, downloadDir_, typed, directory_, name_);
+}
+
 // The typed text names the file, optionally with its directory; the user's own path is
 // taken as given.
-bool ReceiveFileProc::accept(const std::string& typed) {
+bool chooseReceiveFile(shell::Host& host, const fs::path& downloadDir, const std::string& typed,
+                       fs::path& directory, std::string& name) {
     const std::string text = upper(typed.substr(0, 78));
     const auto cut = text.find_last_of("/\\:");
-    directory_ = cut == std::string::npos ? downloadDir_ : fs::path(text.substr(0, cut + 1));
-    name_ = cut == std::string::npos ? text : text.substr(cut + 1);
-    if (name_.empty()) return false;
-    if (name_.find('.') == std::string::npos) name_ += ".TXT";
-    const fs::path path = directory_ / name_;
+    directory = cut == std::string::npos ? downloadDir : fs::path(text.substr(0, cut + 1));
+    name = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (name.empty()) return false;
+    if (name.find('.') == std::string::npos) name += ".TXT";
+    const fs::path path = directory / name;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        host_.messageBox(shell::BoxKind::YesNo, 1501, path.string()) != shell::Button::Yes)
+        host.messageBox(shell::BoxKind::YesNo, 1501, shell::composeMessage(1501, path.string())) !=
+            shell::Button::Yes)
         return false;
     DiskFile test;
     if (!test.open(path, DiskFile::Mode::Replace)) {
-        host_.messageBox(shell::BoxKind::Ok, 1504, path.string());
+        host.messageBox(shell::BoxKind::Ok, 1504, shell::composeMessage(1504, path.string()));
         return false;
     }
     test.close();
@@ -205,7 +211,9 @@ void ProgressProc::show(DialogItems& items, const ProgressSnapshot& s) {
     items.setText(301, std::to_string(s.blockCount));
     items.setText(300, std::to_string(s.errorCount));
     items.setText(303, s.status);
-    items.setText(306, s.rate);
+    items.setText(125, s.ascii ? "Line Count:" : "Error Count:");
+    items.setText(123, s.ascii ? "Char Count:" : "Bytes/Second:");
+    items.setText(306, s.ascii ? s.charCount : s.rate);
     items.setText(304, s.timeLeft);
 }
 

@@ -36,6 +36,14 @@ private:
     Protocol chosen_;
 };
 
+// The Receive dialogs' OK (RECV, ASCIIRCV, BTOF): the typed name (78 characters,
+// upper-cased) split at its last '/', '\\' or ':' into directory (else downloadDir) and
+// name, ".TXT" added to a name without '.', 1501 asked when it exists (No: false), the file
+// created once as a test (failure: 1504, false).
+bool chooseReceiveFile(shell::Host& host, const std::filesystem::path& downloadDir,
+                       const std::string& typed, std::filesystem::path& directory,
+                       std::string& name);
+
 // RECV: the XModem family's file, named by the user. On OK, directory() and name() say
 // where it goes; the file has been created once as a test (after a Yes to replace).
 class ReceiveFileProc : public dialogs::DialogProcedure {

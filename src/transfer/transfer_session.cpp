@@ -38,8 +38,9 @@ std::uint64_t TransferSession::now() const {
 void TransferSession::prepare() {
     port_.resumeOutput();
     saved_ = port_.settings();
-    // B+ set the line up itself when the host's ENQ came.
-    if (req_.protocol == Protocol::CisBPlus) return;
+    // B+ set the line up itself when the host's ENQ came; plain text goes as the
+    // session set the line.
+    if (req_.protocol == Protocol::CisBPlus || req_.ascii) return;
     platform::LineSettings s = saved_;
     if (req_.protocol != Protocol::Kermit) {
         s.dataBits = 8;
@@ -69,7 +70,7 @@ bool TransferSession::start(const TransferRequest& req) {
         finish();
         return false;
     }
-    if (req.protocol != Protocol::CisBPlus) openView();
+    if (req.protocol != Protocol::CisBPlus || req.ascii) openView();
     return true;
 }
 
@@ -81,12 +82,13 @@ bool TransferSession::makeEngine() {
     EngineParts parts{link_, *this, nullptr, nullptr, {}};
     parts.sevenBitLine = port_.settings().dataBits < 8;
     parts.bplus = req_.bplus;
+    parts.ascii = req_.ascii ? &*req_.ascii : nullptr;
     // parts.fileName views this: it must live until the engine has started.
     const std::string xmodemName = req_.names.empty() ? std::string() : req_.names.front();
     if (req_.direction == Direction::Send) {
         source_ = std::make_unique<FileListSource>(req_.transferDir, req_.names);
         parts.source = source_.get();
-    } else if (isXModemFamily(req_.protocol)) {
+    } else if (isXModemFamily(req_.protocol) || req_.ascii) {
         sink_ = std::make_unique<FixedFileSink>(req_.transferDir / xmodemName);
         parts.sink = sink_.get();
         parts.fileName = xmodemName;
@@ -229,9 +231,13 @@ ProgressSnapshot TransferSession::snapshot() const {
     ProgressSnapshot s;
     const bool sending =
         req_.direction == Direction::Send || (engine_ && engine_->progress().sending);
-    s.title =
-        shell::str(progressTitleId(req_.protocol, sending ? Direction::Send : Direction::Receive));
+    if (req_.ascii)
+        s.title = sending ? "Sending ASCII File" : "Receiving ASCII File";
+    else
+        s.title = shell::str(
+            progressTitleId(req_.protocol, sending ? Direction::Send : Direction::Receive));
     s.sending = sending;
+    s.ascii = req_.ascii.has_value();
     if (!engine_) return s;
     const Progress& p = engine_->progress();
     s.fileName = p.fileName.empty() ? "Unknown" : p.fileName;
@@ -245,6 +251,7 @@ ProgressSnapshot TransferSession::snapshot() const {
         s.timeLeft = formatTimeLeft(rate_->secondsLeft);
     }
     s.permille = barPermille(p.bytesDone, p.fileLength);
+    if (s.ascii) s.charCount = std::to_string(p.bytesDone);
     return s;
 }
 

@@ -44,6 +44,9 @@ struct TransferRequest {
     // B+ (the host chooses the direction): the link's state, kept between transfers, and
     // the files the host may name. The progress window opens when a file begins.
     const bplus::Context* bplus = nullptr;
+    // Set: an ASCII transfer of names[0] in transferDir. The line keeps the session's
+    // settings (plain text needs no 8-bit line) and the protocol is not used.
+    std::optional<AsciiParts> ascii;
 };
 
 // The progress window as the session drives it (Qt: transfer/ui/progress_window.h).

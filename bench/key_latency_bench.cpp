@@ -161,7 +161,7 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
-void print(const char* who, const Figures& f) {
+void printFigures(const char* who, const Figures& f) {
     std::printf("%-8s keys %3zu  median %6.2f ms  p90 %6.2f ms  p99 %6.2f ms  missed %d\n", who,
                 f.ms.size(), percentile(f.ms, 0.5), percentile(f.ms, 0.9), percentile(f.ms, 0.99),
                 f.timeouts);
@@ -288,9 +288,9 @@ int main(int argc, char** argv) {
     stop(xtermPid);
 
     std::printf("key-to-screen echo latency (XTest key to changed pixels), %d keys each\n", keys);
-    print("telvora", ours);
+    printFigures("telvora", ours);
     if (xt.w > 0)
-        print("xterm", theirs);
+        printFigures("xterm", theirs);
     else
         std::printf("xterm    not found (is it installed?)\n");
     XCloseDisplay(d);

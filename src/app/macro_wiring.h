@@ -18,12 +18,19 @@ class ReceivePath;
 
 namespace telvora::app {
 
+class TerminalWiring;
+class TransferWiring;
+class WindowProgram;
+
 class MacroWiring {
 public:
-    MacroWiring(shell::MainWindow& window, terminal::ReceivePath& receivePath);
+    MacroWiring(shell::MainWindow& window, TerminalWiring& terminal);
     ~MacroWiring();
 
     macro::Interpreter& interpreter() { return *interp_; }
+    WindowProgram& program() { return *access_; }
+    // SENDFILE( and RECEIVEFILE( go through the program's one transfer owner.
+    void setTransfers(TransferWiring* transfers);
     // The start-up command 9999: run the named macro from the macro directory.
     void wireStartup(const shell::StartupCommand& startup);
 
@@ -34,7 +41,7 @@ private:
     shell::MainWindow& window_;
     std::unique_ptr<macro::Interpreter> interp_;
     std::unique_ptr<terminal::ByteObserver> wait_;
-    std::unique_ptr<macro::MacroProgram> access_; // what the program built-ins act on
+    std::unique_ptr<WindowProgram> access_; // what the program built-ins act on
 };
 
 } // namespace telvora::app

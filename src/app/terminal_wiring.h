@@ -33,6 +33,9 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
+    // The session record's display, filter, auto-start and keyboard settings take effect
+    // (at session start, and when a macro asks after changing the record).
+    void applySession();
     // A ZModem download was recognised in the received stream (the session's protocol is
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.

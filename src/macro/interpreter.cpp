@@ -276,6 +276,12 @@ void BuiltinCall::setResult(std::string_view s) {
     if (kOpTable[opcode_].form == Form::StrValue) in_.setStringOperand(resultWord(), s);
 }
 
+void BuiltinCall::setIntArg(int i, std::int32_t v) {
+    const std::uint16_t w = operands_[i];
+    if (!(w & 0x8000) && kOpTable[opcode_].signature[std::size_t(i)] == 'i')
+        in_.setIntOperand(w, v);
+}
+
 void BuiltinCall::setStringArg(int i, std::string_view s) {
     const std::uint16_t w = operands_[i];
     if (!(w & 0x8000) && kOpTable[opcode_].signature[std::size_t(i)] == 's')

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace telvora::app {
@@ -460,6 +461,11 @@ void WindowProgram::keep(QDialog* d) {
 }
 
 void WindowProgram::askBox(std::string_view text, bool withCancel, std::function<void(int)> done) {
+    if (unattended_) {
+        std::fprintf(stderr, "telvora: %.*s\n", int(text.size()), text.data());
+        done(1);
+        return;
+    }
     auto* box =
         new QMessageBox(QMessageBox::Warning, QStringLiteral("Telvora Macro Alert"), qs(text),
                         withCancel ? QMessageBox::Ok | QMessageBox::Cancel
@@ -472,6 +478,7 @@ void WindowProgram::askBox(std::string_view text, bool withCancel, std::function
 }
 
 void WindowProgram::askInput(std::string_view prompt, std::string_view value, TextAnswer done) {
+    if (unattended_) return done(std::nullopt);
     auto* d = new QInputDialog(owner());
     d->setWindowTitle(QStringLiteral("Telvora Macro Input"));
     d->setLabelText(qs(prompt));
@@ -506,6 +513,7 @@ void answerWithFile(QFileDialog* d, macro::MacroProgram::TextAnswer done) {
 } // namespace
 
 void WindowProgram::askSaveAs(std::string_view title, std::string_view name, TextAnswer done) {
+    if (unattended_) return done(std::nullopt);
     QFileDialog* d = fileDialog(owner(), title.empty() ? "Save File" : title, true);
     if (!name.empty()) d->selectFile(qs(name));
     answerWithFile(d, std::move(done));
@@ -513,6 +521,7 @@ void WindowProgram::askSaveAs(std::string_view title, std::string_view name, Tex
 }
 
 void WindowProgram::askOpenFile(std::string_view title, std::string_view pattern, TextAnswer done) {
+    if (unattended_) return done(std::nullopt);
     QFileDialog* d = fileDialog(owner(), title.empty() ? "Open File" : title, false);
     if (!pattern.empty()) d->setNameFilter(qs(pattern));
     answerWithFile(d, std::move(done));

@@ -39,6 +39,9 @@ public:
     ~WindowProgram() override;
 
     void setTransfers(TransferWiring* t) { transfers_ = t; }
+    // No one to answer (telvora --run-macro): boxes are written to standard error and
+    // answered OK at once, input and file dialogs answered Cancel.
+    void setUnattended(bool on) { unattended_ = on; }
 
     session::SessionRecord& sessionRecord() override;
     macro::ProgramWideSettings& programSettings() override;
@@ -113,6 +116,7 @@ private:
     std::string status_;
     std::string helpFile_ = "telvora.hlp";
     bool dialogsDisabled_ = false;
+    bool unattended_ = false;
     HeldStream held_;
     bool holding_ = false;
     std::vector<QPointer<QDialog>> dialogs_; // open boxes, closed unanswered with us

@@ -36,6 +36,7 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
         window_.program().menus().enable(shell::cmd::MacroRun);
         window_.program().menus().enable(shell::cmd::MacroRecorder);
         refreshToggle();
+        if (onMacroEnded) onMacroEnded();
     };
     interp_ = std::make_unique<macro::Interpreter>(window, std::move(hooks));
     interp_->setMacroDirectory(program.settings().macroDir);

@@ -7,6 +7,7 @@
 #include "shell/command_line.h"
 #include "terminal/hooks.h"
 
+#include <functional>
 #include <memory>
 
 namespace telvora::shell {
@@ -33,6 +34,8 @@ public:
     void setTransfers(TransferWiring* transfers);
     // The start-up command 9999: run the named macro from the macro directory.
     void wireStartup(const shell::StartupCommand& startup);
+    // Called when a macro has ended (telvora --run-macro exits then).
+    std::function<void()> onMacroEnded;
 
 private:
     bool toggle(bool turnOn);

@@ -1,19 +1,29 @@
 // The program-driving macro built-ins in the main window as telvora builds it, with the
 // session on an exec: line: SEND( reaches the peer through the program's sender, the
-// connection and transfer states and the session fields are the program's own.
+// connection and transfer states and the session fields are the program's own; sessions,
+// toggles, capture and boxes from a macro; XFER? around a real ZModem download from sz;
+// SEND( waiting on a peer that takes nothing; NEXTCHAR? reading the held stream.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
+#include "platform/memory_line.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
+#include "transfer/transfer_controller.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace telvora {
 namespace {
@@ -57,6 +67,173 @@ TEST(MacroProgram, SendStateAndSettingsThroughTheMainWindow) {
     EXPECT_EQ(window.statusBarWidget()->message().toStdString(), "macro says");
     EXPECT_EQ(window.program().session().record.tabWidth, 4); // 0 was refused
     EXPECT_EQ(window.program().settings().timing, shell::ProtocolTiming::Sloppy);
+}
+
+// A main window with its wiring on a fresh directory, the session on COM1 = `port`.
+struct MacroWindow {
+    fs::path dir;
+    shell::ProgramSettings settings;
+    std::unique_ptr<shell::MainWindow> window;
+    std::unique_ptr<app::ProgramWiring> wiring;
+
+    MacroWindow(const std::string& name, const std::function<std::string(const fs::path&)>& port,
+                platform::PortOpener opener = platform::openPort) {
+        dir = fs::temp_directory_path() / ("tv-macro-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "down");
+        settings.tfsDir = dir.string();
+        settings.downloadDir = (dir / "down").string();
+        settings.captureDir = dir.string();
+        settings.ports[0] = port(dir);
+        window = std::make_unique<shell::MainWindow>(settings, (dir / "telvora.ini").string(),
+                                                     std::move(opener));
+        wiring = std::make_unique<app::ProgramWiring>(*window);
+        session::CurrentSession c;
+        c.record.connectLocal = 1;
+        c.record.protocol = 7; // ZModem
+        session::SetText(c.record.captureFile, "cap.txt");
+        c.directory = dir.string();
+        c.fileName = "macro.tsf";
+        window->program().applySession(c);
+    }
+    ~MacroWindow() {
+        wiring.reset();
+        window.reset();
+    }
+    macro::Interpreter& interp() { return wiring->macros().interpreter(); }
+    shell::Program& program() { return window->program(); }
+    bool run(const std::string& source) {
+        macro::CompileResult m = macro::compileMacro(source);
+        EXPECT_TRUE(m.ok()) << m.error.line << ": " << m.error.lineText;
+        return m.ok() && interp().startCompiled(m.macro, "test.tmc");
+    }
+    std::int32_t global(int n) { return interp().program().globalInts[std::size_t(n)]; }
+};
+
+QMessageBox* macroBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->windowTitle() == "Telvora Macro Alert")
+            return box;
+    return nullptr;
+}
+
+TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
+    MacroWindow w("session", [](const fs::path&) { return "exec:cat"; });
+    ASSERT_TRUE(
+        w.run("PUTGLOBALINT(0, SAVEAS(\"copy.tsf\")) PUTGLOBALINT(1, SAVEAS(\"../up.tsf\")) "
+              "PUTSESSINT(32, 4) PUTGLOBALINT(2, OPEN(\"copy.tsf\", \"\", 0)) "
+              "PUTGLOBALINT(3, OPEN(\"/etc/passwd\", \"\", 0)) "
+              "START PUTGLOBALINT(4, OPEN(\"copy.tsf\", \"\", 0)) PUTGLOBALINT(5, ONLINE?) "
+              "CAPTURE(1) ADD(\"added^M^J\") MACROHALT(1) "
+              "PUTGLOBALINT(6, ALERTCANCEL(\"Go on?\")) STOP END"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (box = macroBox()) != nullptr; }, 20000));
+    EXPECT_EQ(box->text().toStdString(), "Go on?");
+    auto& toggles = w.program().toggles();
+    EXPECT_TRUE(toggles.on(shell::Toggle::Capture));
+    EXPECT_FALSE(toggles.enabled(shell::Toggle::Capture)); // the macro's capture stays on
+    EXPECT_FALSE(toggles.enabled(shell::Toggle::Macro));   // MACROHALT(1)
+    EXPECT_TRUE(w.interp().running());
+    box->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 0); // a name outside the session directory is refused
+    EXPECT_EQ(w.global(2), 0);
+    EXPECT_EQ(w.global(3), 3);
+    EXPECT_EQ(w.global(4), 1); // a session is started
+    EXPECT_EQ(w.global(5), 2);
+    EXPECT_EQ(w.global(6), 2);                                         // Cancel
+    EXPECT_TRUE(runUntil([&] { return !w.program().port(); }, 20000)); // STOP hung up
+    EXPECT_TRUE(fs::exists(w.dir / "copy.tsf"));
+    EXPECT_FALSE(fs::exists(w.dir.parent_path() / "up.tsf"));
+    EXPECT_EQ(w.program().session().record.tabWidth, 8); // the copy saved before the change
+    EXPECT_NE(readAll(w.dir / "cap.txt").find("added"), std::string::npos);
+    EXPECT_TRUE(toggles.enabled(shell::Toggle::Macro)); // given back at the macro's end
+}
+
+TEST(MacroProgram, XferIsOneDuringARealZmodemDownloadAndItsResultAfter) {
+    const std::string data = [] {
+        std::string d(400000, '\0');
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = char((i * 7919) >> 3);
+        return d;
+    }();
+    MacroWindow w("xfer", [&](const fs::path& dir) {
+        std::ofstream(dir / "send.bin", std::ios::binary) << data;
+        return "exec:sh -c \"sz " + (dir / "send.bin").string() + "; exec cat\"";
+    });
+    ASSERT_TRUE(w.run("START seen = 0 DO seen = XFER? UNTIL(seen) PUTGLOBALINT(0, seen) "
+                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(1, k) "
+                      "PUTGLOBALINT(2, XFER?) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 0); // complete
+    EXPECT_EQ(w.global(2), 0);
+    EXPECT_EQ(w.wiring->transfers().controller().resultCode(), 0);
+    EXPECT_EQ(readAll(w.dir / "down" / "send.bin"), data);
+}
+
+// The peer holds the line (it takes nothing, as under XOFF) until told to: the in-memory
+// line fills, SEND( waits suspended while the window goes on serving events, and
+// finishes, every byte in order, once the peer reads.
+TEST(MacroProgram, SendWaitsForAPeerHoldingTheLineWithoutFreezingTheWindow) {
+    auto line = platform::MemoryLine::create(4096);
+    std::shared_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
+    MacroWindow w(
+        "send-held", [](const fs::path&) { return "mem:held"; },
+        [line](const std::string&, const platform::LineSettings&) {
+            platform::OpenResult r;
+            r.port = line->end(platform::MemoryLine::A, "mem:held");
+            return r;
+        });
+    const std::string text(200, 'q');
+    ASSERT_TRUE(w.run("START s$ = \"" + text +
+                      "\" i = 0 WHILE(i < 100) SEND(STRINT(i) + \"|\" + s$) i = i + 1 WEND "
+                      "PUTGLOBALINT(0, i) END"));
+    ASSERT_TRUE(runUntil(
+        [&] { return w.program().unsent() > 0 && w.interp().running() && !w.interp().executing(); },
+        20000));
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    EXPECT_TRUE(runUntil([&] { return timerFired; }, 5000)); // the window serves events
+    EXPECT_TRUE(w.interp().running());
+    std::string expected, got;
+    for (int i = 0; i < 100; ++i)
+        expected += std::to_string(i) + "|" + text;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            std::uint8_t buf[1024];
+            const std::size_t n = peer->read(buf);
+            got.append(buf, buf + n);
+            return !w.interp().running() && got.size() >= expected.size();
+        },
+        60000));
+    EXPECT_EQ(w.global(0), 100);
+    EXPECT_EQ(got, expected);
+}
+
+// While held, the bytes the peer sends go to the macro, none to the terminal; released,
+// the terminal has the line again.
+TEST(MacroProgram, NextCharReadsRawBytesWhileTheMacroHoldsTheLine) {
+    MacroWindow w("nextchar", [](const fs::path& dir) {
+        return "exec:sh -c \"stty raw -echo; printf R; read x; printf 'raw\\001\\377!'; read y; "
+               "printf '%s' \\\"$y\\\" > " +
+               (dir / "after.txt").string() + "; exec cat\"";
+    });
+    ASSERT_TRUE(w.run("START MACROTRAP(1) c$ = \"\" DO c$ = NEXTCHAR? UNTIL(ASC(c$) == 82) "
+                      "SEND(\"go^J\") s$ = \"\" "
+                      "WHILE(LEN(s$) < 6) c$ = NEXTCHAR? s$ = s$ + c$ WEND "
+                      "PUTGLOBALSTR(0, s$) PUTGLOBALINT(0, ASC(MID(s$, 4, 1))) "
+                      "PUTGLOBALINT(1, ASC(MID(s$, 5, 1))) PUTGLOBALSTR(1, NEXTCHAR?) "
+                      "MACROTRAP(0) SEND(\"done^J\") END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.interp().program().globalStrings[0], "raw\x01\xff!");
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 255);
+    EXPECT_EQ(w.interp().program().globalStrings[1], "");
+    EXPECT_FALSE(w.program().lineClaimed());
+    EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "after.txt") == "done"; }, 20000));
 }
 
 } // namespace

@@ -62,9 +62,16 @@ int qtKeyOf(int vk) {
     }
 }
 
-void postKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, mods, text));
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+// Delivered at once, in order, so what the macro does next comes after its keys.
+void keyEvent(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+              const QString& text = {}) {
+    QKeyEvent e(type, key, mods, text);
+    QCoreApplication::sendEvent(to, &e);
+}
+
+void pressKey(QWidget* to, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    keyEvent(to, QEvent::KeyPress, key, mods, text);
+    keyEvent(to, QEvent::KeyRelease, key, mods, text);
 }
 
 // A character typed on a US layout: its key, and whether Shift is held for it.
@@ -190,8 +197,16 @@ void WindowProgram::enableToggle(macro::ProgramToggle t, bool on) {
     window_.stateChanged();
 }
 
+// A session opened unattended (OPEN( mode 2 or 3) starts without a number as the answer
+// Yes to 4009 would start it, without asking.
 void WindowProgram::startSession() {
+    auto& r = sessionRecord();
+    if (skipNumberQuestion_ && !r.connectLocal && session::TextOf(r.dialNumber).empty() &&
+        session::TextOf(r.hostaroPhone).empty())
+        r.connectLocal = 1;
+    startingFromMacro_ = true;
     window_.command(shell::cmd::StartSession);
+    startingFromMacro_ = false;
 }
 
 void WindowProgram::newSession() {
@@ -211,6 +226,7 @@ int WindowProgram::openSession(std::string_view name, std::string_view password,
     const int result = session::OpenSessionByName(opened, name, password, context);
     if (result != session::kOpened) return result;
     program().applySession(opened);
+    skipNumberQuestion_ = session::Unattended(mode);
     // The session's own macro is not started: this macro is the one running.
     if (session::ActionsAfterOpen(opened.record, session::StartAsConfigured(mode)).startSession)
         startSession();
@@ -411,14 +427,13 @@ macro::ScreenFacts WindowProgram::screen() const {
     return f;
 }
 
-// Posted to the focus widget, so the macro goes on and the keys are handled in order
-// by the event loop as typed ones are.
+// To the focus widget, as the keyboard would type them.
 void WindowProgram::typeText(std::string_view text) {
     QWidget* to = QApplication::focusWidget();
     if (!to) return;
     for (char ch : text) {
         const auto [key, shift] = keyOfChar(ch);
-        postKey(to, key, shift ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(uchar(ch))));
+        pressKey(to, key, shift ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(uchar(ch))));
     }
 }
 
@@ -435,12 +450,12 @@ void WindowProgram::typeKey(int shift, int key1, int key2) {
     }
     const int k1 = qtKeyOf(key1), k2 = qtKeyOf(key2);
     if (shift == 1) {
-        if (int k = k1 ? k1 : k2) postKey(to, k, mods);
+        if (int k = k1 ? k1 : k2) pressKey(to, k, mods);
         return;
     }
-    if (k1) QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, k1, mods));
-    if (k2) postKey(to, k2, mods);
-    if (k1) QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, k1, mods));
+    if (k1) keyEvent(to, QEvent::KeyPress, k1, mods);
+    if (k2) pressKey(to, k2, mods);
+    if (k1) keyEvent(to, QEvent::KeyRelease, k1, mods);
 }
 
 void WindowProgram::beep() {

@@ -99,6 +99,9 @@ public:
     void askSaveAs(std::string_view title, std::string_view name, TextAnswer done) override;
     void askOpenFile(std::string_view title, std::string_view pattern, TextAnswer done) override;
 
+    // True while START starts the session (a PC-to-PC session then leaves its file manager
+    // closed: the macro works the link).
+    bool startingFromMacro() const { return startingFromMacro_; }
     const std::string& helpFile() const { return helpFile_; }
     bool dialogsDisabled() const { return dialogsDisabled_; }
 
@@ -117,6 +120,8 @@ private:
     std::string helpFile_ = "telvora.hlp";
     bool dialogsDisabled_ = false;
     bool unattended_ = false;
+    bool startingFromMacro_ = false;
+    bool skipNumberQuestion_ = false;
     HeldStream held_;
     bool holding_ = false;
     std::vector<QPointer<QDialog>> dialogs_; // open boxes, closed unanswered with us

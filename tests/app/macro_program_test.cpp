@@ -10,6 +10,7 @@
 #include "platform/memory_line.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
+#include "terminal/playback_dump.h"
 #include "transfer/transfer_controller.h"
 
 #include <QAbstractButton>
@@ -234,6 +235,76 @@ TEST(MacroProgram, NextCharReadsRawBytesWhileTheMacroHoldsTheLine) {
     EXPECT_EQ(w.interp().program().globalStrings[1], "");
     EXPECT_FALSE(w.program().lineClaimed());
     EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "after.txt") == "done"; }, 20000));
+}
+
+std::string screenText(app::ProgramWiring& wiring) {
+    std::string all;
+    for (int r = 0; r < 25; ++r)
+        all += terminal::screenRowText(wiring.terminal().terminal().screen(), r, false) + "\n";
+    return all;
+}
+
+// Text shown as if received, cleared again; keys typed into the focus window and the
+// session's number dialled reach the line; the window moved and focused; NEW and SYSTEM.
+TEST(MacroProgram, TerminalKeysAndWindowsFromAMacro) {
+    MacroWindow w("keys", [](const fs::path& dir) {
+        return "exec:sh -c \"stty raw -echo; printf ready; cat > " + (dir / "got.txt").string() +
+               "\"";
+    });
+    w.window->show();
+    w.window->activateWindow();
+    ASSERT_TRUE(
+        w.run("START PROMPT PWAIT(1, 300) PSTR(3, 2, \"ready\") PEND DO r = PROMPT? UNTIL(r) "
+              "PRINT(\"shown^M^J\") PUTGLOBALINT(0, 1) "
+              "WINMOVE(30, 40, 640, 480) ACTIVATE SETFOCUS(1) PUTGLOBALINT(1, GETFOCUS?) "
+              "PUTGLOBALINT(2, ACTIVE?) PUTGLOBALINT(3, GETSCRCAP(8)) "
+              "SENDKEY(\"Hi!\") SENDSPECKEY(0, 0, 13) PUTSESSSTR(22, \"ATDT\") DIAL(\"5551234\") "
+              "ALARM HELP(\"\") PUTGLOBALINT(4, 1) END"));
+    ASSERT_TRUE(runUntil([&] { return w.global(0) == 1; }, 20000));
+    EXPECT_NE(screenText(*w.wiring).find("shown"), std::string::npos);
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.global(1), 1); // the main window has the focus
+    EXPECT_EQ(w.global(2), w.window->isActiveWindow() ? 1 : 0);
+    EXPECT_GT(w.global(3), 0);
+    EXPECT_EQ(w.window->geometry(), QRect(30, 40, 640, 480));
+    // typed keys go out as the keyboard sends them, then the dial string
+    EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "got.txt") == "Hi!\rATDT5551234\r"; }, 20000))
+        << readAll(w.dir / "got.txt");
+    EXPECT_EQ(session::TextOf(w.program().session().record.dialNumber), "5551234");
+
+    ASSERT_TRUE(w.run("CLEAR STOP END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running() && !w.program().port(); }, 20000));
+    EXPECT_EQ(screenText(*w.wiring).find("shown"), std::string::npos);
+    ASSERT_TRUE(w.run("NEW SYSTEM END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_TRUE(w.program().session().untitled()); // the default record, no name
+    EXPECT_NE(readAll(w.dir / "telvora.ini").find("TfsDir="), std::string::npos);
+}
+
+// SENDFILE( sends through the program's one transfer owner: the protocol of the session,
+// the names the macro gives, and XFER? following it, here with rz as the peer.
+TEST(MacroProgram, SendFileUploadsToRz) {
+    std::string data(150000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 37 + (i >> 9));
+    MacroWindow w("sendfile", [&](const fs::path& dir) {
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / "in");
+        std::ofstream(dir / "out" / "up.bin", std::ios::binary) << data;
+        return "exec:sh -c \"cd " + (dir / "in").string() + " && exec rz\"";
+    });
+    ASSERT_TRUE(w.run("START PUTGLOBALINT(0, RECEIVEFILE(0, \"x\")) "
+                      "PUTGLOBALINT(1, SENDFILE(0, \"" +
+                      (w.dir / "out" / "up.bin").string() +
+                      "\")) PUTGLOBALINT(2, XFER?) PUTGLOBALINT(3, SENDFILE(0, \"again\")) "
+                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(4, k) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 0); // ZModem names its own files: RECEIVEFILE( does nothing
+    EXPECT_EQ(w.global(1), 1);
+    EXPECT_EQ(w.global(2), 1);
+    EXPECT_EQ(w.global(3), 0); // refused while one runs: left as it was
+    EXPECT_EQ(w.global(4), 0);
+    EXPECT_EQ(readAll(w.dir / "in" / "up.bin"), data);
 }
 
 } // namespace

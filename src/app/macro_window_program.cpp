@@ -100,11 +100,7 @@ WindowProgram::WindowProgram(shell::MainWindow& window, TerminalWiring& terminal
     : window_(window), terminal_(terminal) {}
 
 WindowProgram::~WindowProgram() {
-    for (auto& d : dialogs_)
-        if (d) {
-            d->disconnect();
-            delete d.data();
-        }
+    closeDialogs();
     if (holding_) program().releaseLine(&held_);
 }
 
@@ -467,6 +463,15 @@ void WindowProgram::setHelpFile(std::string_view name) {
 }
 
 // --- boxes and dialogs: opened window-modal, answered through their finished signal ---
+
+void WindowProgram::closeDialogs() {
+    for (auto& d : dialogs_)
+        if (d) {
+            d->disconnect();
+            delete d.data();
+        }
+    dialogs_.clear();
+}
 
 void WindowProgram::keep(QDialog* d) {
     std::erase_if(dialogs_, [](const QPointer<QDialog>& p) { return p.isNull(); });

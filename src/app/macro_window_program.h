@@ -95,6 +95,7 @@ public:
     void setDialogsDisabled(bool on) override { dialogsDisabled_ = on; }
 
     void askBox(std::string_view text, bool withCancel, std::function<void(int)> done) override;
+    void closeDialogs() override;
     void askInput(std::string_view prompt, std::string_view value, TextAnswer done) override;
     void askSaveAs(std::string_view title, std::string_view name, TextAnswer done) override;
     void askOpenFile(std::string_view title, std::string_view pattern, TextAnswer done) override;

@@ -151,6 +151,8 @@ public:
         (void)text, (void)withCancel;
         done(1);
     }
+    // The macro that asked has ended: boxes and dialogs still open go without an answer.
+    virtual void closeDialogs() {}
     // Input, save-as and open-file: the text chosen, or nothing on Cancel.
     using TextAnswer = std::function<void(std::optional<std::string>)>;
     virtual void askInput(std::string_view prompt, std::string_view value, TextAnswer done) {

@@ -56,6 +56,7 @@ void ProgramBuiltins::tick() {
 void ProgramBuiltins::macroEnded() {
     sendWaiting_ = false;
     ++macroSerial_;
+    if (pending_ && program_) program_->closeDialogs();
     pending_.reset();
     const bool held = trap_ || packets_.open;
     packets_ = PacketChannel{};

@@ -153,6 +153,16 @@ TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
     EXPECT_TRUE(toggles.enabled(shell::Toggle::Macro)); // given back at the macro's end
 }
 
+// A macro stopped while its box is open takes the box with it: nothing is left to answer.
+TEST(MacroProgram, StoppingTheMacroClosesItsBox) {
+    MacroWindow w("box-stop", [](const fs::path&) { return "exec:cat"; });
+    ASSERT_TRUE(w.run("k = ALERTCANCEL(\"Still there?\") PUTGLOBALINT(0, 5) END"));
+    ASSERT_TRUE(runUntil([&] { return macroBox() != nullptr; }, 20000));
+    w.interp().stop();
+    EXPECT_TRUE(runUntil([&] { return macroBox() == nullptr; }, 5000));
+    EXPECT_EQ(w.global(0), 0);
+}
+
 TEST(MacroProgram, XferIsOneDuringARealZmodemDownloadAndItsResultAfter) {
     const std::string data = [] {
         std::string d(400000, '\0');

@@ -113,6 +113,7 @@ TEST_F(RunMacro, CompileErrorsAndFaultsExitNonZeroWithTheMessage) {
         {"runsoff.tmc", "Macro Halted"},
         {"missing.tmc", "Cannot open file"},
     };
+    EXPECT_EQ(runTelvora(dir, "--run-macro").status, 2); // no file: a usage error
     for (const Case& c : cases) {
         const Outcome o = runTelvora(dir, args(c.macro));
         EXPECT_EQ(o.status, 1) << c.macro << ": " << o.err;

@@ -11,7 +11,7 @@ packages=(
   # fonts: a monospace face that covers CP437 and the line-drawing glyphs
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
-  lrzsz ckermit gkermit vttest lua5.4
+  lrzsz ckermit gkermit vttest lua5.4 python3
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
   # installing: manual pages, desktop-entry and AppStream validators, MIME database

@@ -84,6 +84,14 @@ bool CaptureWiring::toggle(bool turnOn) {
     return true;
 }
 
+void CaptureWiring::sessionEdited() {
+    if (!file_) return;
+    const auto& record = window_.program().session().record;
+    capture::CaptureFlags flags{};
+    std::copy(record.captureFilter.begin(), record.captureFilter.end(), flags.begin());
+    file_->filter().setFlags(flags);
+}
+
 void CaptureWiring::failed(int messageId, std::string_view name) {
     receivePath_.setCapture(nullptr);
     window_.program().toggles()[shell::Toggle::Capture].on = false;

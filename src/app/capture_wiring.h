@@ -28,6 +28,8 @@ public:
     CaptureWiring& operator=(const CaptureWiring&) = delete;
 
     bool capturing() const { return file_ && file_->isOpen(); }
+    // The current session was edited: a capture under way filters by its new flags.
+    void sessionEdited();
 
 private:
     bool toggle(bool turnOn);

@@ -4,7 +4,10 @@
 #pragma once
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
+#include "app/editor_wiring.h"
 #include "app/line_wiring.h"
+#include "app/macro_window_wiring.h"
+#include "app/macro_menu_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
@@ -22,6 +25,8 @@ public:
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
+    MacroWindowWiring& macroWindows() { return macroWindows_; }
+    MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
 
@@ -30,10 +35,13 @@ private:
     PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
-    CaptureWiring capture_; // chains the toggle action the macros set: made after them
+    MacroWindowWiring macroWindows_; // dialogs, menus and the user window of macros
+    MacroMenuWiring macroMenu_;      // the Macro menu, debugger and recorder over macros_
+    CaptureWiring capture_;          // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     BplusWiring bplus_;
+    EditorWiring editor_; // applies edits through the terminal and capture: made after them
 };
 
 } // namespace telvora::app

@@ -107,6 +107,15 @@ void TerminalWiring::applySession() {
     keyboard_.loadKeyMap();
 }
 
+void TerminalWiring::sessionEdited() {
+    auto& program = window_.program();
+    const auto& r = program.session().record;
+    terminal_.applySettings(terminal::terminalSettingsFor(r, expand));
+    path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
+    widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
+                                  program.settings().blockCursor);
+}
+
 void TerminalWiring::sessionStopped() {
     widget_->setOnline(false);
     // The disconnect released Pause and Split.

@@ -36,14 +36,23 @@ public:
     // The session record's display, filter, auto-start and keyboard settings take effect
     // (at session start, and when a macro asks after changing the record).
     void applySession();
+    terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
+    // The cursor left a line by a new line (the macro recorder starts a new block).
+    std::function<void()> onLineEnded;
     // A ZModem download was recognised in the received stream (the session's protocol is
     // ZModem): the transfer side starts its receive, claiming the stream before this
     // returns, so the bytes after the request are the transfer's.
     std::function<void()> onZmodemStart;
+    // The current session was edited: its terminal and display settings (filter, font,
+    // colours) take effect at once, without clearing the screen.
+    void sessionEdited();
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
     void beep() override;
+    void lineEnded(int) override {
+        if (onLineEnded) onLineEnded();
+    }
     void sessionStarted();
     void sessionStopped();
     void sendText(const std::string& bytes);

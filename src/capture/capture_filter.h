@@ -17,6 +17,9 @@ using CaptureFlags = std::array<std::uint8_t, 34>;
 class CaptureFilter {
 public:
     explicit CaptureFilter(const CaptureFlags& flags) : flags_(flags) {}
+    // New flags for the bytes still to come (the session was edited while capturing); a
+    // sequence being dropped stays dropped to its end.
+    void setFlags(const CaptureFlags& flags) { flags_ = flags; }
 
     // Capture sees each byte before the emulation does, so the emulation's parser state
     // lags one chunk behind; the filter follows ECMA-48 sequence syntax itself. A sequence

@@ -44,6 +44,8 @@ public:
     // Names this instruction of the running image: a built-in that works across ticks
     // (Retry) knows by it that it is run again for the same call.
     const void* site() const { return operands_; }
+    // Operand word i as it stands in the code: plain numbers of an instruction (DIALOGBOX).
+    std::uint16_t word(int i) const { return operands_[i]; }
 
 private:
     std::uint16_t resultWord() const;

@@ -134,7 +134,7 @@ void Compiler::simpleStatement() {
             return;
         }
         if (k == code(Op::Goto) || k == code(Op::Gosub)) return jumpStatement();
-        if (k == code(Op::DialogBox)) return fail(ErrDialogSyntax); // dialog compiler: later
+        if (k == code(Op::DialogBox)) return dialogStatement();
     }
     if (tok_.kind == TokenKind::Label) return labelStatement();
     relational(true);
@@ -290,6 +290,7 @@ CompiledMacro Compiler::output() const {
     m.debug = options_.debug;
     m.code = code_;
     m.constants = constants_;
+    m.dialogs = dialogs_;
     for (const std::string& n : intNames_) {
         m.intNames.insert(m.intNames.end(), n.begin(), n.end());
         m.intNames.push_back(0);

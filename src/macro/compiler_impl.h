@@ -39,6 +39,8 @@ private:
     void promptStatement();
     void jumpStatement();
     void labelStatement();
+    void dialogStatement(); // compiler_dialog.cpp
+    std::uint16_t dialogVariable(const std::string& name, bool isString);
     Value condition();
     void resolveLabels();
     CompiledMacro output() const;
@@ -73,6 +75,7 @@ private:
     CompileError error_;
     std::vector<std::uint16_t> code_;
     std::vector<std::uint8_t> constants_;
+    std::vector<std::uint8_t> dialogs_; // the dialog template area
     std::vector<std::string> intNames_;
     std::size_t intNameBytes_ = 0;
     std::vector<std::string> strNames_;

@@ -121,6 +121,7 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     intSlotCount_ = m.intSlotCount;
     pool_.assign(m.constants.begin(), m.constants.end());
     pool_.push_back(0);
+    dialogs_ = m.dialogs;
     stringLength_.assign(0x10000, 0);
     for (std::uint16_t off : map_.stringConstants)
         stringLength_[0x8000 + off] = std::uint8_t(::strnlen(pool_.data() + off, kStringCell - 1));
@@ -164,6 +165,9 @@ void Interpreter::finishStop() {
     sp_ = 0;
     core_->macroEnded(); // its files, searches and copies in progress
     program_->macroEnded();
+    dialogs_.clear();
+    for (auto& listener : endListeners_)
+        listener();
     if (hooks_.ended) hooks_.ended();
 }
 
@@ -254,6 +258,34 @@ std::string Interpreter::stringVariable(const std::string& name) const {
         if (s.name == name && std::size_t(s.word - 3) + kStringCell <= store_.size())
             return std::string(stringOperand(s.word));
     return {};
+}
+
+std::int32_t Interpreter::intWord(std::uint16_t w) const {
+    return running_ && w >= 3 && w < intSlotCount_ && w < 0x8000 ? vals_[w] : 0;
+}
+
+void Interpreter::setIntWord(std::uint16_t w, std::int32_t v) {
+    if (running_ && w >= 3 && w < intSlotCount_ && w < 0x8000) vals_[w] = v;
+}
+
+// A string variable's word is 3 + 256 k inside the store.
+static bool isStringCell(std::uint16_t w, std::size_t storeSize) {
+    return w >= 3 && w < 0x8000 && (w - 3) % kStringCell == 0 &&
+           std::size_t(w - 3) + kStringCell <= storeSize;
+}
+
+std::string Interpreter::stringWord(std::uint16_t w) const {
+    return running_ && isStringCell(w, store_.size()) ? std::string(stringOperand(w))
+                                                      : std::string();
+}
+
+void Interpreter::setStringWord(std::uint16_t w, std::string_view s) {
+    if (running_ && isStringCell(w, store_.size())) setStringOperand(w, s);
+}
+
+std::span<const std::uint8_t> Interpreter::constantPool() const {
+    if (pool_.empty()) return {};
+    return {reinterpret_cast<const std::uint8_t*>(pool_.data()), pool_.size() - 1};
 }
 
 std::int32_t BuiltinCall::intArg(int i) const {

@@ -65,6 +65,7 @@ public:
     void stop();
     bool running() const { return running_; }
     const std::string& currentName() const { return name_; }
+    const std::string& directory() const { return dir_; } // where it was loaded from
     // The directory CHAIN( and CHAINRETURN load from (the MacroDir setting); while none is
     // set, the directory the running macro was started from.
     void setMacroDirectory(const std::string& dir) { macroDir_ = dir; }
@@ -103,6 +104,8 @@ public:
     void requestStep();
     void requestHalt();
     int debugMode() const { return debugMode_; }
+    // The hooks given at construction; the debugger window adds its own later.
+    MacroHooks& hooks() { return hooks_; }
 
     // --- built-ins ---
     Builtins& builtins() { return builtins_; }
@@ -122,6 +125,21 @@ public:
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
+
+    // --- variables by operand word (dialogs bind controls to variables by them) ---
+    // Words that name no variable of the running macro read 0 or "" and are not written.
+    std::int32_t intWord(std::uint16_t w) const;
+    void setIntWord(std::uint16_t w, std::int32_t v);
+    std::string stringWord(std::uint16_t w) const;
+    void setStringWord(std::uint16_t w, std::string_view s);
+    // The running macro's constant pool and dialog template area.
+    std::span<const std::uint8_t> constantPool() const;
+    std::span<const std::uint8_t> dialogArea() const { return dialogs_; }
+    // Called when the macro ends, after the interpreter's own clean-up, before the hook's
+    // ended(): subsystems drop what the macro made (dialogs, menus, user window).
+    void addEndListener(std::function<void()> listener) {
+        endListeners_.push_back(std::move(listener));
+    }
 
 private:
     friend class BuiltinCall;
@@ -166,7 +184,9 @@ private:
     std::vector<std::int32_t> vals_; // integer slots at 0..; integer constants at 0x8000 + offset
     std::vector<char> store_;        // string variables
     std::vector<char> pool_;         // constant pool and a closing NUL
-    std::vector<char> scratch_;      // string temporaries, then the accumulator cells
+    std::vector<std::uint8_t> dialogs_;
+    std::vector<std::function<void()>> endListeners_;
+    std::vector<char> scratch_;              // string temporaries, then the accumulator cells
     std::vector<std::uint8_t> stringLength_; // by operand word: cells and string constants
     std::vector<std::string> intNames_;
     std::vector<StringName> stringNames_;

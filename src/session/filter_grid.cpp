@@ -95,4 +95,19 @@ void FilterGrid::toggle(int cell) {
     if (cell >= 0 && cell < count_) entries_[cell] = entries_[cell] ? 0 : 1;
 }
 
+std::string FilterCellsText(std::span<const std::uint8_t> entries) {
+    std::string text;
+    for (auto e : entries)
+        text.push_back(e ? '1' : '0');
+    return text;
+}
+
+bool ReadFilterCellsText(std::string_view text, std::span<std::uint8_t> entries) {
+    if (text.size() != entries.size() || text.find_first_not_of("01") != std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = text[i] == '1' ? 1 : 0;
+    return true;
+}
+
 } // namespace telvora::session

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvora::session {
@@ -55,6 +56,12 @@ private:
     int focused_ = -1;
     int pressed_ = -1;
 };
+
+// A filter as the text its control holds in DialogItems: one '0' or '1' per entry.
+std::string FilterCellsText(std::span<const std::uint8_t> entries);
+// Reads that text back into entries; false (entries untouched) unless it holds exactly
+// one '0' or '1' per entry.
+bool ReadFilterCellsText(std::string_view text, std::span<std::uint8_t> entries);
 
 // The 34 labels of string 1045: caret names of codes 0..31, "Bit Eight", "ANSII Escapes".
 const std::vector<std::string>& FilterCodeLabels();

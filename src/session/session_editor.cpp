@@ -287,8 +287,9 @@ void SessionEditor::command(DialogItems& d, int id, Notify what) {
     case ids::ColorScreen:
     case ids::ColorBlink:
     case ids::ColorBold: return attributeChosen(d, id);
-    case ids::PalettePrev: palette_.previous(); return;
-    case ids::PaletteNext: palette_.next(); return;
+    case ids::PalettePrev: palette_.previous(); return showPaletteRow(d);
+    case ids::PaletteNext: palette_.next(); return showPaletteRow(d);
+    case ids::ColorControl: return colorPicked(d);
     case ids::TermDefaults: return setDefaults(d, false);
     case ids::PcDefaults: return setDefaults(d, true);
     case ids::Files:

@@ -7,6 +7,7 @@
 #include "session/session_record.h"
 #include "shell/host.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,8 @@ struct EditorServices {
     std::string sessionDirectory;
     std::string macroDirectory;
     int colorCount = 16;
+    // The colours the palette's numbers stand for (0xRRGGBB), shown by the colour control.
+    std::vector<std::uint32_t> colors;
     std::vector<FontFace> fonts;
     // Runs the SAVE dialog over copy (which gets the protection chosen there); the path
     // to write, or nothing when it was cancelled.
@@ -148,6 +151,8 @@ private:
     void enableAttributes(dialogs::DialogItems& d);
     void attributeChosen(dialogs::DialogItems& d, int id);
     void showColors(dialogs::DialogItems& d);
+    void showPaletteRow(dialogs::DialogItems& d);
+    void colorPicked(dialogs::DialogItems& d);
     int checkedAttribute(dialogs::DialogItems& d) const;
     // session_editor_phone.cpp: the directory.
     void showPhone(dialogs::DialogItems& d);

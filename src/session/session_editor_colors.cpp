@@ -4,6 +4,7 @@
 #include "session/session_limits.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace telvora::session {
 namespace ids = editor_ids;
@@ -80,6 +81,28 @@ void SessionEditor::attributeChosen(DialogItems& d, int id) {
         d.setChecked(a, a == id);
     attribute_ = id;
     palette_.selectWithRow(AttributeField(edit_, id));
+    showPaletteRow(d);
+}
+
+// The colour control shows one row of the palette; its selection counts from the row's
+// first colour.
+void SessionEditor::showPaletteRow(DialogItems& d) {
+    std::vector<std::string> row;
+    for (int i = palette_.first; i < palette_.first + palette_.perRow && i < palette_.count; ++i) {
+        const std::uint32_t rgb =
+            i < static_cast<int>(services_.colors.size()) ? services_.colors[i] : 0x808080;
+        char name[8];
+        std::snprintf(name, sizeof name, "#%06x", static_cast<unsigned>(rgb & 0xffffff));
+        row.push_back(name);
+    }
+    d.setListItems(ids::ColorControl, row);
+    d.setSelection(ids::ColorControl, palette_.selected - palette_.first);
+}
+
+void SessionEditor::colorPicked(DialogItems& d) {
+    const int at = d.selection(ids::ColorControl);
+    if (at < 0 || at >= palette_.perRow) return;
+    palette_.selected = std::min(palette_.first + at, palette_.count - 1);
 }
 
 // Opening: colours saved for another colour count, or outside the table, are replaced
@@ -91,6 +114,7 @@ void SessionEditor::showColors(DialogItems& d) {
     for (int a = ids::ColorChar; a <= ids::ColorBold; ++a)
         d.setChecked(a, a == attribute_);
     palette_.selectWithRow(AttributeField(edit_, attribute_));
+    showPaletteRow(d);
     enableAttributes(d);
 }
 

@@ -1,6 +1,7 @@
 // The session editor's field-to-control map: showing the edit copy in the controls and
 // reading the controls back into it. Every index read from a control is kept inside
 // its table.
+#include "session/filter_grid.h"
 #include "session/modem_presets.h"
 #include "session/session_editor.h"
 #include "session/session_limits.h"
@@ -254,6 +255,8 @@ void SessionEditor::showRecord(DialogItems& d) {
     ShowCheck(d, ids::LocalEcho, r.termFlags & kLocalEcho);
     ShowCheck(d, ids::NonDestructBs, r.termFlags & kNonDestructBackspace);
     ShowText(d, ids::Answerback, r.answerback);
+    d.setText(ids::DisplayFilter, FilterCellsText(r.displayFilter));
+    d.setText(ids::CaptureFilter, FilterCellsText(r.captureFilter));
     const auto maps = d.listItems(ids::KeyMap);
     const auto map = std::find(maps.begin(), maps.end(), TextOf(r.keyMapFile));
     d.setSelection(ids::KeyMap, map == maps.end() ? 0 : static_cast<int>(map - maps.begin()));
@@ -317,6 +320,8 @@ void SessionEditor::readBack(DialogItems& d) {
         static_cast<std::uint8_t>((ReadCheck(d, ids::LocalEcho) ? kLocalEcho : 0) |
                                   (ReadCheck(d, ids::NonDestructBs) ? kNonDestructBackspace : 0));
     ReadText(d, ids::Answerback, r.answerback);
+    ReadFilterCellsText(d.text(ids::DisplayFilter), r.displayFilter);
+    ReadFilterCellsText(d.text(ids::CaptureFilter), r.captureFilter);
     const auto maps = d.listItems(ids::KeyMap);
     const int map = d.selection(ids::KeyMap);
     const bool named =

@@ -24,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::readAll;
-
-std::string screenText(terminal::Terminal& t) {
-    std::string all;
-    for (int r = 0; r < 25; ++r)
-        all += terminal::screenRowText(t.screen(), r, false) + "\n";
-    return all;
-}
+using test::screenText;
 
 double cpuSeconds() {
     rusage u{};

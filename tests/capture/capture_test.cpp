@@ -39,6 +39,8 @@ TEST(CaptureFilter, FlagsTable) {
         {"nothing filtered", {}, "a\r\n\x1b[1mb\xc1", "a\r\n\x1b[1mb\xc1"},
         {"bit eight", flagsWith({kStripBit8Flag}), "\xc1\xe1", "\x41\x61"},
         {"CR only", flagsWith({13}), "one\r\ntwo\r\n", "one\ntwo\n"},
+        {"bit eight makes CR", flagsWith({kStripBit8Flag}), "a\x8d", "a\r"},
+        {"bit eight, then CR dropped", flagsWith({kStripBit8Flag, 13}), "a\x8d\r", "a"},
         {"bell and NUL", flagsWith({0, 7}), std::string("a\0\x07z", 4), "az"},
         {"ANSI: CSI", flagsWith({kStripAnsiFlag}), "x\x1b[1;31mred\x1b[0m.", "xred."},
         {"ANSI: only a sequence", flagsWith({kStripAnsiFlag}), "\x1b[2J\x1b[H\x1b[?25l", ""},

@@ -1,7 +1,6 @@
-// The text tvdlged writes, placed inside a macro and compiled as `telvora --compile` does.
-// Until the macro compiler takes dialogs, it stops at DIALOGBOX with error 13; then this
-// test checks each written line against the macro language's dialog syntax, line by line,
-// with patterns written from that syntax (not from our reader).
+// The text tvdlged writes, placed inside a macro and compiled as `telvora --compile` does;
+// each written line is also checked against the macro language's dialog syntax, with
+// patterns written from that syntax (not from our reader).
 #include "dialogs/dialog_text.h"
 #include "macro/macro_cli.h"
 
@@ -69,13 +68,8 @@ TEST(DialogCompile, WrittenTextCompilesInsideAMacro) {
     const fs::path source = dir / "dialog.tms";
     std::ofstream(source, std::ios::binary) << "count = 0\r\n" << text << "END\r\n";
     std::ostringstream out, err;
-    const int rc = macro::runMacroCli({"--compile", source.string()}, out, err);
-    if (rc == 0) {
-        EXPECT_TRUE(fs::exists(dir / "dialog.tmc"));
-        return;
-    }
-    // Today: the compiler refuses DIALOGBOX itself, on its line (2).
-    EXPECT_NE(err.str().find(":2: error 13:"), std::string::npos) << err.str();
+    EXPECT_EQ(macro::runMacroCli({"--compile", source.string()}, out, err), 0) << err.str();
+    EXPECT_TRUE(fs::exists(dir / "dialog.tmc"));
 
     std::istringstream lines(text);
     std::string line;

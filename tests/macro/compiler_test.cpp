@@ -199,7 +199,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"x = y END", 8, 1},
         ErrorRow{"x$ = y$ END", 9, 1},
         ErrorRow{"x$ = \"abc\r\nEND", 11, 1},
-        ErrorRow{"DIALOGBOX END", 13, 1},
         ErrorRow{"a = 1 b = 1 c = 1 d = 1 e = 1 f = 1\r\nIF(a*b == c*d*e*f) a = 2 END", 14, 2},
         ErrorRow{"x = \"a\" END", 15, 1},
         ErrorRow{"a$ = \"a\" b$ = a$ - \"b\" END", 15, 1},

@@ -355,3 +355,28 @@ TEST_F(Editor, IndexesReadFromAFileAreKeptInsideTheirTables) {
     click(ids::Exit);
     EXPECT_TRUE(host.boxes.empty());
 }
+
+TEST_F(Editor, FiltersAndTheColourChoiceGoThroughTheirControls) {
+    SessionRecord r;
+    r.captureFilter = {};
+    r.captureFilter[13] = 1;
+    r.displayFilter = {};
+    open(r, dir.file("f.tsf"));
+    EXPECT_EQ(d.text(ids::CaptureFilter), std::string(13, '0') + "1" + std::string(20, '0'));
+    EXPECT_EQ(d.text(ids::DisplayFilter), std::string(32, '0'));
+    // One row of eight of the sixteen colours is shown, its choice counted from the row.
+    ASSERT_EQ(d.listItems(ids::ColorControl).size(), 8u);
+    const int attribute = d.checked(ids::ColorBlink) ? ids::ColorBlink : ids::ColorChar;
+    click(ids::PaletteNext);
+    EXPECT_EQ(d.selection(ids::ColorControl), 0);
+    choose(ids::ColorControl, 3); // colour 11
+    d.setText(ids::CaptureFilter, std::string(32, '0') + "11");
+    d.setText(ids::DisplayFilter, std::string(7, '0') + "1" + std::string(24, '0'));
+    click(ids::Save);
+    const SessionRecord s = saved(dir.file("f.tsf"));
+    EXPECT_EQ(s.captureFilter[13], 0);
+    EXPECT_EQ(s.captureFilter[32], 1);
+    EXPECT_EQ(s.captureFilter[33], 1);
+    EXPECT_EQ(s.displayFilter[7], 1);
+    EXPECT_EQ(attribute == ids::ColorBlink ? s.colorBlink : s.colorChar, 11);
+}

@@ -1,6 +1,7 @@
 // tvdlged: the dialog editor. Draws the dialog boxes that macros show and writes their
 // DIALOGBOX ... DEND text to .DLG files and the clipboard.
 #include "editor_window.h"
+#include "session/ui/session_editor_ui.h"
 
 #include <QApplication>
 
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(TELVORA_VERSION);
+    // A test dialog shows the filter and colour controls as the running program does.
+    telvora::session::ui::RegisterSessionControls();
     telvora::dlgedit::EditorWindow window;
     window.show();
     if (file) window.openFile(QString::fromLocal8Bit(file));

@@ -1,5 +1,7 @@
 #include "dialogs/ui/built_dialog.h"
 
+#include "dialogs/ui/custom_control.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,7 +62,12 @@ BuiltDialog::BuiltDialog(const DialogTemplate& t, DialogProcedure* procedure, QW
     for (const auto& c : t.controls) {
         QWidget* w = makeControl(c);
         controls_.push_back(w);
-        w->setGeometry(toPixels(c));
+        QRect r = toPixels(c);
+        // A combo box's height in a template reaches down over its open list; closed, it
+        // is as high as its style makes it.
+        if (c.kind == ControlKind::ComboBox)
+            r.setHeight(std::min(r.height(), w->sizeHint().height()));
+        w->setGeometry(r);
         w->setEnabled(!c.has(FlagDisabled));
         if (c.has(FlagFixedFont)) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         if (c.has(FlagHidden)) w->hide();
@@ -165,6 +172,11 @@ QWidget* BuiltDialog::makeControl(const ControlTemplate& c) {
         return b;
     }
     case ControlKind::Frame: {
+        if (CustomControl* custom = makeCustomControl(c.caption, this, c)) {
+            custom->notify = [this, id](Notify what) { notify(id, what); };
+            if (id >= 0) customs_.insert(id, custom);
+            return custom->widget();
+        }
         auto* f = new QFrame(this);
         f->setFrameStyle(QFrame::Box | QFrame::Plain);
         return f;
@@ -203,6 +215,11 @@ void BuiltDialog::keyPressEvent(QKeyEvent* e) {
     }
 }
 
+void BuiltDialog::reject() {
+    if (closeAsks_ && procedure_ && initialised_) return notify(IdCancel, Notify::Clicked);
+    QDialog::reject();
+}
+
 int BuiltDialog::run() {
     result_ = 0;
     exec();
@@ -215,6 +232,7 @@ void BuiltDialog::end(int result) {
 }
 
 std::string BuiltDialog::text(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->text();
     QWidget* w = widgets_.value(id);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return ss(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ss(e->toPlainText());
@@ -229,7 +247,9 @@ std::string BuiltDialog::text(int id) const {
 
 void BuiltDialog::setText(int id, std::string_view text) {
     QWidget* w = widgets_.value(id);
-    if (auto* e = qobject_cast<QLineEdit*>(w))
+    if (CustomControl* c = customs_.value(id))
+        c->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(qs(text));
     else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setPlainText(qs(text));
@@ -264,6 +284,7 @@ void BuiltDialog::setVisible(int id, bool on) {
 }
 
 std::vector<std::string> BuiltDialog::listItems(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->listItems();
     std::vector<std::string> out;
     QWidget* w = widgets_.value(id);
     if (auto* l = qobject_cast<QListWidget*>(w))
@@ -276,6 +297,7 @@ std::vector<std::string> BuiltDialog::listItems(int id) const {
 }
 
 void BuiltDialog::setListItems(int id, const std::vector<std::string>& items) {
+    if (CustomControl* c = customs_.value(id)) return c->setListItems(items);
     QWidget* w = widgets_.value(id);
     QSignalBlocker block(w);
     if (auto* l = qobject_cast<QListWidget*>(w)) {
@@ -292,6 +314,7 @@ void BuiltDialog::setListItems(int id, const std::vector<std::string>& items) {
 }
 
 int BuiltDialog::selection(int id) const {
+    if (CustomControl* c = customs_.value(id)) return c->selection();
     QWidget* w = widgets_.value(id);
     if (auto* l = qobject_cast<QListWidget*>(w)) return l->currentRow();
     if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
@@ -299,6 +322,7 @@ int BuiltDialog::selection(int id) const {
 }
 
 void BuiltDialog::setSelection(int id, int index) {
+    if (CustomControl* c = customs_.value(id)) return c->setSelection(index);
     QWidget* w = widgets_.value(id);
     QSignalBlocker block(w);
     if (auto* l = qobject_cast<QListWidget*>(w))

@@ -1,6 +1,8 @@
 // The one builder of Qt dialogs: makes the widgets of a DialogTemplate, converts dialog
 // units to pixels from the dialog font, and forwards every control event to a
-// DialogProcedure by control id. Session, transfer, macro and editor dialogs all use it.
+// DialogProcedure by control id. A FRAME whose caption names a registered control class
+// (dialogs/ui/custom_control.h) becomes that control. Session, transfer, macro and editor dialogs
+// all use it.
 #pragma once
 #include "dialogs/dialog_items.h"
 
@@ -12,6 +14,8 @@ class QButtonGroup;
 class QFont;
 
 namespace telvora::dialogs {
+
+class CustomControl;
 
 // Pixels per dialog unit for a font: x is a quarter of the average width of the 52 Latin
 // letters, y an eighth of the font's height, as the classic dialog manager measured its
@@ -35,6 +39,10 @@ public:
         return index < controls_.size() ? controls_[index] : nullptr;
     }
     const DialogTemplate& dialogTemplate() const { return template_; }
+    // The window's close button and Escape both go to the procedure as Cancel, which
+    // decides whether the dialog ends (a dialog that asks about unsaved changes).
+    void setCloseAsksProcedure(bool on) { closeAsks_ = on; }
+    void reject() override;
 
     std::string text(int id) const override;
     void setText(int id, std::string_view text) override;
@@ -64,11 +72,13 @@ private:
     DialogTemplate template_;
     DialogProcedure* procedure_;
     QHash<int, QWidget*> widgets_;
-    std::vector<QWidget*> controls_; // in template order
+    QHash<int, CustomControl*> customs_; // the controls made from a class name
+    std::vector<QWidget*> controls_;     // in template order
     QButtonGroup* radioGroup_ = nullptr;
     int defaultId_ = -1;
     int result_ = 0;
     bool initialised_ = false;
+    bool closeAsks_ = false;
     DialogUnits units_;
 };
 

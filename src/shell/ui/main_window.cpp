@@ -212,6 +212,7 @@ Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text)
     if (!owner) owner = this;
     QMessageBox box(kind == BoxKind::Ok ? QMessageBox::Warning : QMessageBox::Question,
                     qs(str(1010)), qs(text), QMessageBox::NoButton, owner);
+    box.setWindowModality(Qt::WindowModal); // the macro debugger's Halt stays within reach
     switch (kind) {
     case BoxKind::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case BoxKind::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;

@@ -78,6 +78,7 @@ void SessionKeyboard::carryOut(const KeyResult& r) {
 void SessionKeyboard::send(std::string_view bytes) {
     auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     program_.send(data);
+    if (typed) typed(bytes);
     if (program_.session().record.termFlags & session::kLocalEcho) terminal_.write(data);
 }
 

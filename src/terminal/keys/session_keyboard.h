@@ -38,6 +38,8 @@ public:
     std::function<void(const std::string& macroFile)> runMacro;
     // A macro waiting for a key: true when it takes the character.
     std::function<bool(std::uint8_t)> takeKey;
+    // Every byte the user's keys put on the line (the macro recorder).
+    std::function<void(std::string_view)> typed;
     bool helpPending = false;
 
 private:

@@ -1,0 +1,94 @@
+#include "app/editor_wiring.h"
+
+#include "app/capture_wiring.h"
+#include "app/terminal_wiring.h"
+#include "session/current_session.h"
+#include "session/ui/session_dialogs_ui.h"
+#include "session/ui/session_editor_ui.h"
+#include "shell/command_ids.h"
+#include "shell/ui/help_viewer.h"
+#include "shell/ui/main_window.h"
+#include "terminal/colors.h"
+
+#include <QApplication>
+#include <filesystem>
+
+namespace telvora::app {
+
+EditorWiring::EditorWiring(shell::MainWindow& window, TerminalWiring& terminal,
+                           CaptureWiring& capture)
+    : window_(window), terminal_(terminal), capture_(capture) {
+    session::ui::RegisterSessionControls();
+    auto& menus = window.program().menus();
+    menus.enable(shell::cmd::NewSession);
+    menus.enable(shell::cmd::EditSession);
+    window.setCommandHandler(shell::cmd::NewSession, [this] { edit(false); });
+    window.setCommandHandler(shell::cmd::EditSession, [this] { edit(true); });
+}
+
+session::EditorServices EditorWiring::services() {
+    const auto& settings = window_.program().settings();
+    session::EditorServices s;
+    s.host = &window_;
+    s.sessionDirectory = settings.tfsDir.value_or(".");
+    s.macroDirectory = settings.macroDir;
+    const auto& palette = terminal::devicePalette();
+    s.colorCount = static_cast<int>(palette.size());
+    s.colors.assign(palette.begin(), palette.end());
+    s.fonts = session::ui::InstalledFixedFonts();
+    // The editor's own dialogs sit on top of it, the window that is modal at the time.
+    auto parent = [this]() -> QWidget* {
+        QWidget* top = QApplication::activeModalWidget();
+        return top ? top : &window_;
+    };
+    const std::string directory = s.sessionDirectory;
+    s.saveAs = [this, parent, directory](session::SessionRecord& copy,
+                                         const std::string& name) -> std::optional<std::string> {
+        const auto target = session::RunSaveAsDialog(parent(), copy, name, directory, window_);
+        if (!target) return std::nullopt;
+        return target->path();
+    };
+    s.openProtected = [this, parent](const std::string& path, session::SessionRecord& record,
+                                     std::vector<session::PhoneEntry>& entries) {
+        return session::RunPasswordDialog(parent(), path, record, entries, window_);
+    };
+    s.saved = [this](const std::string& path, const session::SessionRecord& record,
+                     const std::vector<session::PhoneEntry>& entries) {
+        saved(path, record, entries);
+    };
+    s.help = [parent](int topic) { shell::HelpViewer::show(parent(), topic); };
+    return s;
+}
+
+// A write of the current session's own file makes the written record current at once;
+// the capture and display filters, the terminal settings and the font follow it.
+void EditorWiring::saved(const std::string& path, const session::SessionRecord& record,
+                         const std::vector<session::PhoneEntry>& entries) {
+    const std::filesystem::path p(path);
+    written_ =
+        session::CurrentSession{record, entries, p.parent_path().string(), p.filename().string()};
+    auto& current = window_.program().session();
+    if (current.untitled() || std::filesystem::path(current.path()) != p) return;
+    current.record = record;
+    current.phoneEntries = entries;
+    terminal_.sessionEdited();
+    capture_.sessionEdited();
+    window_.stateChanged();
+}
+
+void EditorWiring::edit(bool current) {
+    auto& program = window_.program();
+    written_.reset();
+    auto editor = current ? session::EditCurrentSession(program.session(), services())
+                          : session::EditNewSession(services());
+    session::ui::RunSessionEditor(*editor, &window_);
+    if (!written_) return;
+    const auto& now = program.session();
+    const bool isCurrent = !now.untitled() && std::filesystem::path(now.path()) == written_->path();
+    // Another file saved here opens now, as File > Open Session would open it; a session
+    // that is connected keeps the line until it is stopped.
+    if (!isCurrent && !program.port()) program.applySession(*written_);
+    written_.reset();
+}
+
+} // namespace telvora::app

@@ -1,0 +1,38 @@
+// File > New Session and File > Edit Session: the session editor in the main window. A
+// save under the current session's file applies at once (terminal settings, display
+// filter, capture filter, font); a session saved from the editor under another name
+// becomes the current session when the editor closes, unless one is connected.
+#pragma once
+#include "session/current_session.h"
+#include "session/session_editor.h"
+
+#include <optional>
+
+namespace telvora::shell {
+class MainWindow;
+}
+
+namespace telvora::app {
+
+class TerminalWiring;
+class CaptureWiring;
+
+class EditorWiring {
+public:
+    EditorWiring(shell::MainWindow& window, TerminalWiring& terminal, CaptureWiring& capture);
+    EditorWiring(const EditorWiring&) = delete;
+    EditorWiring& operator=(const EditorWiring&) = delete;
+
+private:
+    void edit(bool current);
+    session::EditorServices services();
+    void saved(const std::string& path, const session::SessionRecord& record,
+               const std::vector<session::PhoneEntry>& entries);
+
+    shell::MainWindow& window_;
+    TerminalWiring& terminal_;
+    CaptureWiring& capture_;
+    std::optional<session::CurrentSession> written_; // the last file the editor wrote
+};
+
+} // namespace telvora::app

@@ -1,0 +1,159 @@
+// The debugger window in the main window as telvora wires it: STEP in a macro compiled
+// with debug words opens it; Step shows each next source line and the assignments, Run
+// goes on to the next STEP, Halt stops a paused macro and one inside a message box.
+#include "app/program_wiring.h"
+#include "app_test_support.h"
+#include "dialogs/ui/built_dialog.h"
+#include "macro/compiler.h"
+#include "macro/program_builtins.h"
+#include "modal_answer.h"
+#include "shell/ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runUntil;
+
+constexpr int kStep = 1402, kRun = 1401, kHalt = 2, kLine = 2000;
+
+struct DebuggerRig : testing::Test {
+    DebuggerRig() : dir(fs::temp_directory_path() / "tv-macro-debugger") {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        shell::ProgramSettings s;
+        s.macroDir = dir.string();
+        s.tfsDir = dir.string();
+        window = std::make_unique<shell::MainWindow>(s, (dir / "telvora.ini").string());
+        wiring = std::make_unique<app::ProgramWiring>(*window);
+    }
+    // Writes NAME.TMS, compiles it with debug words and starts it.
+    void start(const std::string& name, const std::string& source) {
+        std::ofstream(dir / (name + ".TMS"), std::ios::binary) << source;
+        macro::CompileOptions o;
+        o.debug = true;
+        const auto r = macro::compileFile((dir / (name + ".TMS")).string(), o);
+        ASSERT_TRUE(r.ok()) << r.error.line << " " << r.error.lineText;
+        ASSERT_TRUE(interp().start(name + ".tmc", dir.string()));
+    }
+    macro::Interpreter& interp() { return wiring->macros().interpreter(); }
+    dialogs::BuiltDialog* debugger() { return wiring->macroMenu().debugger(); }
+    std::string text(int id) { return debugger() ? debugger()->text(id) : "<closed>"; }
+    void press(int id) { qobject_cast<QAbstractButton*>(debugger()->widget(id))->click(); }
+    bool shows(const std::string& line) {
+        const bool ok = runUntil([&] { return text(kLine) == line; }, 20000);
+        EXPECT_TRUE(ok) << "shown: " << text(kLine);
+        return ok;
+    }
+
+    fs::path dir;
+    std::unique_ptr<shell::MainWindow> window;
+    std::unique_ptr<app::ProgramWiring> wiring;
+};
+
+TEST_F(DebuggerRig, StepShowsLinesAndAssignmentsRunGoesOnHaltStops) {
+    start("DBG", "a = 1\r\nSTEP\r\n   b = 2\r\n\tc$ = \"hi\"\r\nd = a + b\r\nSTEP\r\n"
+                 "PUTGLOBALINT(0, d)\r\nSTEP\r\nPUTGLOBALINT(1, 5)\r\nEND\r\n");
+    ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
+    EXPECT_EQ(interp().debugMode(), 2);
+    // Each step shows the source line the interpreter reports and the value assigned.
+    ASSERT_TRUE(shows("STEP"));
+    press(kStep);
+    ASSERT_TRUE(shows("b = 2")); // leading blanks skipped
+    EXPECT_EQ(text(2001), "B = 2");
+    press(kStep);
+    ASSERT_TRUE(shows("c$ = \"hi\""));
+    EXPECT_EQ(text(2001), "C$ = \"hi\"");
+    EXPECT_EQ(text(2002), "B = 2");
+    press(kStep);
+    ASSERT_TRUE(shows("d = a + b"));
+    press(kStep);
+    ASSERT_TRUE(shows("STEP"));
+    EXPECT_EQ(text(2001), "D = 3");
+    EXPECT_EQ(text(2002), "C$ = \"hi\"");
+    EXPECT_EQ(text(2003), "B = 2");
+    EXPECT_EQ(interp().program().globalInts[0], 0); // paused: nothing ran on its own
+
+    // Run closes the window; the macro runs freely to its next STEP, which opens it again.
+    press(kRun);
+    ASSERT_TRUE(runUntil([&] { return interp().program().globalInts[0] == 3; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
+    ASSERT_TRUE(shows("STEP"));
+
+    press(kHalt);
+    EXPECT_TRUE(runUntil([&] { return !interp().running() && !debugger(); }, 20000));
+    EXPECT_EQ(interp().program().globalInts[1], 0); // the line shown never ran
+    EXPECT_EQ(interp().debugMode(), 0);
+}
+
+TEST_F(DebuggerRig, HaltInsideAMessageBoxStopsTheMacroAfterTheBox) {
+    auto& builtins = interp().builtins();
+    // The box built-ins belong to the program built-ins; a plain one where they are absent.
+    if (!builtins.find(int(macro::Op::Alert)))
+        builtins.set(macro::Op::Alert, [this](macro::BuiltinCall& c) {
+            window->messageBox(shell::BoxKind::Ok, 0, std::string(c.stringArg(0)));
+            return macro::StepResult::Next;
+        });
+    bool haltedInBox = false, stillRunningInBox = false;
+    test::whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !debugger()) return false;
+        press(kHalt);
+        // the halt is taken while the box is up, and waits for it
+        haltedInBox = runUntil([&] { return !interp().executing(); }, 20000);
+        stillRunningInBox = interp().running();
+        box->accept();
+        return true;
+    });
+    start("BOX", "STEP\r\nx = 1\r\nALERT(\"wait\")\r\nPUTGLOBALINT(2, 9)\r\nEND\r\n");
+    ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
+    ASSERT_TRUE(shows("STEP"));
+    press(kStep);
+    ASSERT_TRUE(shows("x = 1"));
+    press(kStep); // runs ALERT: the box opens inside the instruction
+    EXPECT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
+    EXPECT_TRUE(haltedInBox);
+    EXPECT_TRUE(stillRunningInBox);
+    EXPECT_FALSE(debugger());
+    EXPECT_EQ(interp().program().globalInts[2], 0);
+}
+
+TEST_F(DebuggerRig, WithoutDebugWordsStepDoesNothingAndAMissingSourceIsReported) {
+    std::ofstream(dir / "PLAIN.TMS") << "STEP\r\nPUTGLOBALINT(0, 1)\r\nEND\r\n";
+    ASSERT_TRUE(macro::compileFile((dir / "PLAIN.TMS").string()).ok());
+    ASSERT_TRUE(interp().start("PLAIN.tmc", dir.string()));
+    EXPECT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
+    EXPECT_EQ(interp().program().globalInts[0], 1);
+    EXPECT_FALSE(debugger());
+
+    // Compiled with debug words, its source gone: 1500 with the path, and it runs on.
+    std::string shown;
+    test::whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) return false;
+        shown = box->text().toStdString();
+        box->accept();
+        return true;
+    });
+    std::ofstream(dir / "GONE.TMS") << "STEP\r\nPUTGLOBALINT(0, 2)\r\nEND\r\n";
+    macro::CompileOptions o;
+    o.debug = true;
+    ASSERT_TRUE(macro::compileFile((dir / "GONE.TMS").string(), o).ok());
+    fs::remove(dir / "GONE.TMS");
+    ASSERT_TRUE(interp().start("GONE.tmc", dir.string()));
+    EXPECT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
+    EXPECT_EQ(interp().program().globalInts[0], 2);
+    EXPECT_NE(shown.find("Cannot open file"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("GONE.tms"), std::string::npos) << shown;
+}
+
+} // namespace
+} // namespace telvora

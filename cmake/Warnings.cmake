@@ -11,10 +11,11 @@ function(telvora_core_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
-# telvora_test(NAME [QT] SOURCES... LIBS libs... [LABELS labels...]): one GoogleTest program;
-# QT gives it a main() that makes the QApplication first.
+# telvora_test(NAME [QT] SOURCES... LIBS libs... [LABELS labels...] [RUN_UNDER cmd...]): one
+# GoogleTest program; QT gives it a main() that makes the QApplication first; RUN_UNDER runs
+# it through a program of its own (dbus-run-session --: a private session bus).
 function(telvora_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS;RUN_UNDER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     # Qt tests get a main() that makes the QApplication (tests/support/qt_test_main.cpp).
@@ -25,8 +26,9 @@ function(telvora_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE TELVORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              TELVORA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVORA_CONFIG=${PROJECT_BINARY_DIR}/test-home/telvora.ini"
+  add_test(NAME ${name} COMMAND ${T_RUN_UNDER} $<TARGET_FILE:${name}>)
+  # No test reaches the user's session bus: only those that start their own have one.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVORA_CONFIG=${PROJECT_BINARY_DIR}/test-home/telvora.ini;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/telvora-tests-have-no-session-bus"
                                           TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

@@ -12,8 +12,12 @@ packages=(
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
   lrzsz ckermit gkermit vttest lua5.4 python3
+  # a private session bus for the automation tests (dbus-run-session), busctl and gdbus
+  dbus dbus-daemon systemd libglib2.0-bin
   # screenshots and headless display
   xvfb xauth x11-apps imagemagick openbox
+  # the key-to-screen latency benchmark: XTest, and xterm to compare with
+  libxtst-dev xterm
   # installing: manual pages, desktop-entry and AppStream validators, MIME database
   help2man desktop-file-utils appstream shared-mime-info file
 )

@@ -3,6 +3,7 @@
 #include "pctopc/link.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
+#include "platform/exec_port.h"
 #include "session/session_limits.h"
 #include "shell/host.h"
 #include "shell/string_table.h"
@@ -27,8 +28,10 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
     program.onSessionStarted = [this, started] {
         if (started) started();
         // After the start sequence has finished with the line.
-        if (session::SessionTypeOf(window_.program().session().record) == kPcToPcSession)
+        if (session::SessionTypeOf(window_.program().session().record) == kPcToPcSession) {
+            starting_ = true;
             QTimer::singleShot(0, this, [this] { start(); });
+        }
     };
     auto stopped = program.onSessionStopped;
     program.onSessionStopped = [this, stopped] {
@@ -46,21 +49,32 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
     });
 }
 
+QWidget* PcToPcWiring::window() const {
+    return &window_;
+}
+
 PcToPcWiring::~PcToPcWiring() {
     if (running()) end(false);
 }
 
 void PcToPcWiring::start() {
     auto& program = window_.program();
-    if (running() || !program.line() || !program.claimLine(this)) return;
+    starting_ = false;
+    if (running() || !program.line() || !program.claimLine(this)) {
+        if (onLinkStep) onLinkStep(); // a macro waiting for the link learns there is none
+        return;
+    }
     const auto& record = program.session().record;
     program.status(kConnectingToHost);
+    if (auto* exec = dynamic_cast<platform::ExecPort*>(&program.line()->device()))
+        exec->makeTerminalRaw();
     line_ = std::make_unique<transfer::SerialLink>(*program.line());
     pctopc::LinkOptions opts;
     opts.baudIndex = session::BaudIndex(record);
     opts.modem = !record.connectLocal;
     link_ = std::make_unique<pctopc::HostaroLink>(*line_, opts);
     loggingOn_ = true;
+    inMacroMode_ = macroMode && macroMode();
     logonAttempts_ = 1;
     link_->logon(session::TextOf(record.logonPassword));
     timer_->start(55);
@@ -122,11 +136,17 @@ void PcToPcWiring::afterStep() {
         link_->pump();
         manager_->updateProgress();
     }
+    if (onLinkStep) onLinkStep();
+    if (link_) link_->pump();
     window_.program().lineWantsChanged();
 }
 
 void PcToPcWiring::loggedOn() {
     window_.program().status(kConnectedToHost);
+    if (inMacroMode_) { // the link stays for the macro until the session ends
+        if (onLinkStep) onLinkStep();
+        return;
+    }
     const QString downloads = QString::fromStdString(window_.program().settings().downloadDir);
     const std::string localDir =
         (downloads.isEmpty() ? QDir::currentPath() : downloads).toStdString();
@@ -150,7 +170,9 @@ void PcToPcWiring::end(bool closeLine) {
                        [this, link = std::shared_ptr<pctopc::HostaroLink>(std::move(link_)),
                         line = std::shared_ptr<transfer::SerialLink>(std::move(line_))] {});
     loggingOn_ = false;
+    inMacroMode_ = false;
     if (closeLine && program.line()) program.disconnect();
+    if (onLinkStep) onLinkStep();
 }
 
 } // namespace telvora::app

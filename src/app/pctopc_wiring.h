@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -29,6 +30,20 @@ public:
     ~PcToPcWiring() override;
 
     bool running() const { return link_ != nullptr; }
+    // From the session's start until the logon has ended.
+    bool loggingOn() const { return starting_ || loggingOn_; }
+    int logonAttempts() const { return logonAttempts_; }
+    // Whether a session starting now is a macro's (asked when the link starts): then the
+    // link logs on and stays open for the macro's PCTOPC( calls, with no file manager.
+    std::function<bool()> macroMode;
+    // The logged-on link a macro may use, or nullptr.
+    pctopc::HostaroLink* macroLink() const {
+        return link_ && inMacroMode_ && !loggingOn_ ? link_.get() : nullptr;
+    }
+    // The main window, as the owner of a macro's progress window.
+    QWidget* window() const;
+    // After every step of the link and when it ends (a macro waiting on it goes on).
+    std::function<void()> onLinkStep;
     // The open file manager, or nullptr (tests drive it through its model).
     pctopc::ui::FileManagerWindow* fileManager() const { return manager_; }
 
@@ -49,6 +64,8 @@ private:
     QPointer<pctopc::ui::FileManagerWindow> manager_;
     QTimer* timer_ = nullptr;
     bool loggingOn_ = false;
+    bool inMacroMode_ = false;
+    bool starting_ = false; // a PC-to-PC session has started; the link is about to
     int logonAttempts_ = 0;
 };
 

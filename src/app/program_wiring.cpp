@@ -9,9 +9,10 @@ namespace telvora::app {
 ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
     : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
       macros_(window, terminal_), macroWindows_(window, macros_.interpreter()),
-      macroMenu_(window, macros_, terminal_),
-      capture_(window, terminal_.receivePath()), transfers_(window), pcToPc_(window),
-      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_) {
+      macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
+      transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
+      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_),
+      automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.setTransfers(&transfers_);

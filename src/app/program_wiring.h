@@ -2,13 +2,15 @@
 // telvora and the tests that drive the main window use the very same objects: the line
 // service, the terminal, the macro interpreter, the transfer controller, the sessions.
 #pragma once
+#include "app/automation_wiring.h"
 #include "app/bplus_wiring.h"
 #include "app/capture_wiring.h"
 #include "app/editor_wiring.h"
 #include "app/line_wiring.h"
-#include "app/macro_window_wiring.h"
 #include "app/macro_menu_wiring.h"
+#include "app/macro_window_wiring.h"
 #include "app/macro_wiring.h"
+#include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/terminal_wiring.h"
@@ -29,6 +31,7 @@ public:
     MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
+    AutomationWiring& automation() { return automation_; }
 
 private:
     TerminalWiring terminal_;
@@ -40,8 +43,10 @@ private:
     CaptureWiring capture_;          // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
+    PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
-    EditorWiring editor_; // applies edits through the terminal and capture: made after them
+    EditorWiring editor_;         // applies edits through the terminal and capture: made after them
+    AutomationWiring automation_; // ends its conversations first at exit
 };
 
 } // namespace telvora::app

@@ -40,7 +40,8 @@ public:
     // An argument the built-in writes back (the text of SUBST(): only a variable or temporary
     // is written, never a constant of the pool.
     void setStringArg(int i, std::string_view s);
-    void setIntArg(int i, std::int32_t v); // likewise: a constant is never written
+    // An integer argument the built-in writes back (a variable; a constant stays as it is).
+    void setIntArg(int i, std::int32_t v);
     // Names this instruction of the running image: a built-in that works across ticks
     // (Retry) knows by it that it is run again for the same call.
     const void* site() const { return operands_; }

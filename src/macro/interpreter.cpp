@@ -288,6 +288,29 @@ std::span<const std::uint8_t> Interpreter::constantPool() const {
     return {reinterpret_cast<const std::uint8_t*>(pool_.data()), pool_.size() - 1};
 }
 
+std::uint16_t Interpreter::stringVariableWord(std::string_view name) const {
+    for (const StringName& s : stringNames_)
+        if (s.name == name && isStringCell(s.word, store_.size())) return s.word;
+    return 0;
+}
+
+bool Interpreter::hasIntVariable(std::string_view name) const {
+    return std::find(intNames_.begin(), intNames_.end(), name) != intNames_.end();
+}
+
+bool Interpreter::setIntVariable(std::string_view name, std::int32_t v) {
+    for (std::size_t i = 0; i < intNames_.size(); ++i)
+        if (intNames_[i] == name && 3 + i < vals_.size()) {
+            vals_[3 + i] = v;
+            return true;
+        }
+    return false;
+}
+
+void Interpreter::setResultWord(std::uint16_t word, std::int32_t v) {
+    if (running_ && word < 0x8000 && word < vals_.size()) vals_[word] = v;
+}
+
 std::int32_t BuiltinCall::intArg(int i) const {
     return in_.intOperand(operands_[i]);
 }

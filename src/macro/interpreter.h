@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvora::macro {
@@ -135,6 +136,18 @@ public:
     // The running macro's constant pool and dialog template area.
     std::span<const std::uint8_t> constantPool() const;
     std::span<const std::uint8_t> dialogArea() const { return dialogs_; }
+    // --- automation: the running macro's variables by name, answers that come later ---
+    // The operand word of string variable `name` (upper case, with its "$"); 0 for none.
+    std::uint16_t stringVariableWord(std::string_view name) const;
+    bool hasIntVariable(std::string_view name) const;
+    bool setIntVariable(std::string_view name, std::int32_t v);
+    // The result word of a function whose answer came after it was suspended (a
+    // temporary when the call stands inside an expression).
+    void setResultWord(std::uint16_t word, std::int32_t v);
+    // Hears every assignment that changes a string variable; empty costs nothing.
+    void setStringWatch(std::function<void(std::uint16_t word, std::string_view value)> watch) {
+        stringWatch_ = std::move(watch);
+    }
     // Called when the macro ends, after the interpreter's own clean-up, before the hook's
     // ended(): subsystems drop what the macro made (dialogs, menus, user window).
     void addEndListener(std::function<void()> listener) {
@@ -149,6 +162,7 @@ private:
     void setIntOperand(std::uint16_t w, std::int32_t v) { vals_[w] = v; }
     std::string_view stringOperand(std::uint16_t w) const;
     void setStringOperand(std::uint16_t w, std::string_view s);
+    void assignString(std::uint16_t w, std::string_view s);
 
     bool loadFile(const std::string& dir, const std::string& name, int chainMode);
     bool install(const CompiledMacro& m, const std::string& path, int chainMode);
@@ -219,6 +233,7 @@ private:
     int attention_ = 0;
     std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;
+    std::function<void(std::uint16_t, std::string_view)> stringWatch_;
 };
 
 } // namespace telvora::macro

@@ -229,7 +229,7 @@ intClose:
     }
     TV_NEXT();
 strAssign:
-    setStringOperand(o[0], stringOperand(o[1]));
+    assignString(o[0], stringOperand(o[1]));
     ip += 3;
     TV_NEXT();
 strOpen:
@@ -244,7 +244,7 @@ strAppend:
     TV_NEXT();
 strClose:
     if (strTop_ < 0) goto slow;
-    setStringOperand(o[0], closeStringAccumulator());
+    assignString(o[0], closeStringAccumulator());
     ip += 2;
     TV_NEXT();
 #undef TV_COMPARE
@@ -386,7 +386,7 @@ bool Interpreter::execute(int budget) {
             if (!(op == code(Op::Chain) ? chain() : chainReturn()) && running_) finishStop();
             return false;
         case code(Op::StrAssign):
-            setStringOperand(o[0], stringOperand(o[1]));
+            assignString(o[0], stringOperand(o[1]));
             ip_ += 2;
             break;
         case code(Op::StrAppend): {
@@ -423,7 +423,7 @@ bool Interpreter::execute(int budget) {
                 r = StepResult::Fault;
                 break;
             }
-            setStringOperand(o[0], closeStringAccumulator());
+            assignString(o[0], closeStringAccumulator());
             ip_ += 1;
             break;
         case code(Op::IntAccClose):

@@ -25,6 +25,18 @@ inline void Interpreter::setStringOperand(std::uint16_t w, std::string_view s) {
     stringLength_[w] = std::uint8_t(copyString(cell(w), s));
 }
 
+// An assignment in the macro's code: the watch (hot links of the automation server) hears
+// of a string variable whose value changed.
+inline void Interpreter::assignString(std::uint16_t w, std::string_view s) {
+    if (!stringWatch_ || w < 3) {
+        setStringOperand(w, s);
+        return;
+    }
+    const bool same = stringOperand(w) == s.substr(0, kStringCell - 1);
+    setStringOperand(w, s);
+    if (!same) stringWatch_(w, stringOperand(w));
+}
+
 // A cell receives at most 255 characters and the NUL; source and cell may overlap.
 inline std::size_t Interpreter::copyString(char* cell, std::string_view s) {
     const std::size_t n = std::min(s.size(), kStringCell - 1);

@@ -3,6 +3,7 @@
 
 #include "platform/command_line.h"
 #include "platform/pty.h"
+#include "platform/termios_settings.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -49,6 +50,14 @@ OpenResult ExecPort::open(std::string_view command, const LineSettings& s) {
     OpenResult r;
     r.port = std::move(port);
     return r;
+}
+
+// Termios set on the master applies to the terminal the program has open.
+bool ExecPort::makeTerminalRaw() {
+    termios t{};
+    if (tcgetattr(fd(), &t) != 0) return false;
+    makeRaw(t);
+    return tcsetattr(fd(), TCSANOW, &t) == 0;
 }
 
 ModemLines ExecPort::modemLines() const {

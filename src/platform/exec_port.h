@@ -20,6 +20,10 @@ public:
     ~ExecPort() override;
 
     ModemLines modemLines() const override;
+    // The program's terminal is left cooked, as a shell expects; a line that carries
+    // packets makes it raw before its first byte, so the line discipline neither echoes
+    // them nor turns control bytes into signals while the program is still starting.
+    bool makeTerminalRaw();
     pid_t pid() const { return child_.pid(); }
     bool running() const { return child_.running(); }
     // Exit code of the program once it has ended (see ChildProcess::exitCode).

@@ -22,6 +22,9 @@ void AnsiParser::feed(std::uint8_t b, Terminal& t, const EmulationTable& table) 
         t.designate(state_ == State::DesignateG0 ? 0 : 1, b);
         state_ = State::Ground;
         return;
+    case State::DesignateG2G3: // sets this terminal cannot invoke; the final byte is no text
+        state_ = State::Ground;
+        return;
     case State::LineSize:
         t.setLineSize(b);
         state_ = State::Ground;
@@ -35,6 +38,8 @@ void AnsiParser::escape(std::uint8_t b, Terminal& t, const EmulationTable& table
     switch (b) {
     case '(': state_ = State::DesignateG0; return;
     case ')': state_ = State::DesignateG1; return;
+    case '*':
+    case '+': state_ = State::DesignateG2G3; return;
     case '#': state_ = State::LineSize; return;
     case '[': state_ = State::Control; return;
     default: break;

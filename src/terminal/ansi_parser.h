@@ -14,12 +14,13 @@ struct EmulationTable;
 class AnsiParser {
 public:
     enum class State : std::uint8_t {
-        Ground = 0,      // no sequence
-        Escape = 1,      // after ESC
-        DesignateG0 = 2, // after ESC (
-        DesignateG1 = 3, // after ESC )
-        LineSize = 4,    // after ESC #
-        Control = 5,     // after ESC [
+        Ground = 0,        // no sequence
+        Escape = 1,        // after ESC
+        DesignateG0 = 2,   // after ESC (
+        DesignateG1 = 3,   // after ESC )
+        LineSize = 4,      // after ESC #
+        Control = 5,       // after ESC [
+        DesignateG2G3 = 6, // after ESC * or ESC +: the set is taken and not used
     };
 
     bool inProgress() const { return state_ != State::Ground; }

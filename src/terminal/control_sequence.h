@@ -1,6 +1,8 @@
 // The text of one control sequence after ESC [ (parameters and the final character) and
 // the reading of its numeric parameters: 1 to 3 digits each, a following ";" skipped; a
-// parameter with no digits or with 4 or more reads as missing (-1).
+// parameter with no digits or with 4 or more reads as missing (-1). Leading zeros are not
+// kept (a DEC terminal reads "00000000004" as 4), so they count neither as digits nor
+// towards the length limit.
 #pragma once
 #include <array>
 #include <string_view>
@@ -14,6 +16,10 @@ public:
     void clear() { length_ = pos_ = 0; }
     // Appends a byte; false when the buffer is already full.
     bool append(char c) {
+        if (c >= '0' && c <= '9' && leadingZeroAtEnd()) {
+            text_[static_cast<std::size_t>(length_ - 1)] = c;
+            return true;
+        }
         if (length_ >= kMaxLength) return false;
         text_[static_cast<std::size_t>(length_++)] = c;
         return true;
@@ -57,6 +63,14 @@ public:
     }
 
 private:
+    // The text ends in a "0" that begins its parameter: the next digit takes its place.
+    bool leadingZeroAtEnd() const {
+        if (length_ == 0 || text_[static_cast<std::size_t>(length_ - 1)] != '0') return false;
+        if (length_ == 1) return true;
+        const char before = text_[static_cast<std::size_t>(length_ - 2)];
+        return before < '0' || before > '9';
+    }
+
     std::array<char, kMaxLength> text_{};
     int length_ = 0;
     int pos_ = 0;

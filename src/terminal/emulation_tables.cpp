@@ -51,6 +51,7 @@ void escIdentify(Terminal& t) {
 void escReset(Terminal& t) {
     t.resetModes();
     scr(t).clearScreen();
+    scr(t).resetScrollRegion();
 }
 
 // --- ESC [ ... final -------------------------------------------------------------------------

@@ -289,6 +289,9 @@ void Screen::eraseFromScreenTop() {
 }
 
 void Screen::clearScreen() {
+    // A VT-102 keeps its margins through an erase: the region keeps its rows on the new
+    // screen (a region reset to the whole screen would let origin-mode text escape it).
+    const int regionTopRow = regionTop_ - screenTop_, regionBottomRow = regionBottom_ - screenTop_;
     int excess = lastUsed_ + 1 + (kRows - 1) - (nl_ - 1);
     if (excess > 0) dropOldest(excess);
     int top = lastUsed_ + 1;
@@ -297,7 +300,8 @@ void Screen::clearScreen() {
     cursorLine_ = top;
     cursorCol_ = 0;
     viewTop_ = top;
-    resetScrollRegion();
+    regionTop_ = top + std::clamp(regionTopRow, 0, kRows - 1);
+    regionBottom_ = top + std::clamp(regionBottomRow, 0, kRows - 1);
     damage_.markAll();
 }
 

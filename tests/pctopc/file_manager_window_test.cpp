@@ -1,7 +1,9 @@
 // The file-manager window over a live link to tvhost on a paced pty: the lists show the
-// remote side, Copy>> starts a copy whose progress the window shows while the line
-// moves, and Cancel && Keep stops it at once. With PCTOPC_SCREENSHOT=FILE the window is
-// grabbed mid-copy (run under Xvfb for docs/).
+// remote side, Copy>> asks for confirmation (XFCONFIRM) and starts a copy whose progress
+// window (PCPCXFFILEL) counts while the line moves, and Cancel && Keep stops it at once.
+// Under Xvfb for docs/: PCTOPC_SCREENSHOT=FILE grabs the progress window mid-copy,
+// PCTOPC_CONFIRM_SCREENSHOT=FILE the confirmation.
+#include "dialogs/ui/built_dialog.h"
 #include "host_rig.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace telvora;
@@ -69,11 +72,32 @@ TEST(FileManagerWindow, CopiesOverTheLineAndCancelsAtOnce) {
     EXPECT_TRUE(texts.contains("notes.txt"));
 
     window.model().remoteSelected = {"ARCHIVE.ZIP"};
+    // The confirmation is modal: it is answered from inside its own event loop.
+    std::string confirmTitle, direction;
+    std::vector<std::string> queued;
+    bool managerHidden = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<dialogs::BuiltDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        confirmTitle = d->windowTitle().toStdString();
+        direction = d->text(confirm_id::Direction);
+        queued = d->listItems(confirm_id::Files);
+        managerHidden = !window.isVisible();
+        if (const char* shot = std::getenv("PCTOPC_CONFIRM_SCREENSHOT")) d->grab().save(shot);
+        buttonNamed(d, "&OK")->click();
+    });
     buttonNamed(&window, "C&opy>>")->click();
+    EXPECT_EQ(confirmTitle, "Pc to Pc Confirmation");
+    EXPECT_EQ(direction, "Transfer Files from - \"REMOTE\"-to-\"THIS\" - Computer");
+    EXPECT_EQ(queued, std::vector<std::string>{"archive.zip"});
+    EXPECT_TRUE(managerHidden);
     ASSERT_TRUE(waitFor([&] { return window.model().linkProgress().bytesDone > 30000; }));
+    ASSERT_NE(window.progressWindow(), nullptr);
+    EXPECT_FALSE(window.isVisible()); // hidden while the copy runs
+    EXPECT_EQ(window.progressWindow()->text(progress_id::Name), "archive.zip");
     if (const char* shot = std::getenv("PCTOPC_SCREENSHOT")) {
         QTest::qWait(200);
-        window.grab().save(shot);
+        window.progressWindow()->grab().save(shot);
     }
     QPushButton* keep = buttonNamed(&window, "Cancel && &Keep");
     ASSERT_NE(keep, nullptr);
@@ -85,5 +109,6 @@ TEST(FileManagerWindow, CopiesOverTheLineAndCancelsAtOnce) {
     EXPECT_LT(t.elapsed(), 3000); // not after the rest of the file
     EXPECT_EQ(window.model().lastResult(), kUserCancelled);
     EXPECT_TRUE(std::filesystem::exists(rig.localDir() / "archive.zip"));
-    EXPECT_TRUE(buttonNamed(&window, "C&opy>>")->isVisible()); // back to the buttons
+    EXPECT_EQ(window.progressWindow(), nullptr);
+    EXPECT_TRUE(buttonNamed(&window, "C&opy>>")->isVisible()); // the window is back
 }

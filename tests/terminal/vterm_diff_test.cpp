@@ -18,6 +18,8 @@
 //  - CSI 6 n in origin mode counts rows from the screen top.
 //  - Backspace erases unless the session asks for a non-destructive one (set here).
 //  - DEC private modes other than ?1 and ?6 (autowrap ?7, ...) are ignored.
+//  - Character sets: no British set; ESC ( 2 and ESC ) 2 give the DEC graphics; G2 and G3
+//    (ESC * x, ESC + x) are taken but never invoked.
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
 #include "terminal/terminal.h"
@@ -208,17 +210,14 @@ const KnownDifference kVttestKnown[] = {
     {1, 3, "deliberate: writing the last column wraps at once"},
     {1, 4, "deliberate: as screen 3, in 132-column mode"},
     {1, 5, "deliberate: control bytes inside a control sequence are collected into it"},
-    {1, 6, "fault: parameters with many leading zeros (CSI 00000000004;000000001 H)"},
     {2, 1, "deliberate: autowrap off (CSI ? 7 l) is ignored"},
     {2, 2, "deliberate: CSI g (tab clear) is no command here"},
     {2, 3, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
     {2, 4, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
-    {2, 7, "fault: a two-line scroll region in origin mode takes text at the screen top"},
-    {2, 9, "fault: as screen 7, jump scrolling"},
     {2, 14, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
     {3, 1,
-     "fault: ESC * B and ESC + B (G2, G3) are shown as text; libvterm shows DEC "
-     "graphics 5Fh as '_' where a VT-102 shows a blank"},
+     "deliberate: no British set (ESC ( A keeps '#'); ESC ( 2 shows the DEC graphics; DEC "
+     "graphics 5Fh is a blank as on a VT-102 (libvterm: '_'); other glyphs for <= and >="},
 };
 
 const char* knownDifference(int menu, int screen) {

@@ -5,6 +5,7 @@
 #include "start_line.h"
 
 #include "platform/termios_port.h"
+#include "platform/termios_settings.h"
 
 #include <chrono>
 #include <csignal>
@@ -57,6 +58,17 @@ int serve(platform::SerialPort& port, HostSession& session) {
     return 0;
 }
 
+// Before anything else: on a terminal still in its cooked modes the line discipline echoes
+// what arrives and turns packet bytes (ETX, FS, SUB) into signals. What it has already
+// taken was mangled, so it is dropped; the client sends an unanswered logon again.
+void makeStandardInputRaw() {
+    termios t{};
+    if (!::isatty(0) || ::tcgetattr(0, &t) != 0) return;
+    const bool wasCooked = (t.c_lflag & (ICANON | ECHO | ISIG)) != 0;
+    platform::makeRaw(t);
+    ::tcsetattr(0, wasCooked ? TCSAFLUSH : TCSANOW, &t);
+}
+
 platform::OpenResult openStandardInput(const platform::LineSettings& ls) {
     platform::OpenResult r;
     const int fd = ::dup(0);
@@ -83,6 +95,7 @@ int main(int argc, char** argv) {
         return parsed.ok ? 0 : 2;
     }
     const HostOptions& o = parsed.options;
+    if (o.line == "-") makeStandardInputRaw();
     std::ifstream f(o.startFile, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(f), {}};
     const auto settings = parseStartLine(text);

@@ -1,5 +1,6 @@
 #include "pctopc/ui/file_manager_window.h"
 
+#include "dialogs/ui/built_dialog.h"
 #include "pctopc/date_text.h"
 #include "pctopc/results.h"
 #include "shell/string_table.h"
@@ -22,6 +23,8 @@
 namespace telvora::pctopc::ui {
 
 namespace {
+
+constexpr int kMoveQuestion = 1596;
 
 QString lowerText(const std::string& s) {
     return QString::fromStdString(s).toLower();
@@ -54,7 +57,9 @@ QSet<QString> selectedTexts(QListWidget* w) {
 
 FileManagerWindow::FileManagerWindow(HostaroLink& link, const std::string& localDir,
                                      QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), progressProc_([this](bool keep) {
+          if (model_ && model_->running()) model_->cancel(keep);
+      }) {
     setWindowTitle("Pc to Pc Transfer");
     auto* row = new QHBoxLayout(this);
     row->addWidget(buildRemotePane(), 3);
@@ -162,7 +167,6 @@ QWidget* FileManagerWindow::buildMiddle() {
     middle_->addWidget(buildCreateDir());
     middle_->addWidget(buildOptions());
     middle_->addWidget(buildInfo());
-    middle_->addWidget(buildProgress());
     return middle_;
 }
 
@@ -287,26 +291,6 @@ QWidget* FileManagerWindow::buildInfo() {
     return w;
 }
 
-QWidget* FileManagerWindow::buildProgress() {
-    auto* w = new QWidget(this);
-    auto* v = new QVBoxLayout(w);
-    progressName_ = new QLabel(w);
-    progressBytes_ = new QLabel(w);
-    progressErrors_ = new QLabel(w);
-    progressBar_ = new QProgressBar(w);
-    progressBar_->setRange(0, 100);
-    auto* discard = button("Cancel && &Discard", w);
-    auto* keep = button("Cancel && &Keep", w);
-    for (QWidget* c : {static_cast<QWidget*>(progressName_), static_cast<QWidget*>(progressBytes_),
-                       static_cast<QWidget*>(progressBar_), static_cast<QWidget*>(progressErrors_),
-                       static_cast<QWidget*>(discard), static_cast<QWidget*>(keep)})
-        v->addWidget(c);
-    v->addStretch();
-    connect(discard, &QPushButton::clicked, this, [this] { model_->cancel(false); });
-    connect(keep, &QPushButton::clicked, this, [this] { model_->cancel(true); });
-    return w;
-}
-
 // ---------------------------------------------------------------------------------------
 // Showing the model
 
@@ -367,12 +351,10 @@ void FileManagerWindow::changed() {
     }
     const CurrentCopy& c = model_->currentCopy();
     if (model_->running() && c.active) {
-        showPage(ProgressPanel);
-        progressName_->setText(QString(c.sending ? "Sending: %1" : "Receiving: %1")
-                                   .arg(QString::fromStdString(c.name)));
+        if (!progress_) openProgress();
         updateProgress();
-    } else if (middle_->currentIndex() == ProgressPanel) {
-        showPage(Buttons);
+    } else if (!model_->running()) {
+        closeProgress();
     }
     if (middle_->currentIndex() == InfoPanel) showInfo();
     if (!model_->running() || !c.active) refresh();
@@ -380,11 +362,36 @@ void FileManagerWindow::changed() {
 
 void FileManagerWindow::updateProgress() {
     const CurrentCopy& c = model_->currentCopy();
-    if (!c.active) return;
-    const std::uint64_t done = c.offset + model_->linkProgress().bytesDone;
-    progressBytes_->setText(QString("%1 of %2 bytes").arg(done).arg(c.length));
-    progressBar_->setValue(c.length ? static_cast<int>(done * 100 / c.length) : 100);
-    progressErrors_->setText(QString("Errors: %1").arg(model_->linkProgress().errorCount));
+    if (!c.active || !progress_) return;
+    const int percent = CopyProgressProc::show(*progress_, c, model_->linkProgress());
+    if (progressBar_) progressBar_->setValue(percent);
+}
+
+// The progress window lives for one copy; the bar takes the place of its frame.
+void FileManagerWindow::openProgress() {
+    progress_ = dialogs::openBuiltInDialog("PCPCXFFILEL", progressProc_, this);
+    if (!progress_) return;
+    // Its close button stops the copy as "Cancel & Discard" does.
+    connect(progress_, &QDialog::finished, this, [this] {
+        if (model_->running()) model_->cancel(false);
+    });
+    if (QWidget* frame = progress_->widget(progress_id::Bar)) {
+        progressBar_ = new QProgressBar(progress_);
+        progressBar_->setRange(0, 100);
+        progressBar_->setGeometry(frame->geometry());
+        frame->hide();
+        progressBar_->show();
+    }
+}
+
+void FileManagerWindow::closeProgress() {
+    if (progress_) {
+        progress_->disconnect(this);
+        progress_->close();
+    }
+    progress_ = nullptr;
+    progressBar_ = nullptr;
+    if (std::exchange(hiddenForCopy_, false)) QDialog::show();
 }
 
 void FileManagerWindow::takeSelections() {
@@ -426,9 +433,32 @@ void FileManagerWindow::onLocalDirActivated() {
     if (item) model_->changeLocalDir(item->data(Qt::UserRole).toString().toStdString());
 }
 
+// The user confirms what goes where and with which options; this window stays hidden
+// from the question until the copy has ended.
 void FileManagerWindow::onCopy(Side from) {
-    if (model_->privilege() < 3) model_->options = {};
-    model_->copy(from);
+    if (model_->running()) return;
+    CopyPlan plan;
+    plan.from = from;
+    const std::string remoteDir = lowerText(model_->remote().directory).toStdString();
+    plan.sourcePath = from == Side::Remote ? remoteDir : model_->localDir();
+    plan.destinationPath = from == Side::Remote ? model_->localDir() : remoteDir;
+    const auto& selected = from == Side::Remote ? model_->remoteSelected : model_->localSelected;
+    for (const auto& f : selected)
+        plan.files.push_back(from == Side::Remote ? lowerText(f).toStdString() : f);
+    for (const auto& d : from == Side::Remote ? model_->remote().subdirs : model_->local().subdirs)
+        if (d != "." && d != "..") plan.subdirs.push_back(d);
+    plan.privilege = model_->privilege();
+    plan.options = model_->options;
+    ConfirmCopyProc proc(std::move(plan), [this] { return ask(kMoveQuestion, ""); });
+    hide();
+    hiddenForCopy_ = true;
+    if (dialogs::runBuiltInDialog("XFCONFIRM", proc, parentWidget()) != 1) {
+        hiddenForCopy_ = false;
+        QDialog::show();
+        return;
+    }
+    model_->options = proc.options();
+    if (!model_->copy(from) || !model_->running()) closeProgress();
 }
 
 void FileManagerWindow::onRename() {

@@ -1,11 +1,16 @@
 // The two-pane file manager window ("Pc to Pc Transfer"): remote lists on the left, this
-// computer's on the right, the command buttons and their panels in the middle, and the
-// progress of a running copy with its two cancel buttons. Thin over pctopc::FileManager:
-// every action is the model's; the window shows its state after each change.
+// computer's on the right, the command buttons and their panels in the middle. A copy is
+// confirmed first ("XFCONFIRM") and runs with its own progress window ("PCPCXFFILEL", the
+// two cancel buttons) while this window is hidden; both dialogs come from the one builder.
+// Thin over pctopc::FileManager: every action is the model's; the window shows its state
+// after each change.
 #pragma once
+#include "dialogs/ui/built_dialog.h"
+#include "pctopc/copy_dialogs.h"
 #include "pctopc/file_manager.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
@@ -38,9 +43,11 @@ public:
     void start();
     // Shows the running copy's counters (called as the line moves).
     void updateProgress();
+    // The progress window of the running copy, or nullptr.
+    dialogs::BuiltDialog* progressWindow() const { return progress_; }
 
 private:
-    enum Page { Buttons, RenamePanel, CreateDirPanel, OptionsPanel, InfoPanel, ProgressPanel };
+    enum Page { Buttons, RenamePanel, CreateDirPanel, OptionsPanel, InfoPanel };
     QWidget* buildRemotePane();
     QWidget* buildLocalPane();
     QWidget* buildMiddle();
@@ -49,7 +56,8 @@ private:
     QWidget* buildCreateDir();
     QWidget* buildOptions();
     QWidget* buildInfo();
-    QWidget* buildProgress();
+    void openProgress();
+    void closeProgress();
     void refresh();
     void showPage(Page p);
     void takeSelections();
@@ -76,8 +84,10 @@ private:
     QCheckBox *optSubdirs_ = nullptr, *optCreate_ = nullptr, *optReplace_ = nullptr,
               *optMove_ = nullptr;
     QLabel *infoName_ = nullptr, *infoDate_ = nullptr, *infoTime_ = nullptr, *infoSize_ = nullptr;
-    QLabel *progressName_ = nullptr, *progressBytes_ = nullptr, *progressErrors_ = nullptr;
+    CopyProgressProc progressProc_;
+    QPointer<dialogs::BuiltDialog> progress_;
     QProgressBar* progressBar_ = nullptr;
+    bool hiddenForCopy_ = false;
 };
 
 } // namespace telvora::pctopc::ui

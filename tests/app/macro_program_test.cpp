@@ -247,6 +247,34 @@ TEST(MacroProgram, NextCharReadsRawBytesWhileTheMacroHoldsTheLine) {
     EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "after.txt") == "done"; }, 20000));
 }
 
+// SENDFILE( sends through the program's one transfer owner: the protocol of the session,
+// the names the macro gives, and XFER? following it, here with rz as the peer.
+TEST(MacroProgram, SendFileUploadsToRz) {
+    std::string data(150000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 37 + (i >> 9));
+    MacroWindow w("sendfile", [&](const fs::path& dir) {
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / "in");
+        std::ofstream(dir / "out" / "up.bin", std::ios::binary) << data;
+        return "exec:sh -c \"cd " + (dir / "in").string() + " && exec rz\"";
+    });
+    w.window->show(); // in front: a box at the transfer's end needs no attention wait
+    w.window->activateWindow();
+    ASSERT_TRUE(w.run("START PUTGLOBALINT(0, RECEIVEFILE(0, \"x\")) "
+                      "PUTGLOBALINT(1, SENDFILE(0, \"" +
+                      (w.dir / "out" / "up.bin").string() +
+                      "\")) PUTGLOBALINT(2, XFER?) PUTGLOBALINT(3, SENDFILE(0, \"again\")) "
+                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(4, k) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 0); // ZModem names its own files: RECEIVEFILE( does nothing
+    EXPECT_EQ(w.global(1), 1);
+    EXPECT_EQ(w.global(2), 1);
+    EXPECT_EQ(w.global(3), 0); // refused while one runs: left as it was
+    EXPECT_EQ(w.global(4), 0);
+    EXPECT_EQ(readAll(w.dir / "in" / "up.bin"), data);
+}
+
 std::string screenText(app::ProgramWiring& wiring) {
     std::string all;
     for (int r = 0; r < 25; ++r)
@@ -291,31 +319,6 @@ TEST(MacroProgram, TerminalKeysAndWindowsFromAMacro) {
     EXPECT_NE(readAll(w.dir / "telvora.ini").find("TfsDir="), std::string::npos);
 }
 
-// SENDFILE( sends through the program's one transfer owner: the protocol of the session,
-// the names the macro gives, and XFER? following it, here with rz as the peer.
-TEST(MacroProgram, SendFileUploadsToRz) {
-    std::string data(150000, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = char(i * 37 + (i >> 9));
-    MacroWindow w("sendfile", [&](const fs::path& dir) {
-        fs::create_directories(dir / "out");
-        fs::create_directories(dir / "in");
-        std::ofstream(dir / "out" / "up.bin", std::ios::binary) << data;
-        return "exec:sh -c \"cd " + (dir / "in").string() + " && exec rz\"";
-    });
-    ASSERT_TRUE(w.run("START PUTGLOBALINT(0, RECEIVEFILE(0, \"x\")) "
-                      "PUTGLOBALINT(1, SENDFILE(0, \"" +
-                      (w.dir / "out" / "up.bin").string() +
-                      "\")) PUTGLOBALINT(2, XFER?) PUTGLOBALINT(3, SENDFILE(0, \"again\")) "
-                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(4, k) END"));
-    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
-    EXPECT_EQ(w.global(0), 0); // ZModem names its own files: RECEIVEFILE( does nothing
-    EXPECT_EQ(w.global(1), 1);
-    EXPECT_EQ(w.global(2), 1);
-    EXPECT_EQ(w.global(3), 0); // refused while one runs: left as it was
-    EXPECT_EQ(w.global(4), 0);
-    EXPECT_EQ(readAll(w.dir / "in" / "up.bin"), data);
-}
 
 } // namespace
 } // namespace telvora

@@ -1,5 +1,8 @@
 #include "app/macro_wiring.h"
 
+#include "app/macro_window_program.h"
+#include "app/terminal_wiring.h"
+
 #include "macro/core_builtins.h"
 #include "macro/program_builtins.h"
 #include "macro/receive_wait.h"
@@ -17,67 +20,11 @@ namespace {
 // A slice never runs past one tick, so the window answers input in time.
 constexpr qint64 kSliceMs = 50;
 
-// The program as the macro built-ins see it: the current session record, the program-wide
-// settings, the ordered sender and the status bar of this main window.
-class WindowProgram : public macro::MacroProgram {
-public:
-    explicit WindowProgram(shell::MainWindow& window) : window_(window) {}
-
-    session::SessionRecord& sessionRecord() override { return program().session().record; }
-    macro::ProgramWideSettings& programSettings() override {
-        const shell::ProgramSettings& s = program().settings();
-        settings_.protocolTiming = int(s.timing);
-        settings_.backupFiles = s.backup;
-        settings_.blockCursor = s.blockCursor;
-        settings_.autoSize = s.autoSize;
-        settings_.paths = {s.helpDir,     s.tfsDir.value_or(std::string()),
-                           s.downloadDir, s.macroDir,
-                           s.captureDir,  s.editor};
-        settings_.phonePrefix = s.phonePrefix;
-        return settings_;
-    }
-    void programSettingsChanged() override {
-        shell::ProgramSettings& s = program().settings();
-        s.timing = shell::ProtocolTiming(settings_.protocolTiming);
-        s.backup = settings_.backupFiles;
-        s.blockCursor = settings_.blockCursor;
-        s.autoSize = settings_.autoSize;
-        s.helpDir = settings_.paths[0];
-        if (s.tfsDir || !settings_.paths[1].empty()) s.tfsDir = settings_.paths[1];
-        s.downloadDir = settings_.paths[2];
-        s.macroDir = settings_.paths[3];
-        s.captureDir = settings_.paths[4];
-        s.editor = settings_.paths[5];
-        s.phonePrefix = settings_.phonePrefix;
-    }
-    bool sessionStarted() const override { return program().toggles()[shell::Toggle::Start].on; }
-    bool terminalIdle() const override {
-        return program().activity().state == shell::state::Terminal;
-    }
-    void send(std::span<const std::uint8_t> bytes) override { program().send(bytes); }
-    std::size_t outputWaiting() const override { return program().unsent(); }
-    int connectionStatus() const override { return int(program().activity().status); }
-    bool transferRunning() const override {
-        return program().transferRunning && program().transferRunning();
-    }
-    void setStatusLine(std::string_view text) override {
-        status_ = text;
-        window_.statusMessage(status_);
-    }
-    std::string statusLine() const override { return status_; }
-
-private:
-    shell::Program& program() const { return window_.program(); }
-
-    shell::MainWindow& window_;
-    macro::ProgramWideSettings settings_;
-    std::string status_;
-};
-
 } // namespace
 
-MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& receivePath)
+MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiring)
     : window_(window) {
+    terminal::ReceivePath& receivePath = terminalWiring.receivePath();
     auto& program = window.program();
     macro::MacroHooks hooks;
     hooks.started = [this] {
@@ -89,12 +36,13 @@ MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& recei
         window_.program().menus().enable(shell::cmd::MacroRun);
         window_.program().menus().enable(shell::cmd::MacroRecorder);
         refreshToggle();
+        if (onMacroEnded) onMacroEnded();
     };
     interp_ = std::make_unique<macro::Interpreter>(window, std::move(hooks));
     interp_->setMacroDirectory(program.settings().macroDir);
     static macro::QtMacroClipboard clipboard; // CLIPTOFILE( and FILETOCLIP(
     interp_->core().setClipboard(&clipboard);
-    access_ = std::make_unique<WindowProgram>(window);
+    access_ = std::make_unique<WindowProgram>(window, terminalWiring);
     interp_->program().setProgram(access_.get());
     auto& terminal = receivePath.terminal();
     wait_ = std::make_unique<macro::ReceiveWait>(*interp_, [&terminal](std::uint8_t b) {
@@ -113,6 +61,10 @@ MacroWiring::MacroWiring(shell::MainWindow& window, terminal::ReceivePath& recei
         slice.start();
         interp_->runSlice([&slice] { return slice.elapsed() >= kSliceMs; });
     });
+}
+
+void MacroWiring::setTransfers(TransferWiring* transfers) {
+    access_->setTransfers(transfers);
 }
 
 MacroWiring::~MacroWiring() {

@@ -7,6 +7,7 @@
 #include "shell/command_line.h"
 #include "terminal/hooks.h"
 
+#include <functional>
 #include <memory>
 
 namespace telvora::shell {
@@ -18,14 +19,23 @@ class ReceivePath;
 
 namespace telvora::app {
 
+class TerminalWiring;
+class TransferWiring;
+class WindowProgram;
+
 class MacroWiring {
 public:
-    MacroWiring(shell::MainWindow& window, terminal::ReceivePath& receivePath);
+    MacroWiring(shell::MainWindow& window, TerminalWiring& terminal);
     ~MacroWiring();
 
     macro::Interpreter& interpreter() { return *interp_; }
+    WindowProgram& program() { return *access_; }
+    // SENDFILE( and RECEIVEFILE( go through the program's one transfer owner.
+    void setTransfers(TransferWiring* transfers);
     // The start-up command 9999: run the named macro from the macro directory.
     void wireStartup(const shell::StartupCommand& startup);
+    // Called when a macro has ended (telvora --run-macro exits then).
+    std::function<void()> onMacroEnded;
 
 private:
     bool toggle(bool turnOn);
@@ -34,7 +44,7 @@ private:
     shell::MainWindow& window_;
     std::unique_ptr<macro::Interpreter> interp_;
     std::unique_ptr<terminal::ByteObserver> wait_;
-    std::unique_ptr<macro::MacroProgram> access_; // what the program built-ins act on
+    std::unique_ptr<WindowProgram> access_; // what the program built-ins act on
 };
 
 } // namespace telvora::app

@@ -1,6 +1,7 @@
 // telvora: the main program. Options that need no window (--help, --version, and the
 // headless tools) run before the Qt application is made, so they work without a display.
 #include "app/program_wiring.h"
+#include "app/run_macro.h"
 #include "macro/macro_cli.h"
 #include "shell/command_line.h"
 #include "shell/settings_file.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     if (int rc = terminal::runPlaybackCommand(argc, argv, std::cout, std::cerr); rc >= 0) return rc;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (macro::isMacroCliCommand(args)) return macro::runMacroCli(args, std::cout, std::cerr);
+    std::string runMacro;
+    if (int rc = app::takeRunMacroOption(args, runMacro)) return rc;
     auto options = shell::parseOptions(args);
     if (options.help) {
         std::fputs(shell::usageText().c_str(), stdout);
@@ -41,6 +44,9 @@ int main(int argc, char** argv) {
     auto settings = shell::loadSettingsFile(settingsPath, &why);
     if (!why.empty()) std::fprintf(stderr, "telvora: %s: %s\n", settingsPath.c_str(), why.c_str());
 
+    if (!runMacro.empty())
+        return app::runMacroUnattended(argc, argv, runMacro, options, std::move(settings),
+                                       settingsPath);
     QApplication application(argc, argv);
     QApplication::setApplicationName("telvora");
     QApplication::setApplicationVersion(TELVORA_VERSION);

@@ -8,7 +8,7 @@ namespace telvora::app {
 
 ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
     : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
-      macros_(window, terminal_.receivePath()), macroWindows_(window, macros_.interpreter()),
+      macros_(window, terminal_), macroWindows_(window, macros_.interpreter()),
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
       transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
       bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_), modem_(window),
@@ -16,6 +16,7 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
       playback_(window, terminal_), automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
+    macros_.setTransfers(&transfers_);
     macros_.wireStartup(startup);
     wireSessions(window, startup);
 }

@@ -85,19 +85,26 @@ void TerminalWiring::beep() {
 }
 
 void TerminalWiring::sessionStarted() {
+    // The new screen takes its size from the settings: they come first.
+    terminal_.applySettings(
+        terminal::terminalSettingsFor(window_.program().session().record, expand));
+    terminal_.startSession();
+    applySession();
+    widget_->setOnline(true);
+    window_.program().menus().enable(shell::cmd::Paste);
+}
+
+void TerminalWiring::applySession() {
     auto& program = window_.program();
     const auto& r = program.session().record;
     terminal_.applySettings(terminal::terminalSettingsFor(r, expand));
-    terminal_.startSession();
     path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
     path_.removeAutoStart(&zmodemStart_);
     zmodemStart_.reset();
     if (session::Protocol(r) == kZmodemIndex) path_.addAutoStart(&zmodemStart_);
     widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
                                   program.settings().blockCursor);
-    widget_->setOnline(true);
     keyboard_.loadKeyMap();
-    program.menus().enable(shell::cmd::Paste);
 }
 
 void TerminalWiring::sessionEdited() {

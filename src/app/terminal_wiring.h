@@ -33,6 +33,9 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
+    // The session record's display, filter, auto-start and keyboard settings take effect
+    // (at session start, and when a macro asks after changing the record).
+    void applySession();
     terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
     // The cursor left a line by a new line (the macro recorder starts a new block).
     std::function<void()> onLineEnded;

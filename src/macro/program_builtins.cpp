@@ -26,6 +26,12 @@ ProgramBuiltins::ProgramBuiltins(Interpreter& in) : in_(in) {
     registerVariables(b);
     registerLine(b);
     registerTexts(b);
+    registerSession(b);
+    registerWindows(b);
+    registerTerminal(b);
+    registerTransfers(b);
+    registerPackets(b);
+    registerDialogs(b);
 }
 
 std::string ProgramBuiltins::varSavePath() const {
@@ -33,14 +39,49 @@ std::string ProgramBuiltins::varSavePath() const {
 }
 
 void ProgramBuiltins::tick() {
+    if (program_ && program_->transferRunning()) {
+        sawTransfer_ = true;
+    } else if (sawTransfer_) {
+        sawTransfer_ = false;
+        resultUnread_ = true;
+    }
     if (!sendWaiting_) return;
     if (program_ && program_->sessionStarted() && program_->outputWaiting() > 0) return;
     sendWaiting_ = false;
     in_.resume();
 }
 
+// What a macro set up for itself ends with it: the held stream goes back to the terminal,
+// the Macro toggle and the dialogs work again, an answer still to come is dropped.
 void ProgramBuiltins::macroEnded() {
     sendWaiting_ = false;
+    ++macroSerial_;
+    if (pending_ && program_) program_->closeDialogs();
+    pending_.reset();
+    const bool held = trap_ || packets_.open;
+    packets_ = PacketChannel{};
+    sawTransfer_ = resultUnread_ = false;
+    if (!program_) return;
+    if (held) program_->holdReceived(false);
+    if (haltLocked_) program_->enableToggle(ProgramToggle::Macro, true);
+    if (dialogsOff_) program_->setDialogsDisabled(false);
+    trap_ = haltLocked_ = dialogsOff_ = false;
+}
+
+std::optional<PendingAnswer> ProgramBuiltins::answerFor(BuiltinCall& c, StepResult& wait,
+                                                        const std::function<void()>& ask) {
+    wait = StepResult::Retry;
+    if (!pending_ || pending_->site != c.site()) {
+        if (!in_.ensureAttention()) return std::nullopt;
+        pending_.emplace();
+        pending_->site = c.site();
+        pending_->macro = macroSerial_;
+        ask();
+    }
+    if (!pending_ || !pending_->answered) return std::nullopt;
+    PendingAnswer a = std::move(*pending_);
+    pending_.reset();
+    return a;
 }
 
 // Indexes outside the tables, and a macro run without a program, read 0 or "".
@@ -131,8 +172,17 @@ void ProgramBuiltins::registerLine(Builtins& b) {
         c.setResult(program_ ? program_->connectionStatus() : 3);
         return StepResult::Next;
     });
+    // 1 while a transfer runs; once it has ended its result code, read once, then 0.
     b.set(Op::XferQ, [this](BuiltinCall& c) {
-        c.setResult(program_ && program_->transferRunning() ? 1 : 0);
+        if (program_ && program_->transferRunning()) {
+            sawTransfer_ = true;
+            c.setResult(1);
+        } else if (sawTransfer_ || resultUnread_) {
+            c.setResult(program_ ? program_->transferResult() : 0);
+            sawTransfer_ = resultUnread_ = false;
+        } else {
+            c.setResult(0);
+        }
         return StepResult::Next;
     });
 }

@@ -28,6 +28,7 @@ public:
     void addAutoStart(AutoStartDetector* d) { detectors_.push_back(d); }
     void removeAutoStart(AutoStartDetector* d);
     void setCapture(ByteObserver* o) { capture_ = o; }
+    ByteObserver* capture() const { return capture_; }
     void setMacroWait(ByteObserver* o) { macroWait_ = o; }
     void setFilter(const DisplayFilter& f) { filter_ = f; }
     void setPlayback(bool on);

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -94,23 +95,17 @@ TEST_F(DebuggerRig, StepShowsLinesAndAssignmentsRunGoesOnHaltStops) {
     EXPECT_EQ(interp().debugMode(), 0);
 }
 
-TEST_F(DebuggerRig, HaltInsideAMessageBoxStopsTheMacroAfterTheBox) {
-    auto& builtins = interp().builtins();
-    // The box built-ins belong to the program built-ins; a plain one where they are absent.
-    if (!builtins.find(int(macro::Op::Alert)))
-        builtins.set(macro::Op::Alert, [this](macro::BuiltinCall& c) {
-            window->messageBox(shell::BoxKind::Ok, 0, std::string(c.stringArg(0)));
-            return macro::StepResult::Next;
-        });
-    bool haltedInBox = false, stillRunningInBox = false;
+// ALERT('s box is shown without a nested event loop: a halt while it is up ends the macro
+// at once, the box goes with it, and the statement after ALERT( never runs.
+TEST_F(DebuggerRig, HaltWhileABoxIsUpStopsTheMacroAndClosesTheBox) {
+    bool halted = false, boxClosed = false;
     test::whenModal([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(w);
         if (!box || !debugger()) return false;
         press(kHalt);
-        // the halt is taken while the box is up, and waits for it
-        haltedInBox = runUntil([&] { return !interp().executing(); }, 20000);
-        stillRunningInBox = interp().running();
-        box->accept();
+        halted = runUntil([&] { return !interp().running(); }, 20000);
+        boxClosed = runUntil([&] { return box.isNull() || !box->isVisible(); }, 20000);
+        if (box) box->accept();
         return true;
     });
     start("BOX", "STEP\r\nx = 1\r\nALERT(\"wait\")\r\nPUTGLOBALINT(2, 9)\r\nEND\r\n");
@@ -118,10 +113,9 @@ TEST_F(DebuggerRig, HaltInsideAMessageBoxStopsTheMacroAfterTheBox) {
     ASSERT_TRUE(shows("STEP"));
     press(kStep);
     ASSERT_TRUE(shows("x = 1"));
-    press(kStep); // runs ALERT: the box opens inside the instruction
+    press(kStep); // runs ALERT: the box opens and the macro waits for its answer
     EXPECT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
-    EXPECT_TRUE(haltedInBox);
-    EXPECT_TRUE(stillRunningInBox);
+    EXPECT_TRUE(runUntil([&] { return halted && boxClosed; }, 20000));
     EXPECT_FALSE(debugger());
     EXPECT_EQ(interp().program().globalInts[2], 0);
 }

@@ -1,19 +1,30 @@
 // The program-driving macro built-ins in the main window as telvora builds it, with the
 // session on an exec: line: SEND( reaches the peer through the program's sender, the
-// connection and transfer states and the session fields are the program's own.
+// connection and transfer states and the session fields are the program's own; sessions,
+// toggles, capture and boxes from a macro; XFER? around a real ZModem download from sz;
+// SEND( waiting on a peer that takes nothing; NEXTCHAR? reading the held stream.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
+#include "platform/memory_line.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
+#include "terminal/playback_dump.h"
+#include "transfer/transfer_controller.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace telvora {
 namespace {
@@ -58,6 +69,256 @@ TEST(MacroProgram, SendStateAndSettingsThroughTheMainWindow) {
     EXPECT_EQ(window.program().session().record.tabWidth, 4); // 0 was refused
     EXPECT_EQ(window.program().settings().timing, shell::ProtocolTiming::Sloppy);
 }
+
+// A main window with its wiring on a fresh directory, the session on COM1 = `port`.
+struct MacroWindow {
+    fs::path dir;
+    shell::ProgramSettings settings;
+    std::unique_ptr<shell::MainWindow> window;
+    std::unique_ptr<app::ProgramWiring> wiring;
+
+    MacroWindow(const std::string& name, const std::function<std::string(const fs::path&)>& port,
+                platform::PortOpener opener = platform::openPort) {
+        dir = fs::temp_directory_path() / ("tv-macro-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "down");
+        settings.tfsDir = dir.string();
+        settings.downloadDir = (dir / "down").string();
+        settings.captureDir = dir.string();
+        settings.ports[0] = port(dir);
+        window = std::make_unique<shell::MainWindow>(settings, (dir / "telvora.ini").string(),
+                                                     std::move(opener));
+        wiring = std::make_unique<app::ProgramWiring>(*window);
+        session::CurrentSession c;
+        c.record.connectLocal = 1;
+        c.record.protocol = 7; // ZModem
+        session::SetText(c.record.captureFile, "cap.txt");
+        c.directory = dir.string();
+        c.fileName = "macro.tsf";
+        window->program().applySession(c);
+    }
+    ~MacroWindow() {
+        wiring.reset();
+        window.reset();
+    }
+    macro::Interpreter& interp() { return wiring->macros().interpreter(); }
+    shell::Program& program() { return window->program(); }
+    bool run(const std::string& source) {
+        macro::CompileResult m = macro::compileMacro(source);
+        EXPECT_TRUE(m.ok()) << m.error.line << ": " << m.error.lineText;
+        return m.ok() && interp().startCompiled(m.macro, "test.tmc");
+    }
+    std::int32_t global(int n) { return interp().program().globalInts[std::size_t(n)]; }
+};
+
+QMessageBox* macroBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w);
+            box && box->isVisible() && box->windowTitle() == "Telvora Macro Alert")
+            return box;
+    return nullptr;
+}
+
+TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
+    MacroWindow w("session", [](const fs::path&) { return "exec:cat"; });
+    ASSERT_TRUE(
+        w.run("PUTGLOBALINT(0, SAVEAS(\"copy.tsf\")) PUTGLOBALINT(1, SAVEAS(\"../up.tsf\")) "
+              "PUTSESSINT(32, 4) PUTGLOBALINT(2, OPEN(\"copy.tsf\", \"\", 0)) "
+              "PUTGLOBALINT(3, OPEN(\"/etc/passwd\", \"\", 0)) "
+              "START PUTGLOBALINT(4, OPEN(\"copy.tsf\", \"\", 0)) PUTGLOBALINT(5, ONLINE?) "
+              "CAPTURE(1) ADD(\"added^M^J\") MACROHALT(1) "
+              "PUTGLOBALINT(6, ALERTCANCEL(\"Go on?\")) STOP END"));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (box = macroBox()) != nullptr; }, 20000));
+    EXPECT_EQ(box->text().toStdString(), "Go on?");
+    auto& toggles = w.program().toggles();
+    EXPECT_TRUE(toggles.on(shell::Toggle::Capture));
+    EXPECT_FALSE(toggles.enabled(shell::Toggle::Capture)); // the macro's capture stays on
+    EXPECT_FALSE(toggles.enabled(shell::Toggle::Macro));   // MACROHALT(1)
+    EXPECT_TRUE(w.interp().running());
+    box->button(QMessageBox::Cancel)->click();
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 0); // a name outside the session directory is refused
+    EXPECT_EQ(w.global(2), 0);
+    EXPECT_EQ(w.global(3), 3);
+    EXPECT_EQ(w.global(4), 1); // a session is started
+    EXPECT_EQ(w.global(5), 2);
+    EXPECT_EQ(w.global(6), 2);                                         // Cancel
+    EXPECT_TRUE(runUntil([&] { return !w.program().port(); }, 20000)); // STOP hung up
+    EXPECT_TRUE(fs::exists(w.dir / "copy.tsf"));
+    EXPECT_FALSE(fs::exists(w.dir.parent_path() / "up.tsf"));
+    EXPECT_EQ(w.program().session().record.tabWidth, 8); // the copy saved before the change
+    EXPECT_NE(readAll(w.dir / "cap.txt").find("added"), std::string::npos);
+    EXPECT_TRUE(toggles.enabled(shell::Toggle::Macro)); // given back at the macro's end
+}
+
+// A macro stopped while its box is open takes the box with it: nothing is left to answer.
+TEST(MacroProgram, StoppingTheMacroClosesItsBox) {
+    MacroWindow w("box-stop", [](const fs::path&) { return "exec:cat"; });
+    ASSERT_TRUE(w.run("k = ALERTCANCEL(\"Still there?\") PUTGLOBALINT(0, 5) END"));
+    ASSERT_TRUE(runUntil([&] { return macroBox() != nullptr; }, 20000));
+    w.interp().stop();
+    EXPECT_TRUE(runUntil([&] { return macroBox() == nullptr; }, 5000));
+    EXPECT_EQ(w.global(0), 0);
+}
+
+TEST(MacroProgram, XferIsOneDuringARealZmodemDownloadAndItsResultAfter) {
+    const std::string data = [] {
+        std::string d(400000, '\0');
+        for (std::size_t i = 0; i < d.size(); ++i)
+            d[i] = char((i * 7919) >> 3);
+        return d;
+    }();
+    MacroWindow w("xfer", [&](const fs::path& dir) {
+        std::ofstream(dir / "send.bin", std::ios::binary) << data;
+        return "exec:sh -c \"sz " + (dir / "send.bin").string() + "; exec cat\"";
+    });
+    ASSERT_TRUE(w.run("START seen = 0 DO seen = XFER? UNTIL(seen) PUTGLOBALINT(0, seen) "
+                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(1, k) "
+                      "PUTGLOBALINT(2, XFER?) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 0); // complete
+    EXPECT_EQ(w.global(2), 0);
+    EXPECT_EQ(w.wiring->transfers().controller().resultCode(), 0);
+    EXPECT_EQ(readAll(w.dir / "down" / "send.bin"), data);
+}
+
+// The peer holds the line (it takes nothing, as under XOFF) until told to: the in-memory
+// line fills, SEND( waits suspended while the window goes on serving events, and
+// finishes, every byte in order, once the peer reads.
+TEST(MacroProgram, SendWaitsForAPeerHoldingTheLineWithoutFreezingTheWindow) {
+    auto line = platform::MemoryLine::create(4096);
+    std::shared_ptr<platform::SerialPort> peer = line->end(platform::MemoryLine::B);
+    MacroWindow w(
+        "send-held", [](const fs::path&) { return "mem:held"; },
+        [line](const std::string&, const platform::LineSettings&) {
+            platform::OpenResult r;
+            r.port = line->end(platform::MemoryLine::A, "mem:held");
+            return r;
+        });
+    const std::string text(200, 'q');
+    ASSERT_TRUE(w.run("START s$ = \"" + text +
+                      "\" i = 0 WHILE(i < 100) SEND(STRINT(i) + \"|\" + s$) i = i + 1 WEND "
+                      "PUTGLOBALINT(0, i) END"));
+    ASSERT_TRUE(runUntil(
+        [&] { return w.program().unsent() > 0 && w.interp().running() && !w.interp().executing(); },
+        20000));
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    EXPECT_TRUE(runUntil([&] { return timerFired; }, 5000)); // the window serves events
+    EXPECT_TRUE(w.interp().running());
+    std::string expected, got;
+    for (int i = 0; i < 100; ++i)
+        expected += std::to_string(i) + "|" + text;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            std::uint8_t buf[1024];
+            const std::size_t n = peer->read(buf);
+            got.append(buf, buf + n);
+            return !w.interp().running() && got.size() >= expected.size();
+        },
+        60000));
+    EXPECT_EQ(w.global(0), 100);
+    EXPECT_EQ(got, expected);
+}
+
+// While held, the bytes the peer sends go to the macro, none to the terminal; released,
+// the terminal has the line again.
+TEST(MacroProgram, NextCharReadsRawBytesWhileTheMacroHoldsTheLine) {
+    MacroWindow w("nextchar", [](const fs::path& dir) {
+        return "exec:sh -c \"stty raw -echo; printf R; read x; printf 'raw\\001\\377!'; read y; "
+               "printf '%s' \\\"$y\\\" > " +
+               (dir / "after.txt").string() + "; exec cat\"";
+    });
+    ASSERT_TRUE(w.run("START MACROTRAP(1) c$ = \"\" DO c$ = NEXTCHAR? UNTIL(ASC(c$) == 82) "
+                      "SEND(\"go^J\") s$ = \"\" "
+                      "WHILE(LEN(s$) < 6) c$ = NEXTCHAR? s$ = s$ + c$ WEND "
+                      "PUTGLOBALSTR(0, s$) PUTGLOBALINT(0, ASC(MID(s$, 4, 1))) "
+                      "PUTGLOBALINT(1, ASC(MID(s$, 5, 1))) PUTGLOBALSTR(1, NEXTCHAR?) "
+                      "MACROTRAP(0) SEND(\"done^J\") END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.interp().program().globalStrings[0], "raw\x01\xff!");
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 255);
+    EXPECT_EQ(w.interp().program().globalStrings[1], "");
+    EXPECT_FALSE(w.program().lineClaimed());
+    EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "after.txt") == "done"; }, 20000));
+}
+
+// SENDFILE( sends through the program's one transfer owner: the protocol of the session,
+// the names the macro gives, and XFER? following it, here with rz as the peer.
+TEST(MacroProgram, SendFileUploadsToRz) {
+    std::string data(150000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = char(i * 37 + (i >> 9));
+    MacroWindow w("sendfile", [&](const fs::path& dir) {
+        fs::create_directories(dir / "out");
+        fs::create_directories(dir / "in");
+        std::ofstream(dir / "out" / "up.bin", std::ios::binary) << data;
+        return "exec:sh -c \"cd " + (dir / "in").string() + " && exec rz\"";
+    });
+    w.window->show(); // in front: a box at the transfer's end needs no attention wait
+    w.window->activateWindow();
+    ASSERT_TRUE(w.run("START PUTGLOBALINT(0, RECEIVEFILE(0, \"x\")) "
+                      "PUTGLOBALINT(1, SENDFILE(0, \"" +
+                      (w.dir / "out" / "up.bin").string() +
+                      "\")) PUTGLOBALINT(2, XFER?) PUTGLOBALINT(3, SENDFILE(0, \"again\")) "
+                      "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(4, k) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 0); // ZModem names its own files: RECEIVEFILE( does nothing
+    EXPECT_EQ(w.global(1), 1);
+    EXPECT_EQ(w.global(2), 1);
+    EXPECT_EQ(w.global(3), 0); // refused while one runs: left as it was
+    EXPECT_EQ(w.global(4), 0);
+    EXPECT_EQ(readAll(w.dir / "in" / "up.bin"), data);
+}
+
+std::string screenText(app::ProgramWiring& wiring) {
+    std::string all;
+    for (int r = 0; r < 25; ++r)
+        all += terminal::screenRowText(wiring.terminal().terminal().screen(), r, false) + "\n";
+    return all;
+}
+
+// Text shown as if received, cleared again; keys typed into the focus window and the
+// session's number dialled reach the line; the window moved and focused; NEW and SYSTEM.
+TEST(MacroProgram, TerminalKeysAndWindowsFromAMacro) {
+    MacroWindow w("keys", [](const fs::path& dir) {
+        return "exec:sh -c \"stty raw -echo; printf ready; cat > " + (dir / "got.txt").string() +
+               "\"";
+    });
+    w.window->show();
+    w.window->activateWindow();
+    ASSERT_TRUE(
+        w.run("START PROMPT PWAIT(1, 300) PSTR(3, 2, \"ready\") PEND DO r = PROMPT? UNTIL(r) "
+              "PRINT(\"shown^M^J\") PUTGLOBALINT(0, 1) "
+              "WINMOVE(30, 40, 640, 480) ACTIVATE SETFOCUS(1) PUTGLOBALINT(1, GETFOCUS?) "
+              "PUTGLOBALINT(2, ACTIVE?) PUTGLOBALINT(3, GETSCRCAP(8)) "
+              "SENDKEY(\"Hi!\") SENDSPECKEY(0, 0, 13) PUTSESSSTR(22, \"ATDT\") DIAL(\"5551234\") "
+              "ALARM HELP(\"\") PUTGLOBALINT(4, 1) END"));
+    ASSERT_TRUE(runUntil([&] { return w.global(0) == 1; }, 20000));
+    EXPECT_NE(screenText(*w.wiring).find("shown"), std::string::npos);
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.global(1), 1); // the main window has the focus
+    EXPECT_EQ(w.global(2), w.window->isActiveWindow() ? 1 : 0);
+    EXPECT_GT(w.global(3), 0);
+    EXPECT_EQ(w.window->geometry(), QRect(30, 40, 640, 480));
+    // typed keys go out as the keyboard sends them, then the dial string
+    EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "got.txt") == "Hi!\rATDT5551234\r"; }, 20000))
+        << readAll(w.dir / "got.txt");
+    EXPECT_EQ(session::TextOf(w.program().session().record.dialNumber), "5551234");
+
+    ASSERT_TRUE(w.run("CLEAR STOP END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running() && !w.program().port(); }, 20000));
+    EXPECT_EQ(screenText(*w.wiring).find("shown"), std::string::npos);
+    ASSERT_TRUE(w.run("NEW SYSTEM END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_TRUE(w.program().session().untitled()); // the default record, no name
+    EXPECT_NE(readAll(w.dir / "telvora.ini").find("TfsDir="), std::string::npos);
+}
+
 
 } // namespace
 } // namespace telvora

@@ -64,6 +64,8 @@ struct RecorderRig {
         c.fileName = "BBS.TSF";
         c.directory = dir.string();
         window->program().applySession(c);
+        // on disk too, so the recorded OPEN( opens it again when the macro is replayed
+        session::SaveCurrentSessionAs(c, "BBS.TSF", dir.string(), nullptr);
     }
 
     std::string cursorLine() {

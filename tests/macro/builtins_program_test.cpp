@@ -2,10 +2,10 @@
 // session accessors and their refusals, globals kept over CHAIN(, the variable save file,
 // SEND( waiting for its output to leave, and the fixed texts.
 #include "comm/port_config.h"
+#include "fake_program.h"
 #include "macro/program_builtins.h"
 #include "macro/session_index.h"
 #include "macro/var_save_file.h"
-#include "macro_runner.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -17,36 +17,6 @@ namespace telvora::test {
 namespace {
 
 using macro::compileMacro;
-
-// A program without windows: the record, settings, and a port that takes `room` bytes.
-struct FakeProgram : macro::MacroProgram {
-    session::SessionRecord record;
-    macro::ProgramWideSettings settings;
-    bool started = true;
-    std::string sent;
-    std::size_t waiting = 0;
-    bool held = false; // the peer holds XOFF: nothing drains
-    std::string status;
-
-    session::SessionRecord& sessionRecord() override { return record; }
-    macro::ProgramWideSettings& programSettings() override { return settings; }
-    bool sessionStarted() const override { return started; }
-    bool terminalIdle() const override { return true; }
-    void send(std::span<const std::uint8_t> b) override {
-        sent.append(b.begin(), b.end());
-        if (held) waiting += b.size();
-    }
-    std::size_t outputWaiting() const override { return waiting; }
-    int connectionStatus() const override { return started ? 2 : 3; }
-    bool transferRunning() const override { return false; }
-    void setStatusLine(std::string_view t) override { status = t; }
-    std::string statusLine() const override { return status; }
-};
-
-struct ProgramRunner : MacroRunner {
-    FakeProgram program;
-    ProgramRunner() { interp().program().setProgram(&program); }
-};
 
 TEST(SessionAccessors, ReadAndWriteByIndex) {
     ProgramRunner r;

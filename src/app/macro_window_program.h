@@ -1,0 +1,131 @@
+// The program as the macro built-ins see it in the main window: the current session record
+// and program-wide settings, the ordered sender, the toggles, the terminal, the one
+// transfer owner, the received stream held for the macro, this program's own windows,
+// typed keys, and boxes and dialogs shown without a nested event loop.
+#pragma once
+#include "comm/line.h"
+#include "macro/program_access.h"
+
+#include <QPointer>
+#include <deque>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace telvora::shell {
+class MainWindow;
+class Program;
+} // namespace telvora::shell
+
+namespace telvora::app {
+
+class TerminalWiring;
+class TransferWiring;
+
+// The received stream while a macro holds it (MACROTRAP(, packets): kept for the macro,
+// bounded; while full the line is not read, so nothing is lost.
+class HeldStream : public comm::LineOwner {
+public:
+    static constexpr std::size_t kCapacity = 4096;
+    std::size_t take(std::span<const std::uint8_t> bytes) override;
+    bool acceptsBytes() const override { return bytes_.size() < kCapacity; }
+    std::deque<std::uint8_t> bytes_;
+};
+
+class WindowProgram : public macro::MacroProgram {
+public:
+    WindowProgram(shell::MainWindow& window, TerminalWiring& terminal);
+    ~WindowProgram() override;
+
+    void setTransfers(TransferWiring* t) { transfers_ = t; }
+    // No one to answer (telvora --run-macro): boxes are written to standard error and
+    // answered OK at once, input and file dialogs answered Cancel.
+    void setUnattended(bool on) { unattended_ = on; }
+
+    session::SessionRecord& sessionRecord() override;
+    macro::ProgramWideSettings& programSettings() override;
+    void programSettingsChanged() override;
+    bool sessionStarted() const override;
+    bool terminalIdle() const override;
+    void send(std::span<const std::uint8_t> bytes) override;
+    std::size_t outputWaiting() const override;
+    int connectionStatus() const override;
+    bool transferRunning() const override;
+    void setStatusLine(std::string_view text) override;
+    std::string statusLine() const override { return status_; }
+
+    bool toggleOn(macro::ProgramToggle t) const override;
+    bool toggleEnabled(macro::ProgramToggle t) const override;
+    void pressToggle(macro::ProgramToggle t) override;
+    void enableToggle(macro::ProgramToggle t, bool on) override;
+    void startSession() override;
+    void newSession() override;
+    int openSession(std::string_view name, std::string_view password, int mode) override;
+    bool saveSessionAs(std::string_view name) override;
+    void closeProgram() override;
+    void writeProgramSettings() override;
+    void activateSession() override;
+    void dial(std::string_view number) override;
+
+    void clearScreen() override;
+    void pasteClipboard() override;
+    void display(std::span<const std::uint8_t> bytes) override;
+    void captureText(std::span<const std::uint8_t> bytes) override;
+    void holdReceived(bool on) override;
+    std::string readHeld(std::size_t max) override;
+    bool lineOpen() const override;
+    void flushLine() override;
+
+    bool startTransfer(const macro::MacroTransfer& t) override;
+    int transferResult() const override;
+    int sessionProtocol() const override;
+
+    void activateMainWindow() override;
+    bool activateWindow(std::string_view title) override;
+    bool mainWindowActive() const override;
+    void moveMainWindow(int x, int y, int width, int height) override;
+    void setFocusWindow(int handle) override;
+    int focusWindow() const override;
+    macro::ScreenFacts screen() const override;
+    void typeText(std::string_view text) override;
+    void typeKey(int shift, int key1, int key2) override;
+    void beep() override;
+    void setHelpFile(std::string_view name) override;
+    void setDialogsDisabled(bool on) override { dialogsDisabled_ = on; }
+
+    void askBox(std::string_view text, bool withCancel, std::function<void(int)> done) override;
+    void closeDialogs() override;
+    void askInput(std::string_view prompt, std::string_view value, TextAnswer done) override;
+    void askSaveAs(std::string_view title, std::string_view name, TextAnswer done) override;
+    void askOpenFile(std::string_view title, std::string_view pattern, TextAnswer done) override;
+
+    // True while START starts the session (a PC-to-PC session then leaves its file manager
+    // closed: the macro works the link).
+    bool startingFromMacro() const { return startingFromMacro_; }
+    const std::string& helpFile() const { return helpFile_; }
+    bool dialogsDisabled() const { return dialogsDisabled_; }
+
+private:
+    shell::Program& program() const;
+    // Handles: 1 the main window, 2 and on our other visible top-level windows.
+    std::vector<QWidget*> windows() const;
+    QWidget* owner() const;
+    void keep(QDialog* d);
+
+    shell::MainWindow& window_;
+    TerminalWiring& terminal_;
+    TransferWiring* transfers_ = nullptr;
+    macro::ProgramWideSettings settings_;
+    std::string status_;
+    std::string helpFile_ = "telvora.hlp";
+    bool dialogsDisabled_ = false;
+    bool unattended_ = false;
+    bool startingFromMacro_ = false;
+    bool skipNumberQuestion_ = false;
+    HeldStream held_;
+    bool holding_ = false;
+    std::vector<QPointer<QDialog>> dialogs_; // open boxes, closed unanswered with us
+};
+
+} // namespace telvora::app

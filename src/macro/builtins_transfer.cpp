@@ -1,0 +1,62 @@
+// File transfers from a macro: SENDFILE( and RECEIVEFILE( start one through the program's
+// one transfer owner; XFER? (program_builtins.cpp) follows it. Refused while no session
+// is started or a transfer runs.
+#include "macro/interpreter.h"
+#include "macro/program_builtins.h"
+
+#include <algorithm>
+
+namespace telvora::macro {
+
+namespace {
+
+using R = StepResult;
+
+constexpr int kZmodem = 7; // the session's protocol index: its downloads name themselves
+
+} // namespace
+
+// SENDFILE('s text: a directory up to its last separator, then names separated by
+// blanks. RECEIVEFILE('s: one name, written into the download directory under its last
+// part only, so a macro's text cannot place a received file elsewhere.
+MacroTransfer TransferOfText(std::string_view text, bool send) {
+    MacroTransfer t;
+    t.send = send;
+    std::string s(text);
+    for (char& ch : s)
+        if (ch == '\\') ch = '/';
+    const std::size_t cut = s.rfind('/');
+    std::string rest = cut == std::string::npos ? s : s.substr(cut + 1);
+    if (!send) {
+        if (!rest.empty() && rest != "." && rest != "..") t.names.push_back(rest);
+        return t;
+    }
+    if (cut != std::string::npos) t.directory = cut == 0 ? "/" : s.substr(0, cut);
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        const std::size_t end = std::min(rest.find(' ', at), rest.size());
+        if (end > at) t.names.push_back(rest.substr(at, end - at));
+        at = end + 1;
+    }
+    return t;
+}
+
+void ProgramBuiltins::registerTransfers(Builtins& b) {
+    auto start = [this](BuiltinCall& c, bool send) {
+        if (!program_ || !program_->sessionStarted() || program_->transferRunning()) return R::Next;
+        if (!send && program_->sessionProtocol() == kZmodem) return R::Next;
+        MacroTransfer t = TransferOfText(c.stringArg(1), send);
+        t.showProgress = c.intArg(0) != 0;
+        const bool started = !t.names.empty() && program_->startTransfer(t);
+        if (started) {
+            sawTransfer_ = true;
+            resultUnread_ = false;
+        }
+        c.setResult(started ? 1 : 0);
+        return R::Next;
+    };
+    b.set(Op::SendFile, [start](BuiltinCall& c) { return start(c, true); });
+    b.set(Op::ReceiveFile, [start](BuiltinCall& c) { return start(c, false); });
+}
+
+} // namespace telvora::macro

@@ -1,0 +1,125 @@
+// telvora --run-macro as cron or CI runs it: the real binary, no display, a settings file
+// and a session on an exec: line. The script waits for the host's prompt, answers it,
+// takes a ZModem download from sz, reads XFER? during and after, stops and exits 0; a
+// compile error, a macro that fails its load check (4050) and a fault while running
+// (4050) exit 1 with the message on standard error.
+#include "macro/compiler.h"
+#include "macro/tmc_format.h"
+#include "session/session_file.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace telvora {
+namespace {
+
+namespace fs = std::filesystem;
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+// The binary under a generous time limit, so a hang fails instead of blocking the run.
+Outcome runTelvora(const fs::path& dir, const std::string& args) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string cmd = "env -u DISPLAY -u QT_QPA_PLATFORM timeout 120 " +
+                            std::string(TELVORA_EXE) + " " + args + " > /dev/null 2> " +
+                            err.string();
+    const int st = std::system(cmd.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, readAll(err)};
+}
+
+struct RunMacro : testing::Test {
+    fs::path dir = fs::temp_directory_path() / "tv-run-macro";
+    fs::path ini = dir / "telvora.ini";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "down");
+    }
+    void writeSettings(const std::string& port) {
+        std::ofstream(ini) << "[Telvora]\nTfsDir=" << dir.string()
+                           << "\nDownLoadDir=" << (dir / "down").string()
+                           << "\n[Ports]\nCOM1=" << port << "\n";
+    }
+    void writeSession() {
+        session::SessionRecord r;
+        r.connectLocal = 1;
+        r.protocol = 7; // ZModem
+        ASSERT_TRUE(session::WriteSessionFile((dir / "job.tsf").string(), r, {}, nullptr).ok());
+    }
+    std::string args(const std::string& macro) {
+        return "--config " + ini.string() + " --run-macro " + (dir / macro).string() + " " +
+               (dir / "job.tsf").string();
+    }
+};
+
+TEST_F(RunMacro, DownloadScriptAgainstAnExecPeerExitsZero) {
+    std::string data(100000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = char((i * 131) ^ (i >> 7));
+    std::ofstream(dir / "report.bin", std::ios::binary) << data;
+    writeSettings("exec:sh -c \"stty raw -echo; printf 'login: '; read name; sz " +
+                  (dir / "report.bin").string() + "; exec cat\"");
+    writeSession();
+    std::ofstream(dir / "job.tms")
+        << "START\n"
+           "PROMPT PWAIT(1, 300) PSTR(3, 2, \"login:\") PEND\n"
+           "DO r = PROMPT? UNTIL(r)\n"
+           "IF(r != 2) ALERT(\"no prompt\")\n"
+           "SEND(\"guest^J\")\n"
+           "seen = 0\n"
+           "DO seen = XFER? UNTIL(seen)\n"
+           "k = 1\n"
+           "DO k = XFER? UNTIL(k != 1)\n"
+           "ALERT(\"during \" + STRINT(seen) + \" after \" + STRINT(k))\n"
+           "STOP\n"
+           "END\n";
+    const Outcome o = runTelvora(dir, args("job.tms"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("telvora: during 1 after 0"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("no prompt"), std::string::npos) << o.err;
+    EXPECT_EQ(readAll(dir / "down" / "report.bin"), data);
+}
+
+TEST_F(RunMacro, CompileErrorsAndFaultsExitNonZeroWithTheMessage) {
+    writeSettings("exec:cat");
+    writeSession();
+    std::ofstream(dir / "bad.tms") << "x = 1\n"; // no END
+    macro::CompileResult ok = macro::compileMacro("x = 1 END");
+    ASSERT_TRUE(ok.ok());
+    macro::CompiledMacro broken = ok.macro;
+    broken.code.front() = 0x7fff; // no such instruction: the load check refuses it
+    ASSERT_EQ(macro::writeTmcFile((dir / "broken.tmc").string(), broken), macro::WriteError::None);
+    macro::CompiledMacro runsOff = ok.macro;
+    runsOff.code.pop_back(); // END gone: the macro runs past its last instruction
+    ASSERT_EQ(macro::writeTmcFile((dir / "runsoff.tmc").string(), runsOff),
+              macro::WriteError::None);
+    struct Case {
+        const char* macro;
+        const char* message;
+    } cases[] = {
+        {"bad.tms", "error 19"},
+        {"broken.tmc", "Macro Halted"},
+        {"runsoff.tmc", "Macro Halted"},
+        {"missing.tmc", "Cannot open file"},
+    };
+    EXPECT_EQ(runTelvora(dir, "--run-macro").status, 2); // no file: a usage error
+    for (const Case& c : cases) {
+        const Outcome o = runTelvora(dir, args(c.macro));
+        EXPECT_EQ(o.status, 1) << c.macro << ": " << o.err;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.macro << ": " << o.err;
+    }
+}
+
+} // namespace
+} // namespace telvora

@@ -29,13 +29,16 @@ void runCase(const XCase& c, const SizeCase& f) {
     req.direction = c.direction;
     req.transferDir = send ? src.path() : dst.path();
     req.names = {send ? f.name : "IN.BIN"};
-    if (!send) ASSERT_TRUE(rig.settle());
+    if (!send) {
+        ASSERT_TRUE(rig.settle());
+    }
     ASSERT_TRUE(rig.session.start(req));
     EXPECT_EQ(rig.run(), 0);
-    if (send)
+    if (send) {
         expectSentToRx(rig.session.resultCode());
-    else
+    } else {
         EXPECT_EQ(rig.session.resultCode(), 0);
+    }
     expectPadded(readFile(dst / req.names[0]), f.data, send ? '\0' : '\x1a');
 }
 

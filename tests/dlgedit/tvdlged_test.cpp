@@ -389,8 +389,16 @@ TEST_F(Tvdlged, TestDialogShowsTheControlsWhereTheEditorDrawsThem) {
                                : 100 + int(i);
             QWidget* control = t->widget(id);
             ASSERT_TRUE(control) << i;
-            // The same place and size in pixels as in the editor's frame.
-            EXPECT_EQ(control->geometry(), view()->itemWidget(int(i))->geometry()) << i;
+            // The same place and size in pixels as in the editor's frame. A combo box's
+            // height in the frame covers its open list; closed, it is as high as its style.
+            const QRect drawn = view()->itemWidget(int(i))->geometry();
+            if (it.kind == ItemKind::ComboBox) {
+                EXPECT_EQ(control->pos(), drawn.topLeft()) << i;
+                EXPECT_EQ(control->width(), drawn.width()) << i;
+                EXPECT_LE(control->height(), drawn.height()) << i;
+            } else {
+                EXPECT_EQ(control->geometry(), drawn) << i;
+            }
             ++checked;
         }
         qobject_cast<QPushButton*>(t->widget(dialogs::IdOk))->click();

@@ -122,7 +122,9 @@ QMessageBox* macroBox() {
 TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
     MacroWindow w("session", [](const fs::path&) { return "exec:cat"; });
     ASSERT_TRUE(
-        w.run("PUTGLOBALINT(0, SAVEAS(\"copy.tsf\")) PUTGLOBALINT(1, SAVEAS(\"../up.tsf\")) "
+        // The session names its capture file (no CAPTURE dialog) before it is copied.
+        w.run("PUTSESSINT(13, 0) PUTGLOBALINT(0, SAVEAS(\"copy.tsf\")) PUTGLOBALINT(1, "
+              "SAVEAS(\"../up.tsf\")) "
               "PUTSESSINT(32, 4) PUTGLOBALINT(2, OPEN(\"copy.tsf\", \"\", 0)) "
               "PUTGLOBALINT(3, OPEN(\"/etc/passwd\", \"\", 0)) "
               "START PUTGLOBALINT(4, OPEN(\"copy.tsf\", \"\", 0)) PUTGLOBALINT(5, ONLINE?) "
@@ -318,7 +320,6 @@ TEST(MacroProgram, TerminalKeysAndWindowsFromAMacro) {
     EXPECT_TRUE(w.program().session().untitled()); // the default record, no name
     EXPECT_NE(readAll(w.dir / "telvora.ini").find("TfsDir="), std::string::npos);
 }
-
 
 } // namespace
 } // namespace telvora

@@ -165,6 +165,7 @@ TEST(SessionEditorWindow, SavedFiltersTakeEffectInCaptureAndDisplayAtOnce) {
     r.captureFilter = {};
     r.displayFilter = {};
     session::SetText(r.captureFile, "CAP.TXT");
+    r.captureQuery = 0; // the session names its file: no CAPTURE dialog
     const fs::path file = rig.dir / "sessions" / "filters.tsf";
     rig.openCurrent(file, r);
     rig.window.command(shell::cmd::StartSession);

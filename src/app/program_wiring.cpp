@@ -3,6 +3,7 @@
 #include "app/macro_window_program.h"
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
+#include "session/session_limits.h"
 #include "shell/ui/main_window.h"
 
 namespace telvora::app {
@@ -18,6 +19,10 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.setTransfers(&transfers_);
+    modem_.onConnected = [this, &window] {
+        if (session::SessionTypeOf(window.program().session().record) == PcToPcWiring::kSessionType)
+            pcToPc_.start();
+    };
     macros_.program().setAscii(&ascii_);
     macros_.program().setPrint(&print_);
     macros_.wireStartup(startup);

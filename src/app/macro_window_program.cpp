@@ -1,5 +1,7 @@
 #include "app/macro_window_program.h"
 
+#include "app/ascii_wiring.h"
+#include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "comm/control_notation.h"
@@ -286,6 +288,12 @@ void WindowProgram::display(std::span<const std::uint8_t> bytes) {
     terminal_.widget()->noteReceived();
 }
 
+void WindowProgram::printText(std::span<const std::uint8_t> bytes) {
+    if (print_)
+        print_->printLine(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 void WindowProgram::captureText(std::span<const std::uint8_t> bytes) {
     if (auto* capture = terminal_.receivePath().capture()) capture->observe(bytes);
 }
@@ -328,8 +336,16 @@ void WindowProgram::flushLine() {
 // --- transfers ---
 
 bool WindowProgram::startTransfer(const macro::MacroTransfer& t) {
-    if (!transfers_) return false;
     const auto& s = program().settings();
+    if (t.ascii) {
+        if (!ascii_ || t.names.empty()) return false;
+        const std::string dir = !t.directory.empty()     ? t.directory
+                                : !s.downloadDir.empty() ? s.downloadDir
+                                                         : std::string(".");
+        return t.send ? ascii_->sendAscii(dir, t.names.front(), t.showProgress)
+                      : ascii_->receiveAscii(dir, t.names.front(), t.showProgress);
+    }
+    if (!transfers_) return false;
     transfer::TransferRequest req;
     req.protocol = transfer::protocolFromIndex(session::Protocol(sessionRecord()))
                        .value_or(transfer::Protocol::ZModem);

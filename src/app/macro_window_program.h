@@ -20,6 +20,8 @@ class Program;
 
 namespace telvora::app {
 
+class AsciiWiring;
+class PrintWiring;
 class TerminalWiring;
 class TransferWiring;
 
@@ -39,6 +41,10 @@ public:
     ~WindowProgram() override;
 
     void setTransfers(TransferWiring* t) { transfers_ = t; }
+    // SENDASCII( and RECEIVEASCII( run as File > Send and Receive ASCII do; LPRINT( prints
+    // into the Printer toggle's job. Made after the macros, so set once they exist.
+    void setAscii(AsciiWiring* a) { ascii_ = a; }
+    void setPrint(PrintWiring* p) { print_ = p; }
     // No one to answer (telvora --run-macro): boxes are written to standard error and
     // answered OK at once, input and file dialogs answered Cancel.
     void setUnattended(bool on) { unattended_ = on; }
@@ -71,6 +77,7 @@ public:
     void clearScreen() override;
     void pasteClipboard() override;
     void display(std::span<const std::uint8_t> bytes) override;
+    void printText(std::span<const std::uint8_t> bytes) override;
     void captureText(std::span<const std::uint8_t> bytes) override;
     void holdReceived(bool on) override;
     std::string readHeld(std::size_t max) override;
@@ -116,6 +123,8 @@ private:
     shell::MainWindow& window_;
     TerminalWiring& terminal_;
     TransferWiring* transfers_ = nullptr;
+    AsciiWiring* ascii_ = nullptr;
+    PrintWiring* print_ = nullptr;
     macro::ProgramWideSettings settings_;
     std::string status_;
     std::string helpFile_ = "telvora.hlp";

@@ -28,6 +28,7 @@ MacroWindowWiring::MacroWindowWiring(shell::MainWindow& window, macro::Interpret
       menuView_(std::make_unique<macro::MacroMenuView>(*window.menuBar(), menus_)),
       userWindow_(std::make_unique<macro::UserWindowHost>(window)) {
     session::ui::RegisterSessionControls(); // a macro dialog may name the custom controls
+    dialogs_->onHelp = [&window](int helpId) { window.openHelp(helpId); };
     registerDialogs();
     registerMenus();
     registerUserWindow();

@@ -140,6 +140,7 @@ void ModemWiring::releaseLine(comm::LineOwner* owner, std::span<const std::uint8
 
 void ModemWiring::connected(int) {
     program_.modemConnected();
+    if (onConnected) onConnected();
 }
 
 void ModemWiring::disconnect(int messageId) {

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     comm::ModemDialer* dialer() { return dialer_.get(); }
     // The open directory of a Phone session, or nullptr.
     dialogs::BuiltDialog* phoneDialog() const;
+
+    // After the modem has connected and the line is the session's: what needs the line
+    // to itself (a PC-to-PC link) starts here, not while the dialer still speaks on it.
+    std::function<void()> onConnected;
 
     // DialerHost
     void sendToLine(std::span<const std::uint8_t> bytes) override;

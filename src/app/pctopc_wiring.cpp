@@ -16,7 +16,6 @@
 namespace telvora::app {
 
 namespace {
-constexpr int kPcToPcSession = 2;
 constexpr int kConnectingToHost = 4064;
 constexpr int kConnectedToHost = 4060;
 constexpr int kLogonAttempts = 3;
@@ -27,10 +26,13 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
     auto started = program.onSessionStarted;
     program.onSessionStarted = [this, started] {
         if (started) started();
-        // After the start sequence has finished with the line.
-        if (session::SessionTypeOf(window_.program().session().record) == kPcToPcSession) {
+        // After the start sequence has finished with the line; a modem's call first has
+        // to be made, and the modem's connect starts the link then.
+        if (session::SessionTypeOf(window_.program().session().record) == kSessionType) {
             starting_ = true;
-            QTimer::singleShot(0, this, [this] { start(); });
+            QTimer::singleShot(0, this, [this] {
+                if (!window_.program().modemSession()) start();
+            });
         }
     };
     auto stopped = program.onSessionStopped;
@@ -38,6 +40,9 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
         if (running()) { // the line is gone (carrier lost, or stopped): nothing more is sent
             link_->interrupt(pctopc::Interrupt::CarrierLost);
             end(false);
+        } else if (starting_) { // the call was never made: a macro waiting for the link goes on
+            starting_ = false;
+            if (onLinkStep) onLinkStep();
         }
         if (stopped) stopped();
     };

@@ -26,8 +26,15 @@ namespace telvora::app {
 class PcToPcWiring : public QObject, public comm::LineOwner {
     Q_OBJECT
 public:
+    // The session type of a PC-to-PC session.
+    static constexpr int kSessionType = 2;
+
     explicit PcToPcWiring(shell::MainWindow& window);
     ~PcToPcWiring() override;
+
+    // Claims the line and logs on. A direct session starts it itself; a session through a
+    // modem starts it once the call is made (ModemWiring::onConnected).
+    void start();
 
     bool running() const { return link_ != nullptr; }
     // From the session's start until the logon has ended.
@@ -52,7 +59,6 @@ public:
     bool wantsWrite() const override;
 
 private:
-    void start();
     void afterStep();
     void loggedOn();
     bool retryLogon();

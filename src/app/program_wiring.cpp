@@ -1,7 +1,9 @@
 #include "app/program_wiring.h"
 
+#include "app/macro_window_program.h"
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
+#include "session/session_limits.h"
 #include "shell/ui/main_window.h"
 
 namespace telvora::app {
@@ -17,8 +19,20 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     comm::ui::installLineMonitor(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.setTransfers(&transfers_);
+    modem_.onConnected = [this, &window] {
+        if (session::SessionTypeOf(window.program().session().record) == PcToPcWiring::kSessionType)
+            pcToPc_.start();
+    };
+    macros_.program().setAscii(&ascii_);
+    macros_.program().setPrint(&print_);
     macros_.wireStartup(startup);
     wireSessions(window, startup);
+}
+
+// The ASCII and print wirings go before the macros: no macro may reach them after.
+ProgramWiring::~ProgramWiring() {
+    macros_.program().setAscii(nullptr);
+    macros_.program().setPrint(nullptr);
 }
 
 } // namespace telvora::app

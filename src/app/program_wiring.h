@@ -27,6 +27,9 @@ class ProgramWiring {
 public:
     explicit ProgramWiring(shell::MainWindow& window,
                            const shell::StartupCommand& startup = shell::StartupCommand{});
+    ~ProgramWiring();
+    ProgramWiring(const ProgramWiring&) = delete;
+    ProgramWiring& operator=(const ProgramWiring&) = delete;
 
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }

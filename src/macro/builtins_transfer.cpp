@@ -1,6 +1,6 @@
-// File transfers from a macro: SENDFILE( and RECEIVEFILE( start one through the program's
-// one transfer owner; XFER? (program_builtins.cpp) follows it. Refused while no session
-// is started or a transfer runs.
+// File transfers from a macro: SENDFILE(, RECEIVEFILE(, SENDASCII( and RECEIVEASCII(
+// start one through the program's one transfer owner; XFER? (program_builtins.cpp) follows it.
+// Refused while no session is started or a transfer runs.
 #include "macro/interpreter.h"
 #include "macro/program_builtins.h"
 
@@ -41,11 +41,23 @@ MacroTransfer TransferOfText(std::string_view text, bool send) {
     return t;
 }
 
+// SENDASCII( and RECEIVEASCII( move one file, so blanks belong to its name; a received
+// one is kept to its last part as RECEIVEFILE('s is.
+static MacroTransfer AsciiTransferOfText(std::string_view text, bool send) {
+    MacroTransfer t = TransferOfText(text, false);
+    t.send = send;
+    t.ascii = true;
+    if (!send || t.names.empty()) return t;
+    const MacroTransfer whole = TransferOfText(text, true);
+    t.directory = whole.directory;
+    return t;
+}
+
 void ProgramBuiltins::registerTransfers(Builtins& b) {
-    auto start = [this](BuiltinCall& c, bool send) {
+    auto start = [this](BuiltinCall& c, MacroTransfer t) {
         if (!program_ || !program_->sessionStarted() || program_->transferRunning()) return R::Next;
-        if (!send && program_->sessionProtocol() == kZmodem) return R::Next;
-        MacroTransfer t = TransferOfText(c.stringArg(1), send);
+        // A ZModem download names its own files: RECEIVEFILE('s name has no place there.
+        if (!t.send && !t.ascii && program_->sessionProtocol() == kZmodem) return R::Next;
         t.showProgress = c.intArg(0) != 0;
         const bool started = !t.names.empty() && program_->startTransfer(t);
         if (started) {
@@ -55,8 +67,13 @@ void ProgramBuiltins::registerTransfers(Builtins& b) {
         c.setResult(started ? 1 : 0);
         return R::Next;
     };
-    b.set(Op::SendFile, [start](BuiltinCall& c) { return start(c, true); });
-    b.set(Op::ReceiveFile, [start](BuiltinCall& c) { return start(c, false); });
+    auto set = [&b, start](Op op, MacroTransfer (*of)(std::string_view, bool), bool send) {
+        b.set(op, [start, of, send](BuiltinCall& c) { return start(c, of(c.stringArg(1), send)); });
+    };
+    set(Op::SendFile, TransferOfText, true);
+    set(Op::ReceiveFile, TransferOfText, false);
+    set(Op::SendAscii, AsciiTransferOfText, true);
+    set(Op::ReceiveAscii, AsciiTransferOfText, false);
 }
 
 } // namespace telvora::macro

@@ -376,7 +376,11 @@ void MacroDialog::finish(dialogs::DialogItems& items, int result, bool ends) {
 }
 
 void MacroDialog::command(dialogs::DialogItems& items, int id, Notify what) {
-    if (what == Notify::Help || what == Notify::TextChanged) return;
+    if (what == Notify::Help) {
+        if (onHelp) onHelp(helpId_);
+        return;
+    }
+    if (what == Notify::TextChanged) return;
     if (id == dialogs::IdCancel && what == Notify::Clicked) return finish(items, 0, true);
     if (locked_) return;
     if (id == dialogs::IdOk && what == Notify::Clicked) {

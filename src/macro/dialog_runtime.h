@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     void enableControl(dialogs::DialogItems& items, int number, bool on);
     // True once a modal dialog has ended (OK, a push button or Cancel).
     bool ended() const { return ended_; }
+    // F1 or a help request in the window: called with the dialog's help id.
+    std::function<void(int)> onHelp;
 
 private:
     struct Bound {

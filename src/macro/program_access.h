@@ -30,10 +30,11 @@ inline constexpr std::size_t kProgramPathLength = 64;
 // The command-bar toggles, numbered as ENABLECTL( addresses them (1000 + t).
 enum class ProgramToggle { Capture = 0, Pause = 1, Start = 2, Macro = 3, Printer = 4, Split = 5 };
 
-// SENDFILE( and RECEIVEFILE(: the files, and where they are read or written (empty: the
-// download directory), the progress window shown or not.
+// SENDFILE(, RECEIVEFILE(, SENDASCII( and RECEIVEASCII(: the files, and where they are
+// read or written (empty: the download directory), the progress window shown or not.
 struct MacroTransfer {
     bool send = true;
+    bool ascii = false; // plain text with the session's pacing, one file
     bool showProgress = true;
     std::string directory;
     std::vector<std::string> names;
@@ -116,7 +117,7 @@ public:
     virtual void flushLine() {}
 
     // --- transfers (through the program's one transfer owner) ---
-    // SENDFILE( and RECEIVEFILE(: false when none could start.
+    // SENDFILE(, RECEIVEFILE(, SENDASCII( and RECEIVEASCII(: false when none could start.
     virtual bool startTransfer(const MacroTransfer& t) {
         (void)t;
         return false;

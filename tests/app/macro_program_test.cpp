@@ -1,8 +1,8 @@
 // The program-driving macro built-ins in the main window as telvora builds it, with the
 // session on an exec: line: SEND( reaches the peer through the program's sender, the
 // connection and transfer states and the session fields are the program's own; sessions,
-// toggles, capture and boxes from a macro; XFER? around a real ZModem download from sz;
-// SEND( waiting on a peer that takes nothing; NEXTCHAR? reading the held stream.
+// toggles, capture and boxes from a macro; XFER? around a real ZModem download from sz; SENDASCII(
+// into cat; SEND( waiting on a peer that takes nothing; NEXTCHAR? reading the held stream.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "macro/compiler.h"
@@ -275,6 +275,29 @@ TEST(MacroProgram, SendFileUploadsToRz) {
     EXPECT_EQ(w.global(3), 0); // refused while one runs: left as it was
     EXPECT_EQ(w.global(4), 0);
     EXPECT_EQ(readAll(w.dir / "in" / "up.bin"), data);
+}
+
+// SENDASCII( sends one file, a blank in its name and all, as File > Send ASCII does, through
+// the one transfer owner XFER? follows; cat on the line keeps every byte it is sent.
+TEST(MacroProgram, SendAsciiReachesCatByteForByte) {
+    const std::string text = "first line\nsecond\twith a tab\n\n  indented\nlast, no newline";
+    MacroWindow w("sendascii", [&](const fs::path& dir) {
+        fs::create_directories(dir / "out");
+        std::ofstream(dir / "out" / "my notes.txt", std::ios::binary) << text;
+        return "exec:sh -c \"stty raw -echo; printf ready; exec cat > " +
+               (dir / "got.txt").string() + "\"";
+    });
+    w.window->show(); // in front: a box at the transfer's end needs no attention wait
+    w.window->activateWindow();
+    ASSERT_TRUE(w.run("START PROMPT PWAIT(1, 300) PSTR(3, 2, \"ready\") PEND DO r = PROMPT? "
+                      "UNTIL(r) PUTGLOBALINT(0, SENDASCII(0, \"" +
+                      (w.dir / "out" / "my notes.txt").string() +
+                      "\")) k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(1, k) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
+    EXPECT_EQ(w.global(0), 1);
+    EXPECT_EQ(w.global(1), 0); // complete
+    EXPECT_TRUE(runUntil([&] { return readAll(w.dir / "got.txt") == text; }, 20000))
+        << readAll(w.dir / "got.txt");
 }
 
 std::string screenText(app::ProgramWiring& wiring) {

@@ -21,6 +21,8 @@ void MacroDialogHost::closeWindow() {
 void MacroDialogHost::open(std::unique_ptr<MacroDialog> dialog) {
     closeWindow();
     dialog_ = std::move(dialog);
+    // A copy: the procedure may outlive this host while its window is on its way out.
+    dialog_->onHelp = onHelp;
     auto* w = new dialogs::BuiltDialog(dialog_->windowTemplate(), dialog_.get(), owner_);
     window_ = w;
     w->setModal(!dialog_->modeless());

@@ -6,6 +6,7 @@
 #include "macro/dialog_runtime.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -27,6 +28,8 @@ public:
     void enableControl(int number, bool on);
     dialogs::BuiltDialog* window() const { return window_.data(); }
     MacroDialog* dialog() const { return dialog_.get(); }
+    // Opens the help at a dialog's help id when its window asks for help.
+    std::function<void(int)> onHelp;
 
 private:
     void closeWindow();

@@ -62,6 +62,8 @@ public:
 
     // Settings were changed by a dialog: keep them and write the settings file.
     bool saveSettings(const ProgramSettings& s);
+    // The help at a context: a Help menu command or a dialog's help id.
+    void openHelp(int context);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -74,7 +76,6 @@ private:
     void pressToggle(Toggle t);
     void waitForAttention();
     void openSystemDefaults();
-    void openHelp(int context);
     void startTool(int id);
     void showAbout();
 

@@ -72,6 +72,10 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
     program.menus().enable(shell::cmd::CopyText);
 }
 
+TerminalWiring::~TerminalWiring() {
+    delete widget_;
+}
+
 // A host that asks faster than the line drains loses the excess answers, not memory.
 constexpr std::size_t kMaxWaitingAnswers = 4096;
 

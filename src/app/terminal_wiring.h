@@ -29,6 +29,8 @@ class TerminalWiring : public QObject,
     Q_OBJECT
 public:
     explicit TerminalWiring(shell::MainWindow& window);
+    // The window outlives its wirings: its terminal widget must not outlive the terminal.
+    ~TerminalWiring() override;
 
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }

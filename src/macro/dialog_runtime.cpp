@@ -214,24 +214,25 @@ void MacroDialog::fillList(dialogs::DialogItems& items, int id,
 }
 
 std::string MacroDialog::fileListPart(const std::string& source) const {
-    const NameAndNumbers spec = nameAndNumbers(source);
-    const std::uint64_t offset = spec.numbers.empty() ? 0 : std::uint64_t(spec.numbers[0]);
+    const NameAndNumbers request = nameAndNumbers(source);
+    const std::uint64_t offset = request.numbers.empty() ? 0 : std::uint64_t(request.numbers[0]);
     const std::size_t length =
-        spec.numbers.size() < 2 ? kMaxDialogFileBytes : std::size_t(spec.numbers[1]);
-    return readPart(resolve(spec.name), offset, length).value_or(std::string());
+        request.numbers.size() < 2 ? kMaxDialogFileBytes : std::size_t(request.numbers[1]);
+    return readPart(resolve(request.name), offset, length).value_or(std::string());
 }
 
 // STEXT: the whole file, or with a count n: n blanks at first, then the next n bytes of the
 // file at each refill.
 std::string MacroDialog::viewerText(const std::string& source, bool first) {
-    const NameAndNumbers spec = nameAndNumbers(source);
-    if (spec.numbers.empty()) return readPart(resolve(spec.name), 0).value_or(std::string());
-    const std::size_t n = std::min<std::size_t>(std::size_t(spec.numbers[0]), kMaxDialogFileBytes);
+    const NameAndNumbers request = nameAndNumbers(source);
+    if (request.numbers.empty()) return readPart(resolve(request.name), 0).value_or(std::string());
+    const std::size_t n =
+        std::min<std::size_t>(std::size_t(request.numbers[0]), kMaxDialogFileBytes);
     if (first) {
         viewerPos_ = 0;
         return std::string(n, ' ');
     }
-    std::string s = readPart(resolve(spec.name), viewerPos_, n).value_or(std::string());
+    std::string s = readPart(resolve(request.name), viewerPos_, n).value_or(std::string());
     viewerPos_ += s.size();
     return s;
 }

@@ -84,7 +84,7 @@ private:
     void copyBack(dialogs::DialogItems& items);
     void finish(dialogs::DialogItems& items, int result, bool ends);
     std::string fileListPart(const std::string& source) const;
-    std::string viewerText(const std::string& spec, bool first);
+    std::string viewerText(const std::string& request, bool first);
     std::filesystem::path resolve(const std::string& name) const;
 
     DialogBox box_;

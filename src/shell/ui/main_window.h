@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -85,7 +86,7 @@ private:
     QHash<int, std::function<void()>> handlers_;
     std::vector<std::function<void()>> tickListeners_;
     std::vector<std::function<void(Toggle)>> toggleListeners_;
-    QWidget* terminal_ = nullptr;
+    QPointer<QWidget> terminal_; // the terminal's wiring may delete its widget first
     QVBoxLayout* column_ = nullptr;
     CommandBar* commandBar_ = nullptr;
     StatusBar* statusBar_ = nullptr;

@@ -39,6 +39,7 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
     terminal_.setEvents(this);
     program.setTerminalOwner(&feed_);
     widget_ = new terminal::ui::TerminalWidget(terminal_);
+    widgetGuard_ = widget_;
     window.setTerminalWidget(widget_);
     auto* filter = new terminal::keys::KeyboardFilter(keyboard_, this);
     widget_->view()->installEventFilter(filter);
@@ -73,7 +74,7 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
 }
 
 TerminalWiring::~TerminalWiring() {
-    delete widget_;
+    delete widgetGuard_.data();
 }
 
 // A host that asks faster than the line drains loses the excess answers, not memory.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QPointer>
 
 namespace telvora::shell {
 class MainWindow;
@@ -73,6 +74,7 @@ private:
     terminal::keys::SessionKeyboard keyboard_;
     terminal::ReceiveFeed feed_;
     terminal::ui::TerminalWidget* widget_;
+    QPointer<QObject> widgetGuard_; // null once the window has deleted the widget itself
     terminal::ZmodemAutoStart zmodemStart_{[this] {
         if (onZmodemStart) onZmodemStart();
     }};

@@ -82,7 +82,10 @@ struct PrivateCups {
         if (port == 0 || !server.waitForStarted(10000)) return false;
         return runUntil(
             [&] {
-                return run("lpstat", {"-h", QString::fromStdString(host()), "-r"});
+                // lpstat -r exits 0 whether or not the scheduler answers: read what it says.
+                std::string said;
+                run("lpstat", {"-h", QString::fromStdString(host()), "-r"}, &said);
+                return said.find("scheduler is running") != std::string::npos;
             },
             20000);
     }

@@ -259,7 +259,8 @@ TEST(MacroProgram, SendFileUploadsToRz) {
         fs::create_directories(dir / "out");
         fs::create_directories(dir / "in");
         std::ofstream(dir / "out" / "up.bin", std::ios::binary) << data;
-        return "exec:sh -c \"cd " + (dir / "in").string() + " && exec rz\"";
+        // The line stays up after rz: a carrier lost at the end would stop the test in a box.
+        return "exec:sh -c \"cd " + (dir / "in").string() + " && rz; exec cat >/dev/null\"";
     });
     w.window->show(); // in front: a box at the transfer's end needs no attention wait
     w.window->activateWindow();

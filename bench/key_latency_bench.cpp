@@ -122,12 +122,18 @@ struct Figures {
     int timeouts = 0;
 };
 
-Figures measure(Display* d, const Rect& r, int keys) {
+// Both terminals are read back through an area of the same size at their top left, where
+// the echoes land (a fresh line every 40 keys keeps them there): one grab then costs both
+// the same, so neither is timed more coarsely than the other.
+constexpr int kAreaW = 480, kAreaH = 200;
+
+Figures measure(Display* d, const Rect& window, int keys) {
     Figures f;
-    focusAt(d, r.x + r.w / 2, r.y + r.h / 2);
+    focusAt(d, window.x + window.w / 2, window.y + window.h / 2);
+    const Rect r{window.x, window.y, std::min(window.w, kAreaW), std::min(window.h, kAreaH)};
     auto before = settle(d, r, 300, 5000);
     for (int i = 0; i < keys + 5; ++i) {
-        if (i % 60 == 59) { // a fresh line now and then; not measured
+        if (i % 40 == 39) { // a fresh line now and then; not measured
             typeKey(d, XK_Return);
             before = settle(d, r, 40, 2000);
             continue;

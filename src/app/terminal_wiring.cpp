@@ -44,7 +44,7 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
     auto* filter = new terminal::keys::KeyboardFilter(keyboard_, this);
     widget_->view()->installEventFilter(filter);
     filter->onResult = [this](const terminal::keys::KeyResult& r) {
-        if (r.openHelp) window_.command(900);
+        if (r.openHelp) window_.command(shell::cmd::ContextHelp);
         widget_->noteReceived(); // a locally echoed key shows at once
     };
     connect(widget_, &terminal::ui::TerminalWidget::sendRequested, this,

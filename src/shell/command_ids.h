@@ -40,5 +40,7 @@ inline constexpr int HelpCommands = 302;
 inline constexpr int HelpProcedures = 303;
 inline constexpr int HelpUsingHelp = 304;
 inline constexpr int HelpMacroReference = 305;
+// F1 outside the menus: help on whatever the window is doing now.
+inline constexpr int ContextHelp = 900;
 
 } // namespace telvora::shell::cmd

@@ -1,6 +1,7 @@
 #include "shell/menu_model.h"
 
 #include "platform/resources.h"
+#include "shell/command_ids.h"
 
 #include <charconv>
 #include <sstream>
@@ -80,7 +81,7 @@ const std::vector<MenuPopup>& mainMenu() {
 
 int helpContextForItem(int id, int current) {
     if (id >= 200 && id <= 304) return id;
-    if (id == 900) return 1;
+    if (id == cmd::ContextHelp) return 1;
     return current;
 }
 

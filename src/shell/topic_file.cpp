@@ -81,7 +81,8 @@ std::vector<std::uint8_t> buildTopicFile(const std::vector<std::string>& titles,
         list += t;
     }
     append(0, list);
-    for (std::size_t k = 0; k < n; ++k) append(k + 1, k < texts.size() ? texts[k] : "");
+    for (std::size_t k = 0; k < n; ++k)
+        append(k + 1, k < texts.size() ? texts[k] : "");
     return out;
 }
 

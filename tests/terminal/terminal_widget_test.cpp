@@ -79,6 +79,27 @@ TEST_F(Widget, RepaintsAtMostOncePerTick) {
     EXPECT_EQ(widget->view()->paintCount(), before + 1);
 }
 
+// A key that echoes nothing locally still ends a receive pass; the host's echo a moment
+// later must not wait for a frame that painted nothing.
+TEST_F(Widget, AnEchoIsPaintedAtOnceAndTheNextChangeIsNotLost) {
+    auto* view = widget->view();
+    const int before = view->paintCount();
+    widget->noteReceived();
+    QApplication::processEvents();
+    EXPECT_EQ(view->paintCount(), before);
+    terminal->write("a");
+    widget->noteReceived();
+    QApplication::processEvents();
+    EXPECT_EQ(view->paintCount(), before + 1);
+    terminal->write("b"); // within the frame or after it: painted either way
+    widget->noteReceived();
+    QElapsedTimer waited;
+    waited.start();
+    while (view->paintCount() < before + 2 && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(view->paintCount(), before + 2);
+}
+
 TEST_F(Widget, DragSelectsAndCopyTextFillsTheClipboard) {
     terminal->write("first line\r\nsecond line");
     settle();

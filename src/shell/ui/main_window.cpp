@@ -78,7 +78,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     for (int id : {cmd::HelpIndex, cmd::HelpKeyboard, cmd::HelpCommands, cmd::HelpProcedures,
                    cmd::HelpUsingHelp, cmd::HelpMacroReference})
         handlers_.insert(id, [this, id] { openHelp(id); });
-    handlers_.insert(900, [this] { openHelp(helpContext_); });
+    handlers_.insert(cmd::ContextHelp, [this] { openHelp(helpContext_); });
     handlers_.insert(cmd::StartSession, [this] {
         if (program_->toggles().on(Toggle::Pause)) pressToggle(Toggle::Pause);
         pressToggle(Toggle::Start);
@@ -121,7 +121,7 @@ void MainWindow::buildMenus() {
         }
     }
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { command(900); });
+    connect(help, &QShortcut::activated, this, [this] { command(cmd::ContextHelp); });
 }
 
 // Alt+letter presses a toggle when no menu title uses that letter.
@@ -165,7 +165,7 @@ void MainWindow::command(int id) {
     auto it = handlers_.find(id);
     if (it != handlers_.end() && program_->menus().enabled(id))
         it.value()();
-    else if (it != handlers_.end() && id == 900)
+    else if (it != handlers_.end() && id == cmd::ContextHelp)
         it.value()();
     refresh();
 }

@@ -137,14 +137,14 @@ void ScreenView::resizeEvent(QResizeEvent* e) {
 
 // --- Repaint coalescing ----------------------------------------------------------------------
 
-void ScreenView::tick() {
+bool ScreenView::tick() {
     if (dragging_) {
         QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
         if (pos.y() < 0 || pos.y() >= visibleRows() * lh_) extendSelection(pos);
     }
     if (!paused_) screen().keepCursorVisible(visibleRows());
     updateScrollBars();
-    repaintChanged();
+    return repaintChanged();
 }
 
 QRect ScreenView::rowsRect(int firstRow, int lastRow) const {
@@ -154,18 +154,22 @@ QRect ScreenView::rowsRect(int firstRow, int lastRow) const {
     return {0, top, viewport()->width(), bottom - top};
 }
 
-void ScreenView::repaintChanged() {
+bool ScreenView::repaintChanged() {
     Screen& s = screen();
     Damage& d = s.damage();
     bool moved = s.viewTop() != paintedViewTop_ || s.droppedLines() != paintedDropped_;
+    bool painted = false;
     if (fullRepaint_ || moved || d.all()) {
         viewport()->update();
+        painted = true;
     } else {
         int rows = visibleRows();
         auto touch = [&](int first, int last) {
             int a = std::max(first, s.viewTop()) - s.viewTop();
             int b = std::min(last, s.viewTop() + rows) - s.viewTop();
-            if (a <= b) viewport()->update(rowsRect(a, b));
+            if (a > b) return;
+            viewport()->update(rowsRect(a, b));
+            painted = true;
         };
         if (!d.empty()) touch(d.first(), d.last());
         if (s.cursorLine() != paintedCursorLine_ || s.cursorColumn() != paintedCursorCol_) {
@@ -179,6 +183,7 @@ void ScreenView::repaintChanged() {
     paintedDropped_ = s.droppedLines();
     paintedCursorLine_ = s.cursorLine();
     paintedCursorCol_ = s.cursorColumn();
+    return painted;
 }
 
 // --- Painting --------------------------------------------------------------------------------

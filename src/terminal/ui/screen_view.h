@@ -32,8 +32,8 @@ public:
     // A receive pass happened: drops the double-click highlight.
     void noteReceived();
     // Once per tick: auto-scrolls a dragged selection, keeps the cursor in view, updates the
-    // scroll bars and repaints what changed.
-    void tick();
+    // scroll bars and repaints what changed; true when anything did.
+    bool tick();
     // Forces a full repaint at the next tick (new settings, Clear Screen).
     void invalidateAll() { fullRepaint_ = true; }
 
@@ -79,7 +79,7 @@ private:
     long cellNumber(Cell c) const;
     void extendSelection(QPoint pos);
     void updateScrollBars();
-    void repaintChanged();
+    bool repaintChanged();
     void paintLine(class QPainter& p, int line, int row);
     void paintCaret(class QPainter& p);
     QRect rowsRect(int firstRow, int lastRow) const;

@@ -77,9 +77,10 @@ void TerminalWidget::noteReceived() {
         frameTimer_.start(static_cast<int>(kFrameMs - since));
 }
 
+// Only a pass that painted opens a frame: a key that echoes nothing locally must not hold
+// back the host's echo arriving a moment later.
 void TerminalWidget::repaintNow() {
-    lastFrame_.start();
-    view_->tick();
+    if (view_->tick()) lastFrame_.start();
 }
 
 // --- Clipboard -------------------------------------------------------------------------------

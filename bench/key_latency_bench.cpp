@@ -3,9 +3,9 @@
 // goes in through XTest; the window's pixels are read back until the echo shows. Both
 // hosts echo from the same place, the cooked pty, so only the terminals differ.
 // Starts its own Xvfb unless DISPLAY is set. Usage: key_latency_bench [KEYS]
-#include "app/program_wiring.h"
+#include "main_window_rig.h"
 #include "shell/command_ids.h"
-#include "shell/ui/main_window.h"
+#include "terminal/ui/image_transfer.h"
 #include "terminal/ui/terminal_widget.h"
 
 #include <QApplication>
@@ -41,26 +41,18 @@ struct Rect {
 
 [[noreturn]] void runTelvora(int reportFd) {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    terminal::ui::preferPlainImageRequests(); // as the program's main does
     int argc = 1;
     char name[] = "telvora";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    const auto dir = std::filesystem::temp_directory_path() / "tv-key-latency";
-    std::filesystem::create_directories(dir);
-    shell::ProgramSettings settings;
-    settings.tfsDir = dir.string();
-    settings.ports[0] = "exec:cat";
-    shell::MainWindow window(settings, (dir / "telvora.ini").string());
-    app::ProgramWiring wiring(window);
-    session::CurrentSession c;
-    c.record.connectLocal = 1;
-    c.fileName = "latency.tsf";
-    window.program().applySession(c);
+    bench::MainWindowRig rig(std::filesystem::temp_directory_path() / "tv-key-latency", "exec:cat");
+    auto& window = rig.window;
     window.move(0, 0);
     window.show();
     window.command(shell::cmd::StartSession);
     QTimer::singleShot(500, [&] {
-        auto* w = wiring.terminal().widget();
+        auto* w = rig.wiring.terminal().widget();
         const QPoint at = w->mapToGlobal(QPoint(0, 0));
         const std::string line = std::to_string(at.x()) + " " + std::to_string(at.y()) + " " +
                                  std::to_string(w->width()) + " " + std::to_string(w->height()) +

@@ -7,6 +7,7 @@
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
+#include "terminal/ui/image_transfer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     if (!runMacro.empty())
         return app::runMacroUnattended(argc, argv, runMacro, options, std::move(settings),
                                        settingsPath);
+    terminal::ui::preferPlainImageRequests();
     QApplication application(argc, argv);
     QApplication::setApplicationName("telvora");
     QApplication::setApplicationVersion(TELVORA_VERSION);

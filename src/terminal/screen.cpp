@@ -28,7 +28,7 @@ void Screen::blankCells(int line, int from, int to) {
     to = std::clamp(to, from, nc_);
     std::memset(charsAt(line) + from, ' ', static_cast<std::size_t>(to - from));
     std::memset(attrsAt(line) + from, defaultAttr_, static_cast<std::size_t>(to - from));
-    damage_.markLine(line);
+    damage_.markCells(line, from, to);
 }
 
 void Screen::blankLine(int line) {
@@ -147,7 +147,7 @@ void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
         std::size_t take = std::min(n, room);
         std::memcpy(charsAt(cursorLine_) + cursorCol_, p, take);
         std::memset(attrsAt(cursorLine_) + cursorCol_, attribute_, take);
-        damage_.markLine(cursorLine_);
+        damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + static_cast<int>(take));
         p += take;
         n -= take;
         if (take < room) {
@@ -230,7 +230,7 @@ void Screen::backspace(bool destructive) {
     if (!destructive) return;
     charsAt(cursorLine_)[cursorCol_] = ' ';
     attrsAt(cursorLine_)[cursorCol_] = attribute_;
-    damage_.markLine(cursorLine_);
+    damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + 1);
 }
 
 void Screen::tab(int width) {
@@ -250,7 +250,7 @@ void Screen::backUpAndBlank(int n) {
     std::memset(charsAt(cursorLine_) + from, ' ', static_cast<std::size_t>(cursorCol_ - from));
     std::memset(attrsAt(cursorLine_) + from, attribute_,
                 static_cast<std::size_t>(cursorCol_ - from));
-    damage_.markLine(cursorLine_);
+    damage_.markCells(cursorLine_, from, cursorCol_);
     cursorCol_ = from;
 }
 

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +99,46 @@ TEST_F(Widget, AnEchoIsPaintedAtOnceAndTheNextChangeIsNotLost) {
     while (view->paintCount() < before + 2 && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(view->paintCount(), before + 2);
+}
+
+// Echoes repaint only the cells they changed: after every step the window's pixels, painted
+// piece by piece, must equal a repaint of the whole view.
+TEST_F(Widget, PaintingOnlyTheChangedCellsLeavesNothingStale) {
+    struct Steps {
+        Emulation emulation;
+        std::vector<std::string> writes;
+    };
+    const std::vector<Steps> table = {
+        {Emulation::Ansi,
+         {"hello", "\b", "\b\bX", "\x1b[K", "\r\nsecond line", "\x1b[1;3H", "zz",
+          "\x1b[4munder\x1b[0m", "\x1b[5;75Hwrapping past the end", "\x1b[2;1H\x1b[2P", "\x1b[1K",
+          "\x1b[3;1H\x1b[L", std::string(30, '\n') + "scrolled"}},
+        {Emulation::Vt102,
+         {"abc", "\x1b#6wide", "\r\n\x1b#3tall\r\n\x1b#4tall", "\x1b[1;2Hq", "\x1b[4hI\x1b[4l",
+          "\x1b[3;1H\x1b#5narrow again", "\x1b[2;3H\x1b[1@"}},
+    };
+    auto* vp = widget->view()->viewport();
+    widget->view()->setFocus();
+    for (const Steps& steps : table) {
+        settings.emulation = steps.emulation;
+        terminal->applySettings(settings);
+        terminal->resetScreen();
+        widget->view()->invalidateAll();
+        settle();
+        for (const std::string& w : steps.writes) {
+            terminal->write(w);
+            settle();
+            const QPoint at = vp->mapTo(widget.get(), QPoint(0, 0));
+            const QImage painted = QGuiApplication::primaryScreen()
+                                       ->grabWindow(widget->winId())
+                                       .toImage()
+                                       .copy(QRect(at, vp->size()))
+                                       .convertToFormat(QImage::Format_RGB32);
+            const QImage whole = vp->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(painted.size(), whole.size());
+            EXPECT_TRUE(painted == whole) << "stale pixels after " << testing::PrintToString(w);
+        }
+    }
 }
 
 TEST_F(Widget, DragSelectsAndCopyTextFillsTheClipboard) {

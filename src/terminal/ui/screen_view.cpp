@@ -7,12 +7,14 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace telvora::terminal::ui {
 
@@ -56,6 +58,16 @@ void ScreenView::setTerminalFont(const QFont& font) {
     cw_ = std::max(1, fm.horizontalAdvance(QLatin1Char('M')));
     lh_ = std::max(1, fm.height());
     ascent_ = fm.ascent();
+    raw_ = QRawFont::fromFont(font_);
+    asciiGlyphs_.fill(0);
+    if (raw_.isValid()) {
+        QString ascii;
+        for (char c = ' '; c <= '~'; ++c)
+            ascii += QLatin1Char(c);
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(ascii);
+        for (qsizetype i = 0; i < glyphs.size() && i < qsizetype(asciiGlyphs_.size()); ++i)
+            asciiGlyphs_[static_cast<std::size_t>(i)] = glyphs[i];
+    }
     fullRepaint_ = true;
     updateGeometry();
     updateScrollBars();
@@ -154,27 +166,38 @@ QRect ScreenView::rowsRect(int firstRow, int lastRow) const {
     return {0, top, viewport()->width(), bottom - top};
 }
 
+// The area showing lines [first, last]: only their cells [from, to) when those lines and
+// their neighbours are single size (an echoed key repaints a cell, not rows), whole rows
+// otherwise. Empty when none of the lines is in view.
+QRect ScreenView::changedRect(int first, int last, int from, int to) const {
+    const Screen& s = screen();
+    const int rows = visibleRows();
+    const int a = std::max(first, s.viewTop()) - s.viewTop();
+    const int b = std::min(last, s.viewTop() + rows) - s.viewTop();
+    if (a > b) return {};
+    bool cells = to != INT_MAX && last - first < rows;
+    for (int l = first - 1; cells && l <= last + 1; ++l)
+        if (l >= 0 && l <= s.lastUsedLine() && s.lineSize(l) != LineSize::Normal) cells = false;
+    if (!cells) return rowsRect(a, b);
+    const int x = (from - horizontalScrollBar()->value()) * cw_;
+    return {x, a * lh_, (to - from) * cw_, (b - a + 1) * lh_};
+}
+
 bool ScreenView::repaintChanged() {
     Screen& s = screen();
     Damage& d = s.damage();
     bool moved = s.viewTop() != paintedViewTop_ || s.droppedLines() != paintedDropped_;
-    bool painted = false;
+    QRegion area;
     if (fullRepaint_ || moved || d.all()) {
-        viewport()->update();
-        painted = true;
+        area = viewport()->rect();
     } else {
-        int rows = visibleRows();
-        auto touch = [&](int first, int last) {
-            int a = std::max(first, s.viewTop()) - s.viewTop();
-            int b = std::min(last, s.viewTop() + rows) - s.viewTop();
-            if (a > b) return;
-            viewport()->update(rowsRect(a, b));
-            painted = true;
-        };
-        if (!d.empty()) touch(d.first(), d.last());
+        auto touch = [&](QRect r) { area += r; };
+        if (!d.empty()) touch(changedRect(d.first(), d.last(), d.columnFrom(), d.columnTo()));
         if (s.cursorLine() != paintedCursorLine_ || s.cursorColumn() != paintedCursorCol_) {
-            touch(paintedCursorLine_, paintedCursorLine_);
-            touch(s.cursorLine(), s.cursorLine());
+            touch(changedRect(paintedCursorLine_, paintedCursorLine_, paintedCursorCol_,
+                              paintedCursorCol_ + 1));
+            touch(changedRect(s.cursorLine(), s.cursorLine(), s.cursorColumn(),
+                              s.cursorColumn() + 1));
         }
     }
     d.clear();
@@ -183,7 +206,9 @@ bool ScreenView::repaintChanged() {
     paintedDropped_ = s.droppedLines();
     paintedCursorLine_ = s.cursorLine();
     paintedCursorCol_ = s.cursorColumn();
-    return painted;
+    if (area.isEmpty()) return false;
+    viewport()->update(area);
+    return true;
 }
 
 // --- Painting --------------------------------------------------------------------------------
@@ -198,25 +223,33 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     int rows = std::min(Screen::kRows, viewport()->height() / lh_ + 1);
     int firstRow = std::max(0, e->rect().top() / lh_ - 1);
     int lastRow = std::min(rows - 1, e->rect().bottom() / lh_ + 1);
+    // A cell more on both sides, for glyphs of fallback fonts that reach into their neighbour.
+    const int hOff = horizontalScrollBar()->value();
+    const int fromCol = std::max(0, e->rect().left() / cw_ + hOff - 1);
+    const int toCol = e->rect().right() / cw_ + hOff + 2;
     for (int row = firstRow; row <= lastRow; ++row) {
         int line = s.viewTop() + row;
         if (line > s.lastUsedLine()) break;
         if (s.lineSize(line) == LineSize::DoubleHeightTop) continue;
-        paintLine(p, line, row);
+        // Neighbour rows are painted for the double-size lines that reach over them.
+        const bool inArea = row * lh_ <= e->rect().bottom() && (row + 1) * lh_ > e->rect().top();
+        if (!inArea && s.lineSize(line) == LineSize::Normal) continue;
+        paintLine(p, line, row, fromCol, toCol);
     }
     // The lower half of a double-height line just below the area draws over its last row.
     int below = s.viewTop() + lastRow + 1;
     if (below <= s.lastUsedLine() && s.lineSize(below) == LineSize::DoubleHeightBottom)
-        paintLine(p, below, lastRow + 1);
+        paintLine(p, below, lastRow + 1, fromCol, toCol);
     paintCaret(p);
 }
 
-void ScreenView::paintLine(QPainter& p, int line, int row) {
+// Paints cells [fromCol, toCol) of a single-size line, the whole of a double-size one.
+void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCol) {
     const Screen& s = screen();
     const TerminalSettings& set = terminal_.settings();
     const bool vt102 = set.emulation == Emulation::Vt102;
     const LineSize size = s.lineSize(line);
-    const int n = s.lineWidth(line);
+    const int n = doubleSize(size) ? s.lineWidth(line) : std::min(s.lineWidth(line), toCol);
     const std::uint8_t* ch = s.chars(line);
     const std::uint8_t* at = s.attrs(line);
     const int hOff = horizontalScrollBar()->value();
@@ -240,7 +273,7 @@ void ScreenView::paintLine(QPainter& p, int line, int row) {
     if (size == LineSize::DoubleHeightBottom) y -= lh_;
     p.translate(-hOff * cw_, y);
     if (doubleSize(size)) p.scale(2.0, size == LineSize::DoubleHeightBottom ? 2.0 : 1.0);
-    int col = 0;
+    int col = doubleSize(size) ? 0 : fromCol;
     while (col < n) {
         int end = col + 1;
         while (end < n && at[end] == at[col] && inverted(end) == inverted(col))
@@ -251,23 +284,24 @@ void ScreenView::paintLine(QPainter& p, int line, int row) {
         if (inverted(col)) std::swap(fg, bg);
         p.fillRect(col * cw_, 0, (end - col) * cw_, lh_, bg);
         p.setPen(fg);
-        p.setFont(st.underline ? underlined_ : font_);
         // ASCII runs in one call; other glyphs one per cell so that fallback fonts with
         // other widths stay on the grid.
         int i = col;
         while (i < end) {
             int j = i;
-            QString text;
-            while (j < end && ch[j] >= 32 && ch[j] < 127) {
-                text += QLatin1Char(static_cast<char>(ch[j]));
+            while (j < end && ch[j] >= 32 && ch[j] < 127)
                 ++j;
-            }
             if (j > i) {
-                p.drawText(QPointF(i * cw_, ascent_), text);
+                if (st.underline || !drawAscii(p, ch, i, j)) {
+                    p.setFont(st.underline ? underlined_ : font_);
+                    p.drawText(QPointF(i * cw_, ascent_),
+                               QString::fromLatin1(reinterpret_cast<const char*>(ch + i), j - i));
+                }
                 i = j;
                 continue;
             }
             char32_t g = drawable(screenGlyph(ch[i], vt102), QFontMetrics(font_));
+            p.setFont(st.underline ? underlined_ : font_);
             if (g != U' ' && g != 0xA0)
                 p.drawText(QPointF(i * cw_, ascent_), QString::fromUcs4(&g, 1));
             ++i;
@@ -275,6 +309,29 @@ void ScreenView::paintLine(QPainter& p, int line, int row) {
         col = end;
     }
     p.restore();
+}
+
+// Cells [from, to) of printable ASCII as one glyph run on the grid; false when the text has
+// to be laid out: the face lacks a glyph, or the run is underlined (a glyph run places its
+// underline from the painter's origin, not under the run).
+bool ScreenView::drawAscii(QPainter& p, const std::uint8_t* ch, int from, int to) {
+    if (!raw_.isValid()) return false;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(to - from);
+    positions.reserve(to - from);
+    for (int k = from; k < to; ++k) {
+        const quint32 g = asciiGlyphs_[static_cast<std::size_t>(ch[k] - ' ')];
+        if (g == 0) return false;
+        glyphs.push_back(g);
+        positions.push_back(QPointF(k * cw_, ascent_));
+    }
+    QGlyphRun run;
+    run.setRawFont(raw_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    p.drawGlyphRun(QPointF(0, 0), run);
+    return true;
 }
 
 void ScreenView::paintCaret(QPainter& p) {

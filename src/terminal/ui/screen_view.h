@@ -1,7 +1,7 @@
 // The display window: paints the screen ring (session colours, underline, double-size
 // lines, the caret), scrolls through it (scroll-back while paused), and handles mouse
-// selection, double-click sending and the right button. Repaints happen at most once per
-// tick(), limited to the damaged lines when the view did not move.
+// selection, double-click sending and the right button. Repaints are limited to the changed
+// cells when the view did not move.
 #pragma once
 #include "terminal/selection.h"
 #include "terminal/terminal.h"
@@ -9,7 +9,9 @@
 #include <QAbstractScrollArea>
 #include <QByteArray>
 #include <QFont>
+#include <QRawFont>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -80,14 +82,20 @@ private:
     void extendSelection(QPoint pos);
     void updateScrollBars();
     bool repaintChanged();
-    void paintLine(class QPainter& p, int line, int row);
+    void paintLine(class QPainter& p, int line, int row, int fromCol, int toCol);
     void paintCaret(class QPainter& p);
+    bool drawAscii(class QPainter& p, const std::uint8_t* ch, int from, int to);
     QRect rowsRect(int firstRow, int lastRow) const;
+    QRect changedRect(int first, int last, int from, int to) const;
     void sendCursorKeysTo(Cell c);
 
     Terminal& terminal_;
     QFont font_;
     QFont underlined_;
+    // The face's glyphs for printable ASCII, so that runs of it are drawn without laying
+    // the text out each time; 0 where the face has no glyph.
+    QRawFont raw_;
+    std::array<quint32, 95> asciiGlyphs_{};
     int cw_ = 8;
     int lh_ = 16;
     int ascent_ = 12;

@@ -9,6 +9,8 @@
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
 
+#include "screenshot_support.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
@@ -26,18 +28,8 @@ namespace {
 QString outDir;
 QString suffix;
 
-// The whole screen, window frames included, as the user sees it.
 void saveShot(const QString& name) {
-    const QString file = outDir + "/" + name + suffix + ".png";
-    QProcess shot;
-    shot.start("import", {"-window", "root", file});
-    shot.waitForFinished(20000);
-    std::printf("%s\n", qPrintable(file));
-}
-
-void click(QWidget* w, int id) {
-    if (auto* d = qobject_cast<dialogs::BuiltDialog*>(w))
-        if (auto* b = qobject_cast<QAbstractButton*>(d->widget(id))) b->click();
+    test::saveRootShot(outDir + "/" + name + suffix + ".png");
 }
 
 // Once the top modal window matches, lets it paint and settle, then acts.
@@ -95,7 +87,7 @@ int main(int argc, char** argv) {
                       saveShot("system-defaults-create");
                       static_cast<QMessageBox*>(b)->button(QMessageBox::Yes)->click();
                   });
-             click(w, 111);
+             test::clickDialogButton(w, 111);
          });
     // After the set-up: the example session in the session folder, and Open Session.
     QTimer openLater;
@@ -113,7 +105,7 @@ int main(int argc, char** argv) {
                      files->setCurrentRow(0); // previews its notes and type
                  QTimer::singleShot(500, w, [w] {
                      saveShot("open-session");
-                     click(w, 2);
+                     test::clickDialogButton(w, 2);
                      QTimer::singleShot(300, qApp, &QApplication::quit);
                  });
              });

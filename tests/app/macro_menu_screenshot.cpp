@@ -8,6 +8,8 @@
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
+#include "screenshot_support.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
@@ -27,16 +29,7 @@ namespace {
 QString outDir;
 
 void saveShot(const QString& name) {
-    const QString file = outDir + "/" + name + ".png";
-    QProcess shot;
-    shot.start("import", {"-window", "root", file});
-    shot.waitForFinished(20000);
-    std::printf("%s\n", qPrintable(file));
-}
-
-void click(QWidget* w, int id) {
-    if (auto* d = qobject_cast<dialogs::BuiltDialog*>(w))
-        if (auto* b = qobject_cast<QAbstractButton*>(d->widget(id))) b->click();
+    test::saveRootShot(outDir + "/" + name + ".png");
 }
 
 // Once the dialog NAME is the top modal window: choose the list row, let it paint, act.
@@ -101,12 +94,12 @@ int main(int argc, char** argv) {
             if (!d) return;
             if (*steps < 4) {
                 ++*steps;
-                click(d, 1402);
+                test::clickDialogButton(d, 1402);
                 return;
             }
             poll->stop();
             saveShot("macro-debugger");
-            click(d, 2);
+            test::clickDialogButton(d, 2);
             QTimer::singleShot(300, qApp, &QApplication::quit);
         });
         poll->start(400);
@@ -114,17 +107,17 @@ int main(int argc, char** argv) {
     QTimer::singleShot(800, [&] {
         whenDialog("RUNMACRO", 0, [](QWidget* d) {
             saveShot("macro-run-dialog");
-            click(d, 2);
+            test::clickDialogButton(d, 2);
         });
         window.command(shell::cmd::MacroRun);
         whenDialog("MACRO", 2, [](QWidget* d) {
             saveShot("macro-files-dialog");
-            click(d, 2);
+            test::clickDialogButton(d, 2);
         });
         window.command(shell::cmd::MacroFiles);
         whenDialog("MACROREC", -1, [](QWidget* d) {
             saveShot("macro-recorded-dialog");
-            click(d, 2);
+            test::clickDialogButton(d, 2);
         });
         macro::RecordedFileProcedure rec(dir.string(), "BBS.TMS", wiring.macroMenu().actions(),
                                          window);

@@ -8,6 +8,8 @@
 #include "macro/ui/macro_dialog_host.h"
 #include "shell/ui/main_window.h"
 
+#include "screenshot_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -25,13 +27,6 @@ using namespace telvora;
 namespace fs = std::filesystem;
 
 namespace {
-
-void saveShot(const QString& file) {
-    QProcess shot;
-    shot.start("import", {"-window", "root", file});
-    shot.waitForFinished(20000);
-    std::printf("%s\n", qPrintable(file));
-}
 
 // Calls act once done() holds, after the screen has had time to settle.
 void when(std::function<bool()> done, std::function<void()> act) {
@@ -161,11 +156,11 @@ int main(int argc, char** argv) {
     auto& host = wiring.macroWindows().dialogs();
     when([&] { return host.window() && host.window()->isVisible(); },
          [&] {
-             saveShot(out + "/macro-dialog.png");
+             test::saveRootShot(out + "/macro-dialog.png");
              host.window()->reject(); // Cancel: the macro goes on to its user window
              when([&] { return !host.window(); },
                   [&] {
-                      saveShot(out + "/macro-user-window.png");
+                      test::saveRootShot(out + "/macro-user-window.png");
                       interp.stop();
                       QTimer::singleShot(300, qApp, &QApplication::quit);
                   });

@@ -7,6 +7,8 @@
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
+#include "screenshot_support.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -23,11 +25,7 @@ namespace {
 QString outDir;
 
 void saveShot(const QString& name) {
-    const QString file = outDir + "/" + name + ".png";
-    QProcess shot;
-    shot.start("import", {"-window", "root", file});
-    shot.waitForFinished(20000);
-    std::printf("%s\n", qPrintable(file));
+    test::saveRootShot(outDir + "/" + name + ".png");
 }
 
 // Polls until `ready`, lets the screen settle, then acts.

@@ -2,6 +2,7 @@
 
 #include "app/macro_window_program.h"
 #include "app/program_wiring.h"
+#include "dialogs/ui/built_dialog.h"
 #include "macro/compiler.h"
 #include "macro/interpreter.h"
 #include "session/current_session.h"
@@ -103,6 +104,7 @@ int runMacroUnattended(int argc, char** argv, const std::string& file,
         program.applySession(opened);
     }
     wiring.macros().program().setUnattended(true);
+    dialogs::setUnattended(true);
     wiring.macros().onMacroEnded = [&window] {
         const int code = window.faulted ? 1 : 0;
         QTimer::singleShot(0, qApp, [code] { QApplication::exit(code); });

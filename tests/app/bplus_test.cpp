@@ -4,6 +4,7 @@
 // transfer controller, byte for byte, with the terminal back in state 10 afterwards.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ struct Window {
         c.record.portSettings[0].parity = 2;
         c.fileName = "bplus.tsf";
         window->program().applySession(c);
-        window->command(203);
+        window->command(shell::cmd::StartSession);
     }
     // Runs the window until the host has logged its end and no transfer runs; returns how
     // many transfers ended meanwhile.

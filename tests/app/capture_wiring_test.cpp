@@ -44,7 +44,7 @@ TEST(CaptureWiring, ToggleCapturesFilteredTextIntoTheCaptureDirectory) {
     session::SetText(c.record.captureFile, "CAP.TXT");
     c.fileName = "cap.tsf";
     window.program().applySession(c);
-    window.command(203);
+    window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
     window.program().pressToggle(shell::Toggle::Capture);
     ASSERT_TRUE(window.program().toggles().on(shell::Toggle::Capture));

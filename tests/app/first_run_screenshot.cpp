@@ -6,6 +6,7 @@
 // Usage: first_run_screenshot OUT_DIR EXAMPLES_DIR [SUFFIX]  (files NAME[SUFFIX].png)
 #include "app/program_wiring.h"
 #include "dialogs/ui/built_dialog.h"
+#include "shell/command_ids.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
                      QTimer::singleShot(300, qApp, &QApplication::quit);
                  });
              });
-        window.command(201);
+        window.command(shell::cmd::OpenSession);
     });
     openLater.start(100);
     QTimer::singleShot(60000, qApp, [] {

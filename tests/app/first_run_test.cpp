@@ -4,6 +4,7 @@
 #include "app/program_wiring.h"
 #include "dialogs/ui/built_dialog.h"
 #include "modal_script.h"
+#include "shell/command_ids.h"
 #include "shell/settings_file.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
@@ -97,7 +98,7 @@ TEST(FirstRun, BoxFromAModalDialogShowsAtOnceOverIt) {
     script.box("Create - ", QMessageBox::No,
                [&](QWidget* box) { overTheDialog = system && box->parentWidget() == system; });
     script.dialog("SYSTEM", [](QWidget* d) { click(d, 2); });
-    script.run([&] { t.window.command(219); });
+    script.run([&] { t.window.command(shell::cmd::SystemDefaults); });
 
     EXPECT_FALSE(t.attentionSeen);
     EXPECT_TRUE(overTheDialog);
@@ -170,15 +171,15 @@ TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
         dlg(d)->setText(111, "shell.tsf");
         click(d, 107);
     });
-    open.run([&] { window.command(201); });
+    open.run([&] { window.command(shell::cmd::OpenSession); });
     EXPECT_EQ(listedDir, (data / "sessions").string());
     EXPECT_EQ(listed, std::vector<std::string>{"shell.tsf"});
     ASSERT_TRUE(window.program().sessionOpen());
     EXPECT_TRUE(window.windowTitle().contains("Terminal Session - SHELL.TSF"));
-    window.command(203);
+    window.command(shell::cmd::StartSession);
     EXPECT_TRUE(window.program().port());
     EXPECT_EQ(window.program().activity().state, shell::state::Terminal);
-    window.command(203); // a program's line hangs up over a few ticks
+    window.command(shell::cmd::StartSession); // a program's line hangs up over a few ticks
     QElapsedTimer hangUp;
     hangUp.start();
     while (window.program().port() && hangUp.elapsed() < 20000)
@@ -192,13 +193,13 @@ TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
         click(d, 111);
     });
     change.box("Create - ", QMessageBox::Yes);
-    change.run([&] { window.command(219); });
+    change.run([&] { window.command(shell::cmd::SystemDefaults); });
     ModalScript reopen;
     reopen.dialog("OPENSESSION", [&](QWidget* d) {
         listedDir = dlg(d)->text(110);
         click(d, 2);
     });
-    reopen.run([&] { window.command(201); });
+    reopen.run([&] { window.command(shell::cmd::OpenSession); });
     EXPECT_EQ(listedDir, moved.string());
 }
 

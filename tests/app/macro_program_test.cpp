@@ -8,6 +8,7 @@
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
 #include "platform/memory_line.h"
+#include "shell/command_ids.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
@@ -48,7 +49,7 @@ TEST(MacroProgram, SendStateAndSettingsThroughTheMainWindow) {
     c.record.connectLocal = 1;
     c.fileName = "macro.tsf";
     window.program().applySession(c);
-    window.command(203); // Start
+    window.command(shell::cmd::StartSession); // Start
     ASSERT_TRUE(window.program().port());
 
     macro::CompileResult m = macro::compileMacro(

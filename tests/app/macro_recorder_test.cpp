@@ -119,7 +119,7 @@ TEST(MacroRecorder, RecordsTypedCommandsAndReplaysThemAgainstTheSameHost) {
     EXPECT_EQ(menu.recorder().path(), (dir / "BBS.TMS").string());
     EXPECT_FALSE(program.menus().enabled(shell::cmd::MacroRun));
     EXPECT_FALSE(program.menus().enabled(shell::cmd::MacroFiles));
-    rig.window->command(203); // Start
+    rig.window->command(shell::cmd::StartSession); // Start
     ASSERT_TRUE(program.port());
     // keys reach the line once the session is in the terminal state
     ASSERT_TRUE(
@@ -176,7 +176,7 @@ TEST(MacroRecorder, RecordsTypedCommandsAndReplaysThemAgainstTheSameHost) {
                               [](macro::BuiltinCall&) { return macro::StepResult::Next; });
     if (!interp.builtins().find(int(macro::Op::Start)))
         interp.builtins().set(macro::Op::Start, [&](macro::BuiltinCall&) {
-            if (!program.port()) rig.window->command(203);
+            if (!program.port()) rig.window->command(shell::cmd::StartSession);
             return macro::StepResult::Next;
         });
     ASSERT_TRUE(interp.start("BBS.tmc", dir.string()));

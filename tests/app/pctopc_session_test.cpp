@@ -8,6 +8,7 @@
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
 #include "platform/pty_pair.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     session::SetText(c.record.logonPassword, "plumb");
     c.fileName = "pctopc.tsf";
     window.program().applySession(c);
-    window.command(203);
+    window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
 
     ASSERT_TRUE(waitFor([&] { return wiring.pcToPc().fileManager() != nullptr; }));

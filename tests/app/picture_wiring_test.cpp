@@ -2,6 +2,7 @@
 // line (a shell on the session's pty) opens its own window showing the bitmap, and the
 // text around it reaches the terminal screen.
 #include "app/program_wiring.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/ui/picture_window.h"
 
@@ -40,7 +41,7 @@ TEST(PictureWiring, VidtexPictureFromTheLineOpensItsWindow) {
     c.record.emulation = 3; // Vidtex
     c.fileName = "vidtex.tsf";
     window.program().applySession(c);
-    window.command(203);
+    window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
 
     auto& screen = terminal.terminal().screen();

@@ -5,6 +5,7 @@
 // sending costs the program next to nothing.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
 
@@ -55,7 +56,7 @@ struct Session {
         c.record.protocol = 7; // ZModem
         c.fileName = "road.tsf";
         window->program().applySession(c);
-        window->command(203);
+        window->command(shell::cmd::StartSession);
     }
     template <class Done> bool runUntil(Done done, int ms) { return test::runUntil(done, ms); }
 };

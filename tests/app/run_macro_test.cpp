@@ -2,7 +2,8 @@
 // and a session on an exec: line. The script waits for the host's prompt, answers it,
 // takes a ZModem download from sz, reads XFER? during and after, stops and exits 0; a
 // compile error, a macro that fails its load check (4050) and a fault while running
-// (4050) exit 1 with the message on standard error.
+// (4050) exit 1 with the message on standard error; a dialog that needs an answer is
+// cancelled.
 #include "macro/compiler.h"
 #include "macro/tmc_format.h"
 #include "session/session_file.h"
@@ -51,9 +52,10 @@ struct RunMacro : testing::Test {
                            << "\nDownLoadDir=" << (dir / "down").string()
                            << "\n[Ports]\nCOM1=" << port << "\n";
     }
-    void writeSession() {
+    void writeSession(bool captureQuery = false) {
         session::SessionRecord r;
         r.connectLocal = 1;
+        r.captureQuery = captureQuery ? 1 : 0;
         r.protocol = 7; // ZModem
         ASSERT_TRUE(session::WriteSessionFile((dir / "job.tsf").string(), r, {}, nullptr).ok());
     }
@@ -119,6 +121,17 @@ TEST_F(RunMacro, CompileErrorsAndFaultsExitNonZeroWithTheMessage) {
         EXPECT_EQ(o.status, 1) << c.macro << ": " << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << c.macro << ": " << o.err;
     }
+}
+
+// A session that asks for the capture file's name: nobody is there to answer, so the
+// dialog is declined, capture stays off and the macro goes on to its end.
+TEST_F(RunMacro, ADialogThatNeedsAnAnswerIsCancelledInsteadOfWaiting) {
+    writeSettings("exec:cat");
+    writeSession(true);
+    std::ofstream(dir / "capture.tms") << "START\nCAPTURE(1)\nSEND(\"still here^M\")\nEND\n";
+    const Outcome o = runTelvora(dir, args("capture.tms"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("dialog CAPTURE needs an answer: cancelled"), std::string::npos) << o.err;
 }
 
 } // namespace

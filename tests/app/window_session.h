@@ -4,6 +4,7 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "dialogs/ui/built_dialog.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
 
@@ -50,7 +51,7 @@ struct WindowSession {
     // Applies `current` and presses Start (File > Start Session).
     void start() {
         program().applySession(current);
-        window->command(203);
+        window->command(shell::cmd::StartSession);
     }
     std::string screen() {
         std::string all;

@@ -3,6 +3,7 @@
 // menu; the files arrive and the terminal is back in its state afterwards.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
     c.record.protocol = 7; // ZModem
     c.fileName = "zmodem.tsf";
     window.program().applySession(c);
-    window.command(203);
+    window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
 
     bool started = false;

@@ -1,6 +1,7 @@
 #include "comm/ui/line_monitor_window.h"
 #include "dialogs/ui/built_dialog.h"
 #include "platform/memory_line.h"
+#include "shell/command_ids.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/main_window.h"
 
@@ -75,7 +76,7 @@ TEST(LineMonitorWindow, MenuOpensItGreyedWhileOpenAndItFollowsTheSession) {
     EXPECT_FALSE(t.w.action(kMonitorCommand)->isEnabled());
     EXPECT_EQ(t.label(kMonitorSummary), "");
 
-    t.w.command(203); // start the session
+    t.w.command(shell::cmd::StartSession); // start the session
     EXPECT_EQ(t.label(kMonitorSummary), "com2: 115000/8/1/None");
     const std::uint8_t hello[] = {'h', 'i', '\r', 0xC4};
     t.peer->write(hello);
@@ -100,7 +101,7 @@ TEST(LineMonitorWindow, MenuOpensItGreyedWhileOpenAndItFollowsTheSession) {
     EXPECT_FALSE(t.monitor()->widget(kMonitorXoffHold)->isEnabled());
     EXPECT_EQ(t.label(kMonitorLastError), "Frameing Error");
 
-    t.w.command(203); // stop
+    t.w.command(shell::cmd::StartSession); // stop
     EXPECT_EQ(t.label(kMonitorSummary), "");
 }
 
@@ -137,7 +138,7 @@ TEST(LineMonitorWindow, F1OpensItsHelpAndClosingEnablesTheMenuAgain) {
     EXPECT_FALSE(t.monitor());
 
     // Bytes while it is closed go nowhere; reopened it keeps "Strip Bit 8".
-    t.w.command(203);
+    t.w.command(shell::cmd::StartSession);
     const std::uint8_t x[] = {'x'};
     t.peer->write(x);
     t.ticks(2);

@@ -1,5 +1,6 @@
 // System > Dialog Editor in telvora's main window starts the tvdlged of the build tree
 // (found beside the program as an installed one is), with the settings file's name.
+#include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(DialogEditorMenu, StartsTvdlgedFromTheBuildTree) {
     const fs::path exe = fs::canonical(fs::path(TELVORA_BINARY_DIR) / "tools/dlgedit/tvdlged");
     const auto before = running(exe);
     MainWindow w(ProgramSettings{}, "/nonexistent/dlgedit-menu-test.ini");
-    w.command(228);
+    w.command(shell::cmd::ToolDialogEditor);
     int started = 0;
     std::string cmd;
     // Started detached: wait (generously) until it shows up among the processes.

@@ -1,4 +1,5 @@
 #include "platform/memory_line.h"
+#include "shell/command_ids.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/main_window.h"
 
@@ -57,19 +58,19 @@ TEST(MainWindow, MenusFollowTheSessionAndStartStopsFromTheMenu) {
     EXPECT_FALSE(t.w.action(204)->isEnabled());
     EXPECT_TRUE(t.w.windowTitle().contains(" Terminal Session - BBS.TSF"));
     EXPECT_TRUE(t.w.commandBar()->button(Toggle::Start)->isEnabled());
-    t.w.command(203);
+    t.w.command(shell::cmd::StartSession);
     EXPECT_TRUE(t.w.commandBar()->button(Toggle::Start)->isChecked());
     EXPECT_EQ(t.w.action(203)->text(), "&Stop Session");
     EXPECT_TRUE(t.w.commandBar()->button(Toggle::Pause)->isEnabled());
     EXPECT_EQ(t.w.statusBarWidget()->message(), "Connected Locally");
-    t.w.command(203);
+    t.w.command(shell::cmd::StartSession);
     EXPECT_FALSE(t.w.commandBar()->button(Toggle::Start)->isChecked());
     EXPECT_EQ(t.w.action(203)->text(), "&Start Session");
 }
 
 TEST(MainWindow, ClosingWhileConnectedAsksAndNoKeepsTheWindow) {
     Window t;
-    t.w.command(203);
+    t.w.command(shell::cmd::StartSession);
     QString text;
     answerNextBox(QMessageBox::No, &text);
     EXPECT_FALSE(t.w.close());

@@ -1,4 +1,5 @@
 #include "platform/memory_line.h"
+#include "shell/command_ids.h"
 #include "shell/program.h"
 #include "support/fake_host.h"
 #include "support/screen_stand_in.h"
@@ -76,7 +77,8 @@ TEST(Program, StartOpensTheSessionsPortAtItsSpeedAndStopCloses) {
     EXPECT_FALSE(f.program.port());
     EXPECT_EQ(f.program.activity().state, state::Idle);
     EXPECT_EQ(f.program.menus().text(203), "&Start Session");
-    EXPECT_TRUE(f.program.menus().enabled(201) || !f.program.menus().provided(201));
+    EXPECT_TRUE(f.program.menus().enabled(shell::cmd::OpenSession) ||
+                !f.program.menus().provided(shell::cmd::OpenSession));
 }
 
 TEST(Program, OpenFailureShowsItsMessageWithThePortAndTheReason) {

@@ -15,9 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdio>
 
 namespace telvora::dialogs {
 namespace {
+
+bool unattended = false; // see setUnattended()
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -345,9 +348,17 @@ void BuiltDialog::setFocus(int id) {
     }
 }
 
+void setUnattended(bool on) {
+    unattended = on;
+}
+
 int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent) {
     auto t = builtInDialog(name);
     if (!t) return -1;
+    if (unattended) {
+        std::fprintf(stderr, "telvora: dialog %s needs an answer: cancelled\n", name);
+        return IdCancel;
+    }
     BuiltDialog d(*t, &procedure, parent);
     return d.run();
 }

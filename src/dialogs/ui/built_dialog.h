@@ -83,8 +83,13 @@ private:
 };
 
 // Builds the template resources/dialogs/NAME.dlg and runs it modally with the procedure.
-// Returns the result given to end(), or -1 when no such template exists.
+// Returns the result given to end(), or -1 when no such template exists. While unattended
+// it returns IdCancel at once and says on standard error which dialog was declined.
 int runBuiltInDialog(const char* name, DialogProcedure& procedure, QWidget* parent);
+
+// A program run with nobody at the screen (telvora --run-macro): a modal dialog would wait
+// for ever, so each is declined as Cancel would.
+void setUnattended(bool on);
 
 // Builds the template NAME and shows it modelessly: the call returns at once and the
 // dialog lives on beside its parent until end() or its close button finishes it; then it

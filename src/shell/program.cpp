@@ -157,8 +157,11 @@ bool Program::startSession() {
     };
     if (!openPort()) return fail();
     auto& r = session_.record;
-    if (!r.connectLocal && session::SessionTypeOf(r) != 1 && r.dialNumber[0] == '\0' &&
-        r.hostaroPhone[0] == '\0') {
+    // The number the dialer will use: a PC-to-PC session calls its host's number.
+    const int type = session::SessionTypeOf(r);
+    const auto& number = type == session::kPcToPcSession ? r.hostaroPhone : r.dialNumber;
+    if (!r.connectLocal && type != session::kPhoneSession && number[0] == '\0' &&
+        !activity_.answerMode) {
         if (host_.messageBox(BoxKind::YesNo, msg::NoPhoneNumber,
                              lineBreaks(str(msg::NoPhoneNumber))) != Button::Yes)
             return fail();

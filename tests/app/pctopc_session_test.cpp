@@ -1,6 +1,8 @@
 // End to end in the main program: a PC-to-PC session whose line leads to tvhost on a
 // pty. Start claims the line, logs on and opens the file manager over it; a copy
-// made there arrives byte for byte; Exit ends the link and the connection.
+// made there arrives byte for byte; Exit ends the link and the connection. Over the
+// built-in modem the link waits for the call to connect.
+#include "app/modem_wiring.h"
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "host_rig.h"
@@ -30,6 +32,14 @@ bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
     while (!cond() && t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return cond();
+}
+
+// Copies the host's file NAME into the download directory through the file manager.
+bool copyFromHost(pctopc::ui::FileManagerWindow* fm, const std::string& name) {
+    fm->model().remoteSelected = {name};
+    return fm->model().copy(pctopc::Side::Remote) &&
+           waitFor([&] { return !fm->model().running(); }) &&
+           fm->model().lastResult() == pctopc::kOk;
 }
 
 TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
@@ -80,16 +90,56 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     EXPECT_EQ(fm->model().remote().files, std::vector<std::string>{"REPORT.BIN"});
     EXPECT_EQ(session::TextOf(window.program().session().record.logonPassword), "plumb");
 
-    fm->model().remoteSelected = {"REPORT.BIN"};
-    ASSERT_TRUE(fm->model().copy(pctopc::Side::Remote));
-    ASSERT_TRUE(waitFor([&] { return !fm->model().running(); }));
-    EXPECT_EQ(fm->model().lastResult(), pctopc::kOk);
+    ASSERT_TRUE(copyFromHost(fm, "REPORT.BIN")) << fm->model().lastResult();
     EXPECT_EQ(readAll(dir / "down" / "report.bin"), data);
 
     fm->reject(); // E&xit
     ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
     EXPECT_FALSE(window.program().lineClaimed());
     EXPECT_FALSE(window.program().port()); // a local connection is closed with the link
+}
+
+// The same link with the built-in modem on COM1: the session dials, the phone book puts
+// tvhost on the far end, and the link starts only once the call is connected.
+TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
+    const fs::path dir = fs::path(TELVORA_BINARY_DIR) / "test-tmp" / "app-pctopc-modem";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "host");
+    fs::create_directories(dir / "down");
+    const std::string data = "a report that came over the telephone\r\n";
+    std::ofstream(dir / "host" / "CALL.TXT", std::ios::binary) << data;
+    std::ofstream(dir / "BHOSTARO.BAT", std::ios::binary) << "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r";
+    const fs::path ini = dir / "telvora.ini";
+    std::ofstream(ini) << "[Phone Book]\n5550199=exec:" << TVHOST << " --start "
+                       << (dir / "BHOSTARO.BAT").string()
+                       << " --drive C=" << (dir / "host").string() << " --line -\n";
+    shell::ProgramSettings settings;
+    settings.tfsDir = dir.string();
+    settings.downloadDir = (dir / "down").string();
+    settings.ports[0] = "modem:";
+    shell::MainWindow window(settings, ini.string(), app::ProgramPortOpener(ini.string()));
+    app::ProgramWiring wiring(window);
+    session::CurrentSession c;
+    c.record.connectLocal = 0;
+    c.record.sessionType = 2; // PC to PC
+    session::SetText(c.record.hostaroPhone, "5550199");
+    session::SetText(c.record.logonPassword, "plumb");
+    c.fileName = "pctopc-modem.tsf";
+    window.program().applySession(c);
+    window.command(shell::cmd::StartSession);
+
+    ASSERT_TRUE(waitFor([&] { return wiring.pcToPc().fileManager() != nullptr; }, 60000));
+    EXPECT_EQ(window.program().activity().connection, shell::ConnectionKind::Modem);
+    auto* fm = wiring.pcToPc().fileManager();
+    ASSERT_TRUE(
+        waitFor([&] { return !fm->model().running() && !fm->model().remote().files.empty(); }));
+    EXPECT_EQ(fm->model().remote().files, std::vector<std::string>{"CALL.TXT"});
+    ASSERT_TRUE(copyFromHost(fm, "CALL.TXT")) << fm->model().lastResult();
+    EXPECT_EQ(readAll(dir / "down" / "call.txt"), data);
+
+    fm->reject(); // E&xit
+    ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
+    EXPECT_FALSE(window.program().lineClaimed());
 }
 
 } // namespace

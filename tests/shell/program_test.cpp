@@ -115,6 +115,35 @@ TEST(Program, NoNumberAndNotLocalAsksAndNoLeavesTheLineClosed) {
     EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
 }
 
+// The question is about the number the dialer would call: the host's number for a PC-to-PC
+// session, the session's own for a terminal session.
+TEST(Program, TheNumberAskedAboutIsTheOneTheSessionTypeDials) {
+    struct Case {
+        session::SessionType type;
+        const char* dialNumber;
+        const char* hostaroPhone;
+        bool asks;
+    } cases[] = {
+        {session::kTerminalSession, "", "5550199", true},
+        {session::kTerminalSession, "5550142", "", false},
+        {session::kPcToPcSession, "5550142", "", true},
+        {session::kPcToPcSession, "", "5550199", false},
+    };
+    for (const Case& k : cases) {
+        Fixture f;
+        auto c = f.program.session();
+        c.record.connectLocal = 0;
+        c.record.sessionType = k.type;
+        session::SetText(c.record.dialNumber, k.dialNumber);
+        session::SetText(c.record.hostaroPhone, k.hostaroPhone);
+        f.program.applySession(c);
+        f.host.answers = {Button::No};
+        f.program.pressToggle(Toggle::Start);
+        const bool asked = !f.host.boxes.empty() && f.host.boxes[0].textId == 4009;
+        EXPECT_EQ(asked, k.asks) << int(k.type) << " " << k.dialNumber << "/" << k.hostaroPhone;
+    }
+}
+
 TEST(Program, SendingKeepsWhatTheFullQueueDidNotTakeAndNeverDropsIt) {
     Fixture f;
     f.program.pressToggle(Toggle::Start);

@@ -195,13 +195,7 @@ void WindowProgram::enableToggle(macro::ProgramToggle t, bool on) {
     window_.stateChanged();
 }
 
-// A session opened unattended (OPEN( mode 2 or 3) starts without a number as the answer
-// Yes to 4009 would start it, without asking.
 void WindowProgram::startSession() {
-    auto& r = sessionRecord();
-    if (skipNumberQuestion_ && !r.connectLocal && session::TextOf(r.dialNumber).empty() &&
-        session::TextOf(r.hostaroPhone).empty())
-        r.connectLocal = 1;
     startingFromMacro_ = true;
     window_.command(shell::cmd::StartSession);
     startingFromMacro_ = false;
@@ -224,7 +218,9 @@ int WindowProgram::openSession(std::string_view name, std::string_view password,
     const int result = session::OpenSessionByName(opened, name, password, context);
     if (result != session::kOpened) return result;
     program().applySession(opened);
-    skipNumberQuestion_ = session::Unattended(mode);
+    // Opened unattended (mode 2 or 3), a modem session waits for calls: its start answers
+    // instead of dialing and needs no number.
+    program().activity().answerMode = session::Unattended(mode);
     // The session's own macro is not started: this macro is the one running.
     if (session::ActionsAfterOpen(opened.record, session::StartAsConfigured(mode)).startSession)
         startSession();

@@ -131,7 +131,6 @@ private:
     bool dialogsDisabled_ = false;
     bool unattended_ = false;
     bool startingFromMacro_ = false;
-    bool skipNumberQuestion_ = false;
     HeldStream held_;
     bool holding_ = false;
     std::vector<QPointer<QDialog>> dialogs_; // open boxes, closed unanswered with us

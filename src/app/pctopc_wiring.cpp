@@ -180,4 +180,12 @@ void PcToPcWiring::end(bool closeLine) {
     if (onLinkStep) onLinkStep();
 }
 
+pctopc::HostaroLink* PcToPcWiring::macroLink() const {
+    if (!link_ || !inMacroMode_ || loggingOn_) return nullptr;
+    const int s = window_.program().activity().state;
+    using namespace shell::state;
+    if (s == HangUp1 || s == HangUp2 || s == HangUp3 || s == CarrierCheck) return nullptr;
+    return link_.get();
+}
+
 } // namespace telvora::app

@@ -43,10 +43,9 @@ public:
     // Whether a session starting now is a macro's (asked when the link starts): then the
     // link logs on and stays open for the macro's PCTOPC( calls, with no file manager.
     std::function<bool()> macroMode;
-    // The logged-on link a macro may use, or nullptr.
-    pctopc::HostaroLink* macroLink() const {
-        return link_ && inMacroMode_ && !loggingOn_ ? link_.get() : nullptr;
-    }
+    // The logged-on link a macro may use, or nullptr: also while the line hangs up or its
+    // carrier is in doubt, when an operation could only wait for a dead line.
+    pctopc::HostaroLink* macroLink() const;
     // The main window, as the owner of a macro's progress window.
     QWidget* window() const;
     // After every step of the link and when it ends (a macro waiting on it goes on).

@@ -46,6 +46,7 @@ void Program::status(int messageId, const std::string& extra) {
 
 void Program::applySession(const session::CurrentSession& opened) {
     session_ = opened;
+    activity_.answerMode = false; // only a macro's unattended open waits for calls
     sessionOpen_ = true;
     const auto& record = session_.record;
     toggles_[Toggle::Start].disabled = false;

@@ -2,11 +2,14 @@
 // with a number dial through it, and the phone book of the settings file decides what
 // answers. A download from an `exec:` number running sz arrives through ZModem
 // auto-start; Stop hangs up with the escape and the hang-up command; a busy number is
-// redialled after its countdown; answer mode picks up a ringing call.
+// redialled after its countdown; a session a macro opens unattended answers a ringing call.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "comm/modem_sim/modem_port.h"
 #include "dialogs/ui/built_dialog.h"
+#include "macro/compiler.h"
+#include "macro/interpreter.h"
+#include "session/session_file.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
@@ -186,12 +189,17 @@ TEST(ModemSession, BusyTwiceThenConnectsAfterTheRedialCountdown) {
         [&] { return screenText(terminal).find("WELCOME-BACK") != std::string::npos; }, kBound));
 }
 
-TEST(ModemSession, AnswerModeConnectsOnRing) {
+// A macro that opens a session unattended (mode 2) makes it wait for calls: no number, no
+// question, the modem answers on RING.
+TEST(ModemSession, AMacroOpeningUnattendedAnswersOnRing) {
     ModemRig rig("answer", "5557777=exec:sh -c \"echo CALLER-HERE; exec cat\"\n",
                  "modem:ring=5557777");
-    rig.program().activity().answerMode = true;
-    rig.start("",
-              [](session::CurrentSession& c) { session::SetText(c.record.dialNumber, "5557777"); });
+    session::SessionRecord r;
+    r.connectLocal = 0;
+    ASSERT_TRUE(session::WriteSessionFile((rig.dir / "answer.tsf").string(), r, {}, nullptr).ok());
+    macro::CompileResult m = macro::compileMacro("r = OPEN(\"answer.tsf\", \"\", 2) START END");
+    ASSERT_TRUE(m.ok());
+    ASSERT_TRUE(rig.wiring->macros().interpreter().startCompiled(m.macro, "answer.tmc"));
     ASSERT_TRUE(runUntil([&] { return rig.shown("Awaiting Call!"); }, kBound));
     ASSERT_TRUE(runUntil([&] { return rig.online(); }, kBound));
     auto& terminal = rig.wiring->terminal().terminal();

@@ -134,6 +134,18 @@ TEST(PcToPcMacro, OperationsAgainstTvhostOnTheSessionsExecLine) {
     EXPECT_TRUE(fs::is_directory(dir / "host" / "NEWDIR"));
     EXPECT_TRUE(wiring.pcToPc().running()); // the link stays until the session ends
 
+    // While the carrier is in doubt an operation does nothing: no directory is made.
+    auto& activity = program.activity();
+    activity.savedState = activity.state;
+    activity.state = shell::state::CarrierCheck;
+    activity.stateDeadline = activity.stateClock + 100000;
+    macro::CompileResult doubt = macro::compileMacro("r = PCTOPC(8, 0, \"DOUBT\") END");
+    ASSERT_TRUE(doubt.ok());
+    ASSERT_TRUE(interp.startCompiled(doubt.macro, "doubt.tmc"));
+    ASSERT_TRUE(runUntil([&] { return !interp.running(); }, 20000));
+    EXPECT_FALSE(fs::exists(dir / "host" / "NEWDIR" / "DOUBT")); // the remote is in NEWDIR
+    activity.state = activity.savedState;
+
     window.command(shell::cmd::StartSession); // Stop
     ASSERT_TRUE(runUntil([&] { return !wiring.pcToPc().running(); }, 20000));
 }

@@ -3,6 +3,7 @@
 // transfer owner, the received stream held for the macro, this program's own windows,
 // typed keys, and boxes and dialogs shown without a nested event loop.
 #pragma once
+#include "app/dialog_input_lock.h"
 #include "comm/line.h"
 #include "macro/program_access.h"
 
@@ -99,7 +100,7 @@ public:
     void typeKey(int shift, int key1, int key2) override;
     void beep() override;
     void setHelpFile(std::string_view name) override;
-    void setDialogsDisabled(bool on) override { dialogsDisabled_ = on; }
+    void setDialogsDisabled(bool on) override { inputLock_.setLocked(on); }
 
     void askBox(std::string_view text, bool withCancel, std::function<void(int)> done) override;
     void closeDialogs() override;
@@ -111,7 +112,7 @@ public:
     // closed: the macro works the link).
     bool startingFromMacro() const { return startingFromMacro_; }
     const std::string& helpFile() const { return helpFile_; }
-    bool dialogsDisabled() const { return dialogsDisabled_; }
+    bool dialogsDisabled() const { return inputLock_.locked(); }
 
 private:
     shell::Program& program() const;
@@ -128,7 +129,7 @@ private:
     macro::ProgramWideSettings settings_;
     std::string status_;
     std::string helpFile_ = "telvora.hlp";
-    bool dialogsDisabled_ = false;
+    DialogInputLock inputLock_;
     bool unattended_ = false;
     bool startingFromMacro_ = false;
     HeldStream held_;

@@ -33,6 +33,7 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
         refreshToggle();
     };
     hooks.ended = [this] {
+        access_->setDialogsDisabled(false); // DISABLE( lasts as long as its macro
         window_.program().menus().enable(shell::cmd::MacroRun);
         window_.program().menus().enable(shell::cmd::MacroRecorder);
         refreshToggle();

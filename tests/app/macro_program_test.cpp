@@ -17,9 +17,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +167,28 @@ TEST(MacroProgram, StoppingTheMacroClosesItsBox) {
     w.interp().stop();
     EXPECT_TRUE(runUntil([&] { return macroBox() == nullptr; }, 5000));
     EXPECT_EQ(w.global(0), 0);
+}
+
+// DISABLE(1): the program's own dialogs ignore the user's keys while the keys the macro
+// types still reach them; the lock goes with the macro.
+TEST(MacroProgram, DisableKeepsTheUserOutOfTheProgramsDialogsUntilTheMacroEnds) {
+    MacroWindow w("disable", [](const fs::path&) { return "exec:cat"; });
+    w.window->show();
+    QDialog dialog(w.window.get()); // one of the program's own
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    dialog.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() == edit; }, 5000));
+
+    ASSERT_TRUE(w.run("DISABLE(1) SENDKEY(\"ok\") DO g = GETGLOBALINT(0) UNTIL(g) END"));
+    ASSERT_TRUE(runUntil([&] { return edit->text() == "ok"; }, 5000));
+    QTest::keyClicks(edit, "user");
+    EXPECT_EQ(edit->text(), "ok");
+    w.interp().program().globalInts[0] = 1;
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 5000));
+    QTest::keyClicks(edit, "!");
+    EXPECT_EQ(edit->text(), "ok!");
 }
 
 TEST(MacroProgram, XferIsOneDuringARealZmodemDownloadAndItsResultAfter) {

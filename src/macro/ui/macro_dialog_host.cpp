@@ -25,6 +25,7 @@ void MacroDialogHost::open(std::unique_ptr<MacroDialog> dialog) {
     dialog_->onHelp = onHelp;
     auto* w = new dialogs::BuiltDialog(dialog_->windowTemplate(), dialog_.get(), owner_);
     window_ = w;
+    w->setProperty(kMacroDialogProperty, true);
     w->setModal(!dialog_->modeless());
     // The close button and Escape end it as Cancel does; the window then goes.
     MacroDialog* proc = dialog_.get();

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace telvora::macro {
 
+// Carried (true) by the windows of the macro's own dialogs, which DISABLE( leaves usable.
+inline constexpr const char* kMacroDialogProperty = "telvoraMacroDialog";
+
 class MacroDialogHost {
 public:
     explicit MacroDialogHost(QWidget* owner) : owner_(owner) {}

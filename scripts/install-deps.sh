@@ -12,6 +12,8 @@ packages=(
   fonts-dejavu-core
   # real peers and references for the tests and benchmarks
   lrzsz ckermit gkermit vttest lua5.4 python3
+  # other terminals and renderers to compare screens with; a telnet server on loopback
+  python3-pyte ansilove inetutils-telnetd alacritty
   # printing: PDF text read back, a private CUPS server with a PDF queue
   poppler-utils cups cups-client printer-driver-cups-pdf
   # a private session bus for the automation tests (dbus-run-session), busctl and gdbus

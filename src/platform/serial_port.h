@@ -12,6 +12,16 @@ namespace telvora::platform {
 enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
 enum class StopBits : std::uint8_t { One = 0, OneAndHalf = 1, Two = 2 };
 
+// What a far end that asks is told about the terminal on this side: a program on a pty
+// gets TERM, the locale and the window size; a telnet server gets the terminal type and
+// the window size (NAWS).
+struct TerminalIdentity {
+    std::string type = "dumb"; // terminfo name: "vt102", "ansi", "vt52", "dumb"
+    int rows = 24;
+    int columns = 80;
+    bool utf8 = false;
+};
+
 struct LineSettings {
     std::uint32_t baud = 2400;
     std::uint8_t dataBits = 8; // 5..8
@@ -20,6 +30,7 @@ struct LineSettings {
     bool rtsCts = false; // hardware flow control both ways
     bool xonXoffOut = false;
     bool xonXoffIn = false;
+    TerminalIdentity terminal; // not a line setting: told to hosts that ask
 };
 
 // Modem status lines as read from the port.

@@ -9,6 +9,7 @@
 #include "session/current_session.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
+#include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
 #include "terminal/ui/terminal_widget.h"
@@ -167,8 +168,11 @@ bool WindowProgram::transferRunning() const {
 }
 
 void WindowProgram::setStatusLine(std::string_view text) {
-    status_ = text;
-    window_.statusMessage(status_);
+    window_.statusMessage(std::string(text));
+}
+
+std::string WindowProgram::statusLine() const {
+    return window_.statusBarWidget()->message().toStdString();
 }
 
 // --- sessions and toggles ---

@@ -60,7 +60,7 @@ public:
     int connectionStatus() const override;
     bool transferRunning() const override;
     void setStatusLine(std::string_view text) override;
-    std::string statusLine() const override { return status_; }
+    std::string statusLine() const override;
 
     bool toggleOn(macro::ProgramToggle t) const override;
     bool toggleEnabled(macro::ProgramToggle t) const override;
@@ -127,7 +127,6 @@ private:
     AsciiWiring* ascii_ = nullptr;
     PrintWiring* print_ = nullptr;
     macro::ProgramWideSettings settings_;
-    std::string status_;
     std::string helpFile_ = "telvora.hlp";
     DialogInputLock inputLock_;
     bool unattended_ = false;

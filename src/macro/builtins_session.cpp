@@ -61,11 +61,15 @@ void ProgramBuiltins::registerSession(Builtins& b) {
         if (program_ && program_->sessionStarted()) program_->activateSession();
         return R::Next;
     });
-    // CAPTURE(1) also locks the toggle, so the user cannot end the macro's capture.
+    // CAPTURE(1) also locks the toggle, so the user cannot end the macro's capture;
+    // CAPTURE(0) unlocks it first, or its own press would be refused.
     b.set(Op::Capture, [this](BuiltinCall& c) {
         if (!program_ || !program_->sessionStarted()) return R::Next;
         const bool on = program_->toggleOn(ProgramToggle::Capture);
-        if (c.intArg(0) == 0 && on) program_->pressToggle(ProgramToggle::Capture);
+        if (c.intArg(0) == 0 && on) {
+            program_->enableToggle(ProgramToggle::Capture, true);
+            program_->pressToggle(ProgramToggle::Capture);
+        }
         if (c.intArg(0) == 1 && !on) {
             program_->pressToggle(ProgramToggle::Capture);
             program_->enableToggle(ProgramToggle::Capture, false);

@@ -133,6 +133,7 @@ bool Interpreter::install(const CompiledMacro& m, const std::string& path, int c
     ip_ = 0;
     skipDebugWord_ = false;
     lastShownOffset_ = UINT32_MAX;
+    polls_.reset();
     runFlag_ = true;
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include "macro/builtins.h"
 #include "macro/code_check.h"
+#include "macro/poll_watch.h"
 #include "macro/prompt.h"
 #include "macro/tmc_format.h"
 #include "shell/host.h"
@@ -171,6 +172,7 @@ private:
     bool execute(int budget);
     int runFast(int budget);
     StepResult callBuiltin(int op, std::size_t at);
+    bool waitsByPolling(int op, const void* site);
     bool afterInstruction(StepResult r, std::size_t at);
     void jump(std::uint16_t target);
     StepResult gosub();
@@ -230,6 +232,8 @@ private:
     std::string prevName_;
     std::size_t resumeIndex_ = 0;
     Prompt prompt_;
+    PollWatch polls_;
+    bool pollIdle_ = false; // the slice ends: the macro polls and nothing changes
     int attention_ = 0;
     std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;

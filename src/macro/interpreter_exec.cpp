@@ -52,6 +52,7 @@ bool plainFileName(const std::string& name) {
 void Interpreter::runSlice(const std::function<bool()>& shouldYield) {
     if (!running_ || !runFlag_ || busy_) return; // not from a modal loop inside an instruction
     busy_ = true;
+    pollIdle_ = false;
     runSteps(shouldYield);
     busy_ = false;
     if (running_ && (stopPending_ || haltRequest_)) finishStop();
@@ -74,6 +75,10 @@ void Interpreter::runSteps(const std::function<bool()>& shouldYield) {
             if (!debugWords_ && (left -= runFast(left)) <= 0) break;
             --left;
             if (execute(1)) break; // after a built-in: is the slice over?
+        }
+        if (pollIdle_) {
+            pollIdle_ = false;
+            return; // the next tick or received byte can change the answer
         }
         if (shouldYield && shouldYield()) return;
     }
@@ -366,6 +371,11 @@ bool Interpreter::execute(int budget) {
         case code(Op::PromptQ):
             v[o[0]] = prompt_.takeResult();
             ip_ += 1;
+            if (waitsByPolling(op, c + at)) {
+                pollIdle_ = true;
+                calledBuiltin = true; // the caller then ends the slice
+                budget = 0;
+            }
             break;
         case code(Op::True):
             v[o[0]] = 1;
@@ -477,7 +487,24 @@ StepResult Interpreter::callBuiltin(int op, std::size_t at) {
     if (!handler) return StepResult::Fault;
     BuiltinCall call(*this, op, code_.data() + at + 1);
     ip_ = at + 1 + kOpTable[op].signature.size();
-    return (*handler)(call);
+    const StepResult r = (*handler)(call);
+    if (r == StepResult::Next && waitsByPolling(op, call.site())) pollIdle_ = true;
+    return r;
+}
+
+// Questions are the built-ins whose keyword ends in "?": they read the program's state and
+// change nothing the macro can see but their answer.
+bool Interpreter::waitsByPolling(int op, const void* site) {
+    if (!kOpTable[op].keyword.ends_with('?')) {
+        polls_.acted();
+        return false;
+    }
+    const std::uint64_t ints =
+        fingerprint(vals_.data(), std::min(intSlotCount_, vals_.size()) * sizeof(vals_[0]));
+    return polls_.idleAfterQuestion(site, ints, [this] {
+        return fingerprint(scratch_.data(), scratch_.size(),
+                           fingerprint(store_.data(), store_.size()));
+    });
 }
 
 // A macro with debug words jumps to the word before the target, the debug word that

@@ -204,13 +204,34 @@ TEST(MacroProgram, XferIsOneDuringARealZmodemDownloadAndItsResultAfter) {
     });
     ASSERT_TRUE(w.run("START seen = 0 DO seen = XFER? UNTIL(seen) PUTGLOBALINT(0, seen) "
                       "k = 1 DO k = XFER? UNTIL(k != 1) PUTGLOBALINT(1, k) "
-                      "PUTGLOBALINT(2, XFER?) END"));
+                      "PUTGLOBALINT(2, XFER?) PUTGLOBALSTR(0, STATUSLINE?) END"));
     ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 60000));
     EXPECT_EQ(w.global(0), 1);
     EXPECT_EQ(w.global(1), 0); // complete
     EXPECT_EQ(w.global(2), 0);
     EXPECT_EQ(w.wiring->transfers().controller().resultCode(), 0);
     EXPECT_EQ(readAll(w.dir / "down" / "send.bin"), data);
+    // STATUSLINE? reads what the status bar shows: here the transfer's result
+    const std::string shown = w.interp().program().globalStrings[0];
+    EXPECT_NE(shown.find("Transfer Complete"), std::string::npos) << shown;
+    EXPECT_EQ(shown, w.window->statusBarWidget()->message().toStdString());
+}
+
+// The macro that turned capture on (and locked the toggle against the user) can turn it
+// off again: what the host sends afterwards stays out of the file.
+TEST(MacroProgram, CaptureZeroEndsTheMacrosOwnCapture) {
+    MacroWindow w("capture-off", [](const fs::path&) { return "exec:cat"; });
+    ASSERT_TRUE(
+        w.run("PUTSESSINT(13, 0) START CAPTURE(1) ADD(\"kept^M^J\") CAPTURE(0) ADD(\"after^M^J\") "
+              "PUTGLOBALINT(0, 1) END"));
+    ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+    EXPECT_EQ(w.global(0), 1);
+    auto& toggles = w.program().toggles();
+    EXPECT_FALSE(toggles.on(shell::Toggle::Capture));
+    EXPECT_TRUE(toggles.enabled(shell::Toggle::Capture));
+    const std::string file = readAll(w.dir / "cap.txt");
+    EXPECT_NE(file.find("kept"), std::string::npos) << file;
+    EXPECT_EQ(file.find("after"), std::string::npos) << file;
 }
 
 // The peer holds the line (it takes nothing, as under XOFF) until told to: the in-memory

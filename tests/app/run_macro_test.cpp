@@ -9,12 +9,18 @@
 #include "session/session_file.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace telvora {
 namespace {
@@ -132,6 +138,62 @@ TEST_F(RunMacro, ADialogThatNeedsAnAnswerIsCancelledInsteadOfWaiting) {
     const Outcome o = runTelvora(dir, args("capture.tms"));
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("dialog CAPTURE needs an answer: cancelled"), std::string::npos) << o.err;
+}
+
+// Processor time (user + system) a running process has used, in seconds.
+double processorSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = text.rfind(')'); // the command name may hold blanks
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The way the recorder and the examples wait for a prompt: a loop on PROMPT?. While the
+// host says nothing the macro must leave the processor alone, and still see the prompt's
+// time-out fire.
+TEST_F(RunMacro, AMacroWaitingForAPromptLeavesTheProcessorIdle) {
+    const fs::path marker = dir / "waiting";
+    writeSettings("exec:sh -c \"read x; touch " + marker.string() + "; exec cat > /dev/null\"");
+    writeSession();
+    std::ofstream(dir / "wait.tms") << "START\n"
+                                       "PROMPT PWAIT(1, 80) PSTR(2, 1, \"never sent\") PEND\n"
+                                       "SEND(\"go^M\")\n"
+                                       "DO r = PROMPT? UNTIL(r)\n"
+                                       "ALERT(\"prompt \" + STRINT(r))\n"
+                                       "STOP\n"
+                                       "END\n";
+    const fs::path err = dir / "stderr.txt";
+    const std::string cfg = ini.string(), mac = (dir / "wait.tms").string(),
+                      tsf = (dir / "job.tsf").string();
+    const char* argv[] = {TELVORA_EXE, "--config",  cfg.c_str(), "--run-macro",
+                          mac.c_str(), tsf.c_str(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, TELVORA_EXE, &fa, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(marker)) << readAll(err);
+    // A window of the wait, measured: not a synchronisation.
+    const double before = processorSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double used = processorSeconds(pid) - before;
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(err);
+    EXPECT_NE(readAll(err).find("telvora: prompt 1"), std::string::npos) << readAll(err);
+    EXPECT_LT(used, 0.05 * 3) << "processor seconds in 3 s of waiting";
 }
 
 } // namespace

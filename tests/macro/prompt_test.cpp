@@ -217,4 +217,45 @@ TEST_P(PromptMacro, KeyAndCarrierEventsAndTheSeventeenthEntry) {
     EXPECT_EQ(full.messages(), std::vector<int>{4050});
 }
 
+// A slice that nothing cuts short but the macro itself: the shouldYield of the program's
+// tick asks again after every batch, this one only after a million instructions.
+std::uint64_t instructionsInOneSlice(test::MacroRunner& m) {
+    const std::uint64_t before = m.interp().instructionsExecuted();
+    int asks = 0;
+    m.interp().runSlice([&asks] { return ++asks > 1000; });
+    return m.interp().instructionsExecuted() - before;
+}
+
+// Waiting by polling ends the slice as soon as the loop comes round with nothing changed;
+// a loop that counts while it polls, or that acts, keeps its slice.
+TEST_P(PromptMacro, AWaitingLoopGivesUpItsSliceAndACountingLoopKeepsIt) {
+    struct Case {
+        const char* name;
+        std::string loop;
+        bool idle;
+    } cases[] = {
+        {"prompt wait", kWaitLoop, true},
+        {"two questions", "DO a = ONLINE? r = PROMPT? UNTIL(r) SHOW(r) END", true},
+        {"question in a condition", "DO UNTIL(PROMPT?) END", true},
+        {"counting while it polls",
+         "i = 0 DO i = i + 1 UNTIL((PROMPT?) || (i == 20000)) SHOW(i) END", false},
+        {"string that grows",
+         "a$ = \"\" DO a$ = a$ + \"x\" UNTIL((PROMPT?) || (LEN(a$) > 200)) "
+         "SHOW(LEN(a$)) END",
+         false},
+    };
+    for (const Case& c : cases) {
+        test::MacroRunner r(GetParam());
+        ASSERT_TRUE(r.start("PROMPT PWAIT(1, 50) PEND " + c.loop)) << c.name;
+        const std::uint64_t n = instructionsInOneSlice(r);
+        if (c.idle) {
+            EXPECT_LT(n, 200u) << c.name;
+            EXPECT_TRUE(r.interp().executing()) << c.name; // still waiting, not stopped
+            EXPECT_LT(instructionsInOneSlice(r), 200u) << c.name << ": the next slice too";
+        } else {
+            EXPECT_FALSE(r.interp().running()) << c.name << " ran " << n;
+        }
+    }
+}
+
 } // namespace

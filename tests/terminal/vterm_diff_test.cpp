@@ -22,6 +22,7 @@
 //    (ESC * x, ESC + x) are taken but never invoked.
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
+#include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // Every cell, line size and the cursor of our screen against libvterm's; empty when they
 // agree. Describes at most `limit` differences.
-std::vector<std::string> differences(const Screen& sc, const Reference& ref, int limit = 8) {
+std::vector<std::string> differences(const Terminal& t, const Reference& ref, int limit = 8) {
+    const Screen& sc = t.screen();
+    const bool screenReversed = t.modes().reverseScreen; // libvterm reports it per cell
     std::vector<std::string> out;
     auto note = [&](std::string what, int row, int col) {
         if (static_cast<int>(out.size()) < limit)
@@ -142,7 +145,8 @@ std::vector<std::string> differences(const Screen& sc, const Reference& ref, int
             if (((attr & VtUnderline) != 0) != (want.attrs.underline != 0))
                 note("underline", row, col);
             if (((attr & VtBlink) != 0) != (want.attrs.blink != 0)) note("blink", row, col);
-            if (((attr & VtReverse) != 0) != (want.attrs.reverse != 0)) note("reverse", row, col);
+            if (((attr & VtReverse) != 0) != screenReversed != (want.attrs.reverse != 0))
+                note("reverse", row, col);
         }
         const bool dwl = used && sc.lineSize(line) != LineSize::Normal;
         if (dwl != (ref.cell(row, 0).attrs.dwl != 0)) note("line size", row, 0);
@@ -179,7 +183,7 @@ TEST_P(VtermDifference, SameScreenAsLibvterm) {
     ours.write(std::string(c.bytes));
     Reference ref;
     ref.write(c.bytes);
-    const auto diff = differences(ours.screen(), ref);
+    const auto diff = differences(ours, ref);
     EXPECT_TRUE(diff.empty()) << c.name << join(diff);
     EXPECT_EQ(replies.bytes, ref.replies) << c.name;
 }
@@ -196,42 +200,39 @@ std::string readFixture(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The vttest screens on which our VT-102 differs from libvterm, and why: either one of
-// the deliberate differences at the top of this file or a fault of ours or libvterm's that
-// is known and not mended yet. Each must still differ, so the list stays true.
-struct KnownDifference {
+// The vttest screens on which libvterm is not what a VT-102 shows, and why. For these our
+// screen must equal the one pinned in vttest/expected/menuM-NN.txt (24 rows as text).
+struct PinnedScreen {
     int menu;
     int screen;
     const char* why;
 };
-const KnownDifference kVttestKnown[] = {
-    {1, 1, "deliberate: CSI 1 J and CSI 1 K leave the cursor cell; the last column wraps"},
-    {1, 2, "deliberate: as screen 1, in 132-column mode"},
-    {1, 3, "deliberate: writing the last column wraps at once"},
-    {1, 4, "deliberate: as screen 3, in 132-column mode"},
-    {1, 5, "deliberate: control bytes inside a control sequence are collected into it"},
-    {2, 1, "deliberate: autowrap off (CSI ? 7 l) is ignored"},
-    {2, 2, "deliberate: CSI g (tab clear) is no command here"},
-    {2, 3, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
-    {2, 4, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
-    {2, 14, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
+const PinnedScreen kVttestPinned[] = {
     {3, 1,
-     "deliberate: no British set (ESC ( A keeps '#'); ESC ( 2 shows the DEC graphics; DEC "
-     "graphics 5Fh is a blank as on a VT-102 (libvterm: '_'); other glyphs for <= and >="},
+     "the VT-102 has no British set here (ESC ( A keeps '#'); ESC ( 2 shows the DEC graphics "
+     "as the alternate ROM would; DEC graphics 5Fh is a blank as on a VT-102 (libvterm: '_'); "
+     "other glyphs for <= and >="},
 };
 
-const char* knownDifference(int menu, int screen) {
-    for (const auto& k : kVttestKnown)
-        if (k.menu == menu && k.screen == screen) return k.why;
+const PinnedScreen* pinned(int menu, int screen) {
+    for (const auto& k : kVttestPinned)
+        if (k.menu == menu && k.screen == screen) return &k;
     return nullptr;
 }
 
-// vttest's menus 1 to 3 (cursor movements, screen features, character sets), recorded on
-// a pty by vttest/record.py: every screen is fed after the ones before it and compared
-// where vttest waits for RETURN.
-TEST(Vttest, MenusOneToThreeAsLibvterm) {
+std::string screenText(const Screen& sc) {
+    std::string out;
+    for (int r = 0; r < Screen::kRows; ++r)
+        out += screenRowText(sc, r, true) + "\n";
+    return out;
+}
+
+// vttest's menus 1 to 3 and 8 (cursor movements, screen features, character sets, insert
+// and delete), recorded on a pty by vttest/record.py: every screen is fed after the ones
+// before it and compared where vttest waits for RETURN.
+TEST(Vttest, MenusAsAVt102) {
     const std::filesystem::path dir = TELVORA_VTTEST_DIR;
-    for (int menu = 1; menu <= 3; ++menu) {
+    for (int menu : {1, 2, 3, 8}) {
         Terminal ours(vt102());
         Replies replies;
         ours.setReplySink(&replies);
@@ -246,13 +247,16 @@ TEST(Vttest, MenusOneToThreeAsLibvterm) {
             ours.write(bytes);
             ref.write(bytes);
             ++screens;
-            const auto diff = differences(ours.screen(), ref, 12);
-            const char* why = knownDifference(menu, n);
-            if (why)
-                EXPECT_FALSE(diff.empty()) << "menu " << menu << " screen " << n
-                                           << " is now the same: take it out of kVttestKnown";
-            else
-                EXPECT_TRUE(diff.empty()) << "menu " << menu << " screen " << n << join(diff);
+            if (const PinnedScreen* pin = pinned(menu, n)) {
+                std::snprintf(name, sizeof name, "menu%d-%02d.txt", menu, n);
+                EXPECT_EQ(screenText(ours.screen()), readFixture(dir / "expected" / name))
+                    << "menu " << menu << " screen " << n << " (" << pin->why << ")";
+                EXPECT_FALSE(differences(ours, ref).empty())
+                    << "menu " << menu << " screen " << n << " is now libvterm's: unpin it";
+                continue;
+            }
+            const auto diff = differences(ours, ref, 12);
+            EXPECT_TRUE(diff.empty()) << "menu " << menu << " screen " << n << join(diff);
         }
         EXPECT_GT(screens, 2) << "menu " << menu;
     }

@@ -259,7 +259,9 @@ int backgroundCode(int b) {
 
 // Ansi and Ansi-BBS, as the PC's ANSI driver: each parameter in turn, 0 (or none) back
 // to the default attribute (white on black, no blink or reverse), 1 bright, 4 underline,
-// 5 blink, 7 reverse, 30..37 and 40..47 the colours, 39 and 49 the default ones.
+// 5 blink, 7 reverse, 30..37 and 40..47 the colours, 39 and 49 the default ones (the ansi
+// terminfo entry's "original pair"). The driver knows no way to turn one of them off
+// alone (22, 25...): those change nothing.
 // With a bold colour in force, 1 draws in that colour instead of brightening.
 void sgrAnsi(Terminal& t, ControlSequence& s) {
     Screen& sc = scr(t);
@@ -300,10 +302,6 @@ void sgrAnsi(Terminal& t, ControlSequence& s) {
         case 5:
         case 6: m |= MarkBlink; break;
         case 7: m |= MarkReverse; break;
-        case 22: a &= static_cast<std::uint8_t>(~1); break;
-        case 24: a &= static_cast<std::uint8_t>(~2); break;
-        case 25: m &= static_cast<std::uint8_t>(~MarkBlink); break;
-        case 27: m &= static_cast<std::uint8_t>(~MarkReverse); break;
         case 39: setForeground(7); break;
         case 49: setBackground(0); break;
         default: break;

@@ -3,6 +3,7 @@
 // drawn again with ansilove's own glyph bitmaps (taken from a file that holds every
 // character once) in our colours, and must give the same pixels. Done twice: blink as
 // blink (ansilove's default) and with iCE colours (blink as a bright background, -i).
+// Where ansilove slips, art/NAME.pins holds the cell as the PC's ANSI driver draws it.
 #include "terminal/colors.h"
 #include "terminal/terminal.h"
 
@@ -68,15 +69,20 @@ Picture render(const fs::path& ans, const fs::path& png, bool ice) {
     return pic;
 }
 
+// Bytes whose glyph ansilove never draws from the file, because it acts on them.
+bool actsOn(int b) {
+    return b == 9 || b == 10 || b == 13 || b == 26 || b == 27;
+}
+
 using Glyph = std::array<bool, kCellW * kCellH>;
 
-// Every character at a known cell, white on black: row r holds 16 characters from 16 r,
-// each after a cursor position so that none acts as a control.
+// Every character at a known cell, grey on black: row r holds 16 characters from 16 r,
+// each after a cursor position (those ansilove acts on are left blank).
 std::array<Glyph, 256> glyphsOfAnsilove(const fs::path& dir) {
     std::string ans;
     for (int b = 0; b < 256; ++b) {
         ans += "\033[" + std::to_string(b / 16 + 1) + ";" + std::to_string(b % 16 + 1) + "H";
-        ans += static_cast<char>(b);
+        ans += static_cast<char>(actsOn(b) ? ' ' : b);
     }
     std::ofstream(dir / "all.ans", std::ios::binary) << ans;
     const Picture pic = render(dir / "all.ans", dir / "all.png", false);
@@ -90,14 +96,38 @@ std::array<Glyph, 256> glyphsOfAnsilove(const fs::path& dir) {
     return glyphs;
 }
 
-// Bytes whose glyph ansilove never draws from the file, because it acts on them.
-bool actsOn(int b) {
-    return b == 9 || b == 10 || b == 13 || b == 26 || b == 27;
-}
-
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The colours ansilove used in a cell, for the failure message.
+std::string coloursOf(const Picture& pic, int col, int row) {
+    std::array<bool, 17> seen{};
+    for (int y = 0; y < kCellH; ++y)
+        for (int x = 0; x < kCellW; ++x)
+            seen[static_cast<std::size_t>(pic.at(col * kCellW + x, row * kCellH + y) + 1)] = true;
+    std::string out;
+    for (int i = 0; i < 17; ++i)
+        if (seen[static_cast<std::size_t>(i)]) out += std::to_string(i - 1) + " ";
+    return out;
+}
+
+// Cells where ansilove slips, from art/NAME.pins: "row col byte fg bg reason".
+struct Pin {
+    int row, col, byte, fg, bg;
+};
+std::vector<Pin> readPins(const fs::path& art) {
+    std::vector<Pin> pins;
+    std::ifstream in(fs::path(art).replace_extension(".pins"));
+    std::string line;
+    while (std::getline(in, line)) {
+        Pin p{};
+        if (line.empty() || line[0] == '#') continue;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d", &p.row, &p.col, &p.byte, &p.fg, &p.bg) == 5)
+            pins.push_back(p);
+    }
+    return pins;
 }
 
 class AnsiloveArt : public ::testing::TestWithParam<std::string> {};
@@ -109,6 +139,7 @@ TEST_P(AnsiloveArt, EveryCellAsAnsiloveDrawsIt) {
     const auto glyphs = glyphsOfAnsilove(dir);
     ASSERT_TRUE(std::any_of(glyphs['A'].begin(), glyphs['A'].end(), [](bool b) { return b; }))
         << "ansilove did not render (is it installed?)";
+    const std::vector<Pin> pins = readPins(art);
     for (bool ice : {false, true}) {
         TerminalSettings settings;
         settings.emulation = Emulation::AnsiBbs;
@@ -139,10 +170,20 @@ TEST_P(AnsiloveArt, EveryCellAsAnsiloveDrawsIt) {
                     for (int x = 0; x < kCellW && same; ++x)
                         same = pic.at(col * kCellW + x, row * kCellH + y) ==
                                (g[static_cast<std::size_t>(y * kCellW + x)] ? fg : bg);
+                auto pin = std::find_if(pins.begin(), pins.end(),
+                                        [&](const Pin& p) { return p.row == row && p.col == col; });
+                if (pin != pins.end()) {
+                    EXPECT_EQ((std::array{ch, fg, bg}), (std::array{pin->byte, pin->fg, pin->bg}))
+                        << GetParam() << ": pinned cell " << row << "," << col;
+                    EXPECT_FALSE(same) << GetParam() << ": ansilove now agrees at " << row << ","
+                                       << col << "; drop the pin";
+                    continue;
+                }
                 if (!same && ++bad <= 10)
                     ADD_FAILURE() << GetParam() << (ice ? " (iCE)" : "") << ": row " << row
                                   << " col " << col << ": ours is byte " << ch << " colour " << fg
-                                  << " on " << bg << ", ansilove draws otherwise";
+                                  << " on " << bg << ", ansilove draws in colours "
+                                  << coloursOf(pic, col, row);
             }
         }
     }

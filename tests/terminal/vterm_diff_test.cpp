@@ -145,7 +145,7 @@ std::vector<std::string> differences(const Terminal& t, const Reference& ref, in
             if (((attr & VtUnderline) != 0) != (want.attrs.underline != 0))
                 note("underline", row, col);
             if (((attr & VtBlink) != 0) != (want.attrs.blink != 0)) note("blink", row, col);
-            if (((attr & VtReverse) != 0) != screenReversed != (want.attrs.reverse != 0))
+            if ((((attr & VtReverse) != 0) != screenReversed) != (want.attrs.reverse != 0))
                 note("reverse", row, col);
         }
         const bool dwl = used && sc.lineSize(line) != LineSize::Normal;
@@ -209,8 +209,8 @@ struct PinnedScreen {
 };
 const PinnedScreen kVttestPinned[] = {
     {3, 1,
-     "the VT-102 has no British set here (ESC ( A keeps '#'); ESC ( 2 shows the DEC graphics "
-     "as the alternate ROM would; DEC graphics 5Fh is a blank as on a VT-102 (libvterm: '_'); "
+     "libvterm slips: ESC ( 2 (the alternate ROM's graphics) shows the DEC graphics on a VT-102 "
+     "(libvterm: ASCII); DEC graphics 5Fh is a blank on a VT-102 (libvterm: '_'); "
      "other glyphs for <= and >="},
 };
 

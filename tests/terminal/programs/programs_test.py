@@ -9,6 +9,7 @@ A pinned row must be what we show, and must still differ from pyte (else the pin
 Usage: programs_test.py TELVORA
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -25,8 +26,16 @@ def ours(telvora, path, emulation):
     return [r.rstrip(" ") for r in rows]
 
 
-# pyte draws DEC line drawing as these; ours comes from the terminal font's table.
+REP = re.compile(rb"([\x20-\x7e\x80-\xff])\x1b\[(\d*)b")
+
+
+def expand_rep(data):
+    """pyte knows no REP (CSI n b, the ansi entry's rep): spell it out for pyte."""
+    return REP.sub(lambda m: m.group(1) * (1 + max(1, int(m.group(2) or 1))), data)
+
+
 def pyte_rows(data, cp437):
+    data = expand_rep(data)
     screen = pyte.Screen(COLS, ROWS)
     stream = pyte.ByteStream(screen)
     stream.use_utf8 = False

@@ -266,9 +266,6 @@ int backgroundCode(int b) {
 void sgrAnsi(Terminal& t, ControlSequence& s) {
     Screen& sc = scr(t);
     const SessionColors& colors = t.settings().colors;
-    // The bold colour is stored as the foreground code (and bright bit) of the colour-table
-    // slot nearest to it, so it always names an entry of the table.
-    const AnsiForeground bold = ansiForegroundForSlot(nearestSlot(sessionColor(colors.bold)));
     std::uint8_t a = sc.attribute();
     std::uint8_t m = sc.mark();
     auto setForeground = [&](int code) {
@@ -292,6 +289,10 @@ void sgrAnsi(Terminal& t, ControlSequence& s) {
             break;
         case 1:
             if (colors.ansiBold) {
+                // The bold colour is stored as the foreground code (and bright bit) of the
+                // colour-table slot nearest to it, so it always names an entry of the table.
+                const AnsiForeground bold =
+                    ansiForegroundForSlot(nearestSlot(sessionColor(colors.bold)));
                 setForeground(bold.code);
                 a = static_cast<std::uint8_t>((a & ~1) | (bold.bright ? 1 : 0));
             } else {

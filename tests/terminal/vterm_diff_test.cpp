@@ -1,25 +1,17 @@
-// Differential test against libvterm, a faithful VT-102-class emulator, on what our VT-102
-// emulation shares with a real one: text away from the last column, cursor moves without
-// margins, erase 0 and 2, SGR 0/1/4/5/7, scroll regions, character sets and reports.
-// Also vttest's own screens for menus 1 to 3 (fixtures in vttest/, made by record.py).
+// Differential test against libvterm, a faithful VT-102-class emulator: table cases of
+// what a VT-102 does (text and the last column, cursor moves and margins, erases, insert
+// and delete, SGR 0/1/4/5/7, scroll regions, origin mode, character sets, reports), and
+// vttest's own screens for menus 1 to 3 and 8 (fixtures in vttest/, made by record.py).
 //
-// Known deliberate differences, kept out of the cases below (each has a script test):
-//  - Writing the last column wraps at once; a VT-102 keeps the cursor there until the
-//    next character (so the cursor after column 80 differs).
-//  - CSI n C past the last column continues on the next line; a VT-102 stops at the margin.
-//  - CSI 1 K and CSI 1 J leave the cursor cell; a VT-102 erases it too.
-//  - CSI L inserts one line whatever its count; CSI M, CSI P, CSI @ and other unlisted
-//    finals are no commands here (ESC [ 2 M waits for a later final).
-//  - A count of 0 (CSI 0 A) moves by nothing; a VT-102 moves by one.
-//  - Control bytes inside a control sequence are collected into it, not executed.
-//  - CSI A / CSI B outside origin mode are bounded by the screen, not the scroll region.
+// Left out of the comparison on purpose:
 //  - ESC Z and CSI c: we answer ESC [ ? 6 c (a VT-102); libvterm answers as a VT100 with
 //    options, so only CSI n reports are compared.
-//  - CSI 6 n in origin mode counts rows from the screen top.
-//  - Backspace erases unless the session asks for a non-destructive one (set here).
-//  - DEC private modes other than ?1 and ?6 (autowrap ?7, ...) are ignored.
-//  - Character sets: no British set; ESC ( 2 and ESC ) 2 give the DEC graphics; G2 and G3
-//    (ESC * x, ESC + x) are taken but never invoked.
+//  - G2 and G3 (ESC * x, ESC + x) are taken but never invoked.
+//  - Where libvterm itself slips on a vttest screen, that screen is pinned (kVttestPinned).
+//  - libvterm bounds CSI A / CSI B by the scroll region only in origin mode and reports
+//    CSI 6 n from the screen's top in origin mode; a VT-102 stops at the region's margin
+//    when the cursor starts inside it, and counts reported rows from the region's top in
+//    origin mode (both in scripts/vt102_editing.txt).
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
 #include "terminal/playback_dump.h"
@@ -110,6 +102,22 @@ const Case kCases[] = {
     {"insert line inside the region", "a\r\nb\r\nc\r\nd\e[2;1H\e[L"},
     {"status report", "\e[5n\e[7;9H\e[6n"},
     {"double width line", "\e#6wide\r\nnormal"},
+    {"last column waits for the next character",
+     "\e[1;75H0123456789\e[2;80HX\r\nY\e[3;80HZ\bW\e[5;80HQ\e[1mR"},
+    {"autowrap off overwrites the last column", "\e[?7l\e[1;78Habcdef\e[?7h\e[2;79Habc"},
+    {"cursor moves stop at the margins", "\e[3;75H\e[20Cx\e[4;5H\e[20Dy\e[0A\e[0Cz"},
+    {"erase to the line and screen start include the cursor",
+     "abcdef\r\nghijkl\e[1;3H\e[1K\e[2;4H\e[1J"},
+    {"insert and delete characters", "hello world\e[H\e[Pxyz\e[1;3H\e[2@AB\e[1;9H\e[3P"},
+    {"erase characters", "abcdefgh\e[1;3H\e[3X\e[1;8H\e[9X"},
+    {"insert and delete lines with counts",
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\e[2;6r\e[3;4H\e[2L\e[4;1H\e[3M\e[7;1H\e[L\e[r"},
+    {"controls inside a sequence", "abc\e[\b2Dx\e[2\r;3Hy\e[3\x18"
+                                   "Cz"},
+    {"alignment pattern", "\e[5;10r\e#8\e[12;1H\nx"},
+    {"tab stops", "\tA\e[1;4H\eH\r\tB\e[3g\r\tC\e[2;75H\t\tD"},
+    {"reverse screen", "ab\e[?5hcd\e[7mef"},
+    {"British set", "\e(A#\e(B#"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {

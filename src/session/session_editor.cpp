@@ -32,7 +32,7 @@ IdRange PageControls(int page, int type) {
                                         : IdRange{401, 425};
     case ids::CommPage: return {192, 222};
     case ids::ModemPage: return {276, 325};
-    case ids::TermPage: return {465, 477};
+    case ids::TermPage: return {465, 478};
     case ids::CapturePage: return {144, 144};
     case ids::AsciiPage: return {354, 366};
     case ids::FkeyPage: return {230, 266};
@@ -46,7 +46,7 @@ int PageTitle(int page, int type) {
 }
 
 constexpr IdRange kAllPages[] = {{376, 387}, {511, 516}, {401, 425}, {192, 222}, {276, 325},
-                                 {465, 477}, {144, 144}, {354, 366}, {230, 266}, {551, 574}};
+                                 {465, 478}, {144, 144}, {354, 366}, {230, 266}, {551, 574}};
 
 } // namespace
 

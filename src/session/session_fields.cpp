@@ -138,7 +138,7 @@ std::vector<FieldInfo> BuildTable() {
     b.add("tabWidth", 1697, 2, K::Int16, At<&R::tabWidth>, 1, kMaxTabWidth);
     b.add("scrollPages", 1699, 1, K::Byte, At<&R::scrollPages>, 0, kScrollPagesCount - 1);
     b.add("oneCharDoubleClick", 1700, 1, K::Byte, At<&R::oneCharDoubleClick>, 0, 1);
-    b.add("termFlags", 1701, 1, K::Byte, At<&R::termFlags>, 0, 3);
+    b.add("termFlags", 1701, 1, K::Byte, At<&R::termFlags>, 0, 15);
     b.add("stripAnsiEscapes", 1702, 1, K::Byte, At<&R::stripAnsiEscapes>, 0, 1);
     b.add("noGraphicChars", 1703, 1, K::Byte, At<&R::noGraphicChars>, 0, 1);
     b.add("autoWrap", 1704, 1, K::Byte, At<&R::autoWrap>, 0, 1);

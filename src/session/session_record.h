@@ -215,6 +215,9 @@ struct SessionRecord {
 // termFlags and modemFlags bits
 inline constexpr std::uint8_t kLocalEcho = 0x01;
 inline constexpr std::uint8_t kNonDestructBackspace = 0x02;
+// Ansi and Ansi-BBS draw blinking cells with a bright background ("iCE colours"); a bit
+// that older records leave clear.
+inline constexpr std::uint8_t kIceColors = 0x08;
 inline constexpr std::uint8_t kFixBaud = 0x01;
 inline constexpr std::uint8_t kSkipUnused = 0x02;
 

@@ -1,6 +1,6 @@
 // Sequence states: ESC always restarts; after ESC one byte picks the action or the next
-// state; a control sequence collects bytes until a final character of the emulation's
-// table, and is dropped when it reaches its length limit without one.
+// state; a control sequence collects bytes until its final character (ECMA-48: "@" to "~")
+// and is done by the emulation's table if the table knows it.
 #include "terminal/ansi_parser.h"
 
 #include "terminal/emulation_table.h"
@@ -29,7 +29,8 @@ void AnsiParser::feed(std::uint8_t b, Terminal& t, const EmulationTable& table) 
         t.setLineSize(b);
         state_ = State::Ground;
         return;
-    case State::Control: control(b, t, table); return;
+    case State::Control:
+    case State::ControlIgnore: control(b, t, table); return;
     }
 }
 
@@ -47,19 +48,25 @@ void AnsiParser::escape(std::uint8_t b, Terminal& t, const EmulationTable& table
     if (b < 128 && table.escape[b]) table.escape[b](t);
 }
 
+// Any byte from "@" to "~" ends a control sequence; one the emulation does not know is
+// taken and ignored, so the bytes after it are not lost. A sequence too long to keep is
+// read to its end and ignored.
 void AnsiParser::control(std::uint8_t b, Terminal& t, const EmulationTable& table) {
-    if (!seq_.append(static_cast<char>(b))) { // cannot happen: dropped at the limit below
-        state_ = State::Ground;
+    const bool final = b >= 0x40 && b <= 0x7E;
+    if (state_ == State::ControlIgnore) {
+        if (final) state_ = State::Ground;
         return;
     }
-    SequenceHandler h = b < 128 ? table.finals[b] : nullptr;
-    if (h) {
-        state_ = State::Ground;
+    if (!seq_.append(static_cast<char>(b))) {
+        state_ = final ? State::Ground : State::ControlIgnore;
+        return;
+    }
+    if (!final) return;
+    state_ = State::Ground;
+    if (SequenceHandler h = table.finals[b]) {
         seq_.rewind();
         h(t, seq_);
-        return;
     }
-    if (seq_.length() >= ControlSequence::kMaxLength) state_ = State::Ground;
 }
 
 } // namespace telvora::terminal

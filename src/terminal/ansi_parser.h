@@ -21,6 +21,7 @@ public:
         LineSize = 4,      // after ESC #
         Control = 5,       // after ESC [
         DesignateG2G3 = 6, // after ESC * or ESC +: the set is taken and not used
+        ControlIgnore = 7, // a control sequence too long to keep, read to its final byte
     };
 
     bool inProgress() const { return state_ != State::Ground; }

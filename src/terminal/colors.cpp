@@ -79,15 +79,35 @@ AnsiForeground ansiForegroundForSlot(int slot) {
     return {7, false}; // unreachable: the two rows cover all 16 slots
 }
 
-CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors) {
+AnsiColors ansiCellColors(std::uint8_t attr, std::uint8_t marks, bool iceColors) {
+    AnsiColors c;
+    c.foreground = (attr >> 2) & 7;
+    c.foregroundBright = (attr & 1) != 0;
+    const int bg = (attr >> 5) & 7;
+    c.background = bg == 5 ? 6 : bg == 6 ? 5 : bg; // the background code swaps cyan and magenta
+    c.backgroundBright = iceColors && (marks & 1) != 0;
+    c.reverse = (marks & 2) != 0;
+    // Reversed, the colours trade places; brightness stays with its place.
+    if (c.reverse) std::swap(c.foreground, c.background);
+    return c;
+}
+
+CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors,
+                    std::uint8_t marks) {
     const ColorTable& t = colorTable(colors.displayColors);
     Rgb ch = sessionColor(colors.character);
     Rgb scr = sessionColor(colors.screen);
     bool ansiBits = e == Emulation::Ansi || e == Emulation::AnsiBbs ||
                     (e == Emulation::Vidtex && (attr & 2) != 0);
     if (ansiBits) {
-        Rgb fg = t[ansiForegroundSlot((attr >> 2) & 7, attr & 1)];
-        Rgb bg = colors.displayColors >= 8 ? t[ansiBackgroundSlot(attr >> 5)] : t[15];
+        const AnsiColors c = ansiCellColors(attr, marks, colors.iceColors);
+        Rgb fg = t[ansiForegroundSlot(c.foreground, c.foregroundBright)];
+        Rgb bg = t[ansiForegroundSlot(c.background, c.backgroundBright)];
+        if (colors.displayColors < 8) { // no background colours: black, or the text's
+            fg = t[ansiForegroundSlot((attr >> 2) & 7, attr & 1)];
+            bg = t[15];
+            if (c.reverse) std::swap(fg, bg);
+        }
         return {fg, bg, e != Emulation::Vidtex && (attr & 2) != 0};
     }
     if (e == Emulation::Vt102) {

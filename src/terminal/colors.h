@@ -47,7 +47,21 @@ struct CellStyle {
     bool underline;
 };
 
-// How a cell with attribute `attr` is drawn under emulation `e` and the session colours.
-CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors);
+// The colours of an Ansi cell as foreground codes (0 black 1 red 2 green 3 yellow 4 blue
+// 5 magenta 6 cyan 7 white) with their bright flags, after reverse video and, with iCE
+// colours, blink as a bright background. `marks` holds the cell's blink (1) and reverse (2).
+struct AnsiColors {
+    int foreground = 7;
+    bool foregroundBright = false;
+    int background = 0;
+    bool backgroundBright = false;
+    bool reverse = false;
+};
+AnsiColors ansiCellColors(std::uint8_t attr, std::uint8_t marks, bool iceColors);
+
+// How a cell with attribute `attr` (and marks) is drawn under emulation `e` and the session
+// colours.
+CellStyle cellStyle(std::uint8_t attr, Emulation e, const SessionColors& colors,
+                    std::uint8_t marks = 0);
 
 } // namespace telvora::terminal

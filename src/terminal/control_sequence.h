@@ -11,7 +11,9 @@ namespace telvora::terminal {
 
 class ControlSequence {
 public:
-    static constexpr int kMaxLength = 11; // longer sequences are dropped
+    // Longer sequences are read to their end and ignored. Art sends colour lists of a
+    // dozen characters and more ("0;1;5;33;44m").
+    static constexpr int kMaxLength = 40;
 
     void clear() { length_ = pos_ = 0; }
     // Appends a byte; false when the buffer is already full.

@@ -15,10 +15,13 @@ class Terminal;
 enum class ControlAction : std::uint8_t {
     Show, // drawn as the character set's glyph
     Ignore,
-    Answerback, // ENQ
+    Answerback,       // ENQ
+    AnswerbackOrShow, // ENQ: the answerback if the session has one, else the glyph
     Bell,
-    Backspace, // destructive unless the session says otherwise
-    Tab,
+    Backspace,  // destructive unless the session says otherwise
+    CursorLeft, // a DEC terminal's backspace: never erases
+    Tab,        // to the next multiple of the session's tab width
+    TabStop,    // to the next tab stop, not past the last column
     LineFeed,
     ClearScreen, // form feed outside VT-102
     CarriageReturn,
@@ -42,6 +45,7 @@ struct EmulationTable {
     std::array<EscapeHandler, 128> escape;   // the byte after ESC
     std::array<SequenceHandler, 128> finals; // the final byte of ESC [ ...
     bool graphicsSets;                       // ESC ( 0 changes the glyphs shown
+    bool deferredWrap;                       // the last column waits for the next character
 };
 
 const EmulationTable& emulationTable(Emulation e);

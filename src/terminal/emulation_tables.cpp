@@ -52,18 +52,23 @@ void escReset(Terminal& t) {
     t.resetModes();
     scr(t).clearScreen();
     scr(t).resetScrollRegion();
+    scr(t).setAttribute(scr(t).defaultAttribute());
+    scr(t).setMark(0);
+    t.resetTabStops();
 }
 
 // --- ESC [ ... final -------------------------------------------------------------------------
 
+// A count that is missing or 0 means 1.
 int count(ControlSequence& s) {
-    return s.nextOr(1);
+    int v = s.next();
+    return v <= 0 ? 1 : v;
 }
 void cursorUp(Terminal& t, ControlSequence& s) {
-    scr(t).moveUp(count(s), origin(t));
+    scr(t).moveUp(count(s));
 }
 void cursorDown(Terminal& t, ControlSequence& s) {
-    scr(t).moveDown(count(s), origin(t));
+    scr(t).moveDown(count(s));
 }
 void cursorRight(Terminal& t, ControlSequence& s) {
     scr(t).moveRight(count(s));
@@ -106,10 +111,46 @@ void eraseInLine(Terminal& t, ControlSequence& s) {
     }
 }
 
-void insertLine(Terminal& t, ControlSequence&) {
-    scr(t).insertLine();
+void insertLines(Terminal& t, ControlSequence& s) {
+    scr(t).insertLines(count(s));
 }
-void ignored(Terminal&, ControlSequence&) {}
+void deleteLines(Terminal& t, ControlSequence& s) {
+    scr(t).deleteLines(count(s));
+}
+void insertChars(Terminal& t, ControlSequence& s) {
+    scr(t).insertBlanks(count(s));
+}
+void deleteChars(Terminal& t, ControlSequence& s) {
+    scr(t).deleteChars(count(s));
+}
+void eraseChars(Terminal& t, ControlSequence& s) {
+    scr(t).eraseChars(count(s));
+}
+void scrollUp(Terminal& t, ControlSequence& s) {
+    scr(t).scrollUp(count(s));
+}
+void scrollDown(Terminal& t, ControlSequence& s) {
+    scr(t).scrollDown(count(s));
+}
+void column(Terminal& t, ControlSequence& s) {
+    scr(t).setColumn(count(s) - 1);
+}
+void row(Terminal& t, ControlSequence& s) {
+    scr(t).gotoRow(count(s), origin(t));
+}
+void repeatCharacter(Terminal& t, ControlSequence& s) {
+    t.repeatLastCharacter(count(s));
+}
+void forwardTab(Terminal& t, ControlSequence& s) {
+    scr(t).tabToStop(count(s));
+}
+void backTab(Terminal& t, ControlSequence& s) {
+    scr(t).backTabToStop(count(s));
+}
+// Only the primary request (CSI c, CSI 0 c) is answered, as a VT-102 does.
+void deviceAttributes(Terminal& t, ControlSequence& s) {
+    if (s.params().empty() || s.params() == "0") t.reply("\033[?6c");
+}
 
 void tabClear(Terminal& t, ControlSequence& s) {
     int v = s.nextOr(0);
@@ -117,16 +158,25 @@ void tabClear(Terminal& t, ControlSequence& s) {
     if (v == 3) scr(t).clearTabStops();
 }
 
-// Modes by the sequence's first parameter: ?1 cursor keys, ?6 origin, 4 insert.
+// Modes: ?1 cursor keys, ?5 reverse screen, ?6 origin, ?7 autowrap (also "=7", as the PC's ANSI
+// driver writes it), 4 insert. Each parameter in turn.
 void setMode(Terminal& t, ControlSequence& s, bool on) {
     bool priv = s.skip('?');
-    int mode = s.next();
+    bool pc = !priv && s.skip('=');
     TerminalModes& m = t.modes();
-    if (priv && mode == 1) m.cursorKeysApplication = on;
-    if (!priv && mode == 4) m.insertMode = on;
-    if (priv && mode == 6) {
-        m.originMode = on;
-        scr(t).gotoRowColumn(1, 1, on);
+    while (!s.atEnd()) {
+        int mode = s.next();
+        if (priv && mode == 1) m.cursorKeysApplication = on;
+        if (!priv && !pc && mode == 4) m.insertMode = on;
+        if ((priv || pc) && mode == 7) m.autoWrap = on;
+        if (priv && mode == 5) {
+            m.reverseScreen = on;
+            scr(t).damage().markAll();
+        }
+        if (priv && mode == 6) {
+            m.originMode = on;
+            scr(t).gotoRowColumn(1, 1, on);
+        }
     }
 }
 void modeOn(Terminal& t, ControlSequence& s) {
@@ -146,10 +196,11 @@ void printerControl(Terminal& t, ControlSequence& s) {
 void deviceStatus(Terminal& t, ControlSequence& s) {
     int v = s.next();
     if (v == 5) t.reply("\033[0n");
-    if (v == 6) {
+    if (v == 6) { // in origin mode rows count from the region's top
         const Screen& sc = scr(t);
-        t.reply("\033[" + std::to_string(sc.cursorRow() + 1) + ";" +
-                std::to_string(sc.cursorColumn() + 1) + "R");
+        const int row = sc.cursorLine() - (origin(t) ? sc.regionTop() : sc.screenTop());
+        t.reply("\033[" + std::to_string(row + 1) + ";" + std::to_string(sc.cursorColumn() + 1) +
+                "R");
     }
 }
 
@@ -175,18 +226,24 @@ void restoreCursor(Terminal& t, ControlSequence&) {
 
 // --- Select graphic rendition ----------------------------------------------------------------
 
-// VT-102: 1 bold, 4 underline, 5 blink, 7 reverse accumulate; anything else resets.
+// VT-102: 1 bold, 4 underline, 5 blink, 7 reverse accumulate; 0 (or nothing) resets; 22,
+// 24, 25 and 27 turn one off; values a VT-102 does not know (colours) change nothing.
 void sgrVt102(Terminal& t, ControlSequence& s) {
     Screen& sc = scr(t);
     std::uint8_t a = sc.attribute();
     if (s.atEnd() || s.startsWith(";")) a = 0;
     while (!s.atEnd()) {
-        switch (s.next()) {
+        switch (s.nextOr(0)) {
+        case 0: a = 0; break;
         case 1: a |= VtBold; break;
         case 4: a |= VtUnderline; break;
         case 5: a |= VtBlink; break;
         case 7: a |= VtReverse; break;
-        default: a = 0; break;
+        case 22: a &= static_cast<std::uint8_t>(~VtBold); break;
+        case 24: a &= static_cast<std::uint8_t>(~VtUnderline); break;
+        case 25: a &= static_cast<std::uint8_t>(~VtBlink); break;
+        case 27: a &= static_cast<std::uint8_t>(~VtReverse); break;
+        default: break;
         }
     }
     sc.setAttribute(a);
@@ -200,84 +257,68 @@ int backgroundCode(int b) {
     return kCodes[b - 40];
 }
 
-std::uint8_t applyColors(std::uint8_t a, int f, int b, int displayColors) {
-    if (f >= 30 && f <= 37) a = static_cast<std::uint8_t>((a & ~kFgMask) | ((f - 30) << 2));
-    if (f == 38 || f == 39) a &= static_cast<std::uint8_t>(~kFgMask);
-    if (b >= 40 && b <= 47) {
-        a &= static_cast<std::uint8_t>(~kBgMask);
-        if (displayColors >= 8) a |= static_cast<std::uint8_t>(backgroundCode(b) << 5);
-    }
-    if (b == 48 || b == 49) a &= static_cast<std::uint8_t>(~kBgMask);
-    return a;
-}
-
-// Ansi and Ansi-BBS: the last background (40..49), the last foreground (30..39) and the
-// last other value (the mode) of the sequence decide together.
+// Ansi and Ansi-BBS, as the PC's ANSI driver: each parameter in turn, 0 (or none) back
+// to the default attribute (white on black, no blink or reverse), 1 bright, 4 underline,
+// 5 blink, 7 reverse, 30..37 and 40..47 the colours, 39 and 49 the default ones (the ansi
+// terminfo entry's "original pair"). The driver knows no way to turn one of them off
+// alone (22, 25...): those change nothing.
+// With a bold colour in force, 1 draws in that colour instead of brightening.
 void sgrAnsi(Terminal& t, ControlSequence& s) {
     Screen& sc = scr(t);
     const SessionColors& colors = t.settings().colors;
-    int mode = s.atEnd() ? 0 : -1;
-    int f = -1;
-    int b = -1;
-    bool colorGiven = false;
-    bool boldAfterColor = false;
-    while (!s.atEnd()) {
-        int v = s.nextOr(0);
-        if (v >= 40 && v <= 49) {
-            b = v;
-            colorGiven = true;
-        } else if (v >= 30 && v <= 39) {
-            f = v;
-            colorGiven = true;
-        } else {
-            mode = v;
-            boldAfterColor = boldAfterColor || (v == 1 && colorGiven);
-        }
-    }
-    // The bold colour is stored as the foreground code (and bright bit) of the colour-table
-    // slot nearest to it, so it always names an entry of the table.
-    AnsiForeground bold = ansiForegroundForSlot(nearestSlot(sessionColor(colors.bold)));
-    if (boldAfterColor && colors.ansiBold) f = 30 + bold.code;
     std::uint8_t a = sc.attribute();
-    switch (mode) {
-    case 0:
-    case 2:
-        if (!colorGiven) {
-            sc.setAttribute(sc.defaultAttribute());
-            return;
-        }
-        a &= static_cast<std::uint8_t>(~3);
-        if (f < 0) f = 37;
-        break;
-    case 1:
-        if (!colorGiven && colors.ansiBold) {
-            a = static_cast<std::uint8_t>((a & ~(kFgMask | 1)) | (bold.code << 2) |
-                                          (bold.bright ? 1 : 0));
-            sc.setAttribute(a);
-            return;
-        }
-        a = static_cast<std::uint8_t>((a | 1) & ~2);
-        if (b < 0 && s.startsWith("0")) b = 40;
-        break;
-    case 4: a = static_cast<std::uint8_t>((a & ~3) | 2); break;
-    case 5:
-        a |= 3;
-        if (f >= 30 && f <= 37) a |= static_cast<std::uint8_t>((f - 30) << 2);
-        f = -1;
-        break;
-    case 7: sc.setAttribute(0xE1); return;
-    default: break;
+    std::uint8_t m = sc.mark();
+    auto setForeground = [&](int code) {
+        a = static_cast<std::uint8_t>((a & ~kFgMask) | (code << 2));
+    };
+    auto setBackground = [&](int code) {
+        a = static_cast<std::uint8_t>((a & ~kBgMask) | (code << 5));
+    };
+    if (s.atEnd()) {
+        a = sc.defaultAttribute();
+        m = 0;
     }
-    sc.setAttribute(applyColors(a, f, b, colors.displayColors));
+    while (!s.atEnd()) {
+        const int v = s.nextOr(0);
+        if (v >= 30 && v <= 37) setForeground(v - 30);
+        if (v >= 40 && v <= 47) setBackground(colors.displayColors >= 8 ? backgroundCode(v) : 0);
+        switch (v) {
+        case 0:
+            a = sc.defaultAttribute();
+            m = 0;
+            break;
+        case 1:
+            if (colors.ansiBold) {
+                // The bold colour is stored as the foreground code (and bright bit) of the
+                // colour-table slot nearest to it, so it always names an entry of the table.
+                const AnsiForeground bold =
+                    ansiForegroundForSlot(nearestSlot(sessionColor(colors.bold)));
+                setForeground(bold.code);
+                a = static_cast<std::uint8_t>((a & ~1) | (bold.bright ? 1 : 0));
+            } else {
+                a |= 1;
+            }
+            break;
+        case 4: a |= 2; break;
+        case 5:
+        case 6: m |= MarkBlink; break;
+        case 7: m |= MarkReverse; break;
+        case 39: setForeground(7); break;
+        case 49: setBackground(0); break;
+        default: break;
+        }
+    }
+    sc.setAttribute(a);
+    sc.setMark(m);
 }
 
 // --- VT-52 and Vidtex ESC x (DEC VT52 user guide) --------------------------------------------
 
 void vt52Up(Terminal& t) {
-    scr(t).moveUp(1, false);
+    scr(t).moveUp(1);
 }
 void vt52Down(Terminal& t) {
-    scr(t).moveDown(1, false);
+    scr(t).moveDown(1);
 }
 void vt52Right(Terminal& t) {
     scr(t).moveRight(1);
@@ -347,9 +388,20 @@ EmulationTable ansiFamily(Emulation e) {
     t.finals['f'] = cursorPosition;
     t.finals['J'] = eraseDisplay;
     t.finals['K'] = eraseInLine;
-    t.finals['L'] = insertLine;
-    for (char c : {'c', 'q', 'x', 'y'})
-        t.finals[static_cast<std::size_t>(c)] = ignored;
+    t.finals['L'] = insertLines;
+    t.finals['M'] = deleteLines;
+    t.finals['@'] = insertChars;
+    t.finals['P'] = deleteChars;
+    t.finals['X'] = eraseChars;
+    t.finals['S'] = scrollUp;
+    t.finals['T'] = scrollDown;
+    t.finals['G'] = column;
+    t.finals['`'] = column;
+    t.finals['d'] = row;
+    t.finals['b'] = repeatCharacter;
+    t.finals['I'] = forwardTab;
+    t.finals['Z'] = backTab;
+    t.finals['c'] = deviceAttributes;
     t.finals['g'] = tabClear;
     t.finals['h'] = modeOn;
     t.finals['l'] = modeOff;
@@ -359,14 +411,25 @@ EmulationTable ansiFamily(Emulation e) {
     t.finals['r'] = scrollRegion;
     t.finals['s'] = saveCursor;
     t.finals['u'] = restoreCursor;
+    if (e == Emulation::AnsiBbs) {
+        // Art draws with the PC's glyphs for the control bytes the ANSI driver does not act on.
+        t.controls[5] = ControlAction::AnswerbackOrShow;
+        t.controls[12] = ControlAction::Show;
+        t.controls[17] = ControlAction::Show;
+        t.controls[19] = ControlAction::Show;
+        t.del = ControlAction::Show; // the little house
+    }
     if (e == Emulation::Vt102) {
         t.controls[0] = ControlAction::Ignore;
+        t.controls[8] = ControlAction::CursorLeft;
+        t.controls[9] = ControlAction::TabStop;
         t.controls[11] = ControlAction::LineFeed;
         t.controls[12] = ControlAction::LineFeed;
         t.controls[14] = ControlAction::ShiftOut;
         t.controls[15] = ControlAction::ShiftIn;
         t.del = ControlAction::Ignore;
         t.graphicsSets = true;
+        t.deferredWrap = true;
     }
     return t;
 }

@@ -14,8 +14,11 @@
 namespace telvora::terminal {
 
 std::string screenRowText(const Screen& s, int row, bool vt102) {
-    int line = s.screenTop() + row;
-    if (line > s.lastUsedLine()) return {};
+    return lineText(s, s.screenTop() + row, vt102);
+}
+
+std::string lineText(const Screen& s, int line, bool vt102) {
+    if (line < 0 || line > s.lastUsedLine()) return {};
     const std::uint8_t* c = s.chars(line);
     int n = s.columns();
     while (n > 0 && c[n - 1] == ' ')
@@ -48,6 +51,7 @@ int runPlaybackDump(const PlaybackDumpOptions& o, std::ostream& out, std::ostrea
     TerminalSettings settings;
     settings.emulation = o.emulation;
     settings.columns = o.columns;
+    if (o.dumpScrollback) settings.scrollPages = 3; // the longest scroll-back a session keeps
     Terminal terminal(settings);
     ReceivePath path(terminal);
     path.setPlayback(true);
@@ -60,6 +64,9 @@ int runPlaybackDump(const PlaybackDumpOptions& o, std::ostream& out, std::ostrea
     }
     const Screen& s = terminal.screen();
     bool vt102 = o.emulation == Emulation::Vt102;
+    if (o.dumpScrollback)
+        for (int line = 0; line < s.screenTop(); ++line)
+            out << lineText(s, line, vt102) << "\n";
     for (int r = 0; r < Screen::kRows; ++r)
         out << screenRowText(s, r, vt102) << "\n";
     if (o.dumpAttributes)
@@ -113,6 +120,8 @@ int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std
                 return 2;
             }
             o.pictureSlot = slot[0] - '0';
+        } else if (a == "--dump-scrollback") {
+            o.dumpScrollback = true;
         } else if (a == "--dump-attributes") {
             o.dumpAttributes = true;
         }

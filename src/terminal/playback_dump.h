@@ -1,8 +1,10 @@
 // Headless playback: a captured file's bytes go through the receive path (no window, no
 // port, no answers) and the 24 screen rows are printed as UTF-8 text, optionally followed
 // by the attribute bytes as hex rows; RLE pictures that arrived can be written out as PNG.
+// With --dump-scrollback the lines that scrolled off the screen (up to 217 of them) come
+// first, oldest first.
 //   telvora --playback FILE [--emulation NAME] [--columns 80|132] --dump-screen
-//           [--dump-attributes] [--picture-png SLOT FILE]
+//           [--dump-scrollback] [--dump-attributes] [--picture-png SLOT FILE]
 #pragma once
 #include "terminal/screen.h"
 #include "terminal/settings.h"
@@ -17,6 +19,7 @@ struct PlaybackDumpOptions {
     Emulation emulation = Emulation::Ansi;
     int columns = 80;
     bool dumpAttributes = false;
+    bool dumpScrollback = false;
     int pictureSlot = 0; // 1..8: write that picture to picturePng
     std::string picturePng;
 };
@@ -29,6 +32,8 @@ int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std
 
 // Screen row 0..23 as UTF-8 through the display's glyph mapping, trailing blanks removed.
 std::string screenRowText(const Screen& screen, int row, bool vt102);
+// Line n of the ring (scroll-back and screen) the same way; empty past the last used line.
+std::string lineText(const Screen& screen, int line, bool vt102);
 // The row's attribute bytes as two hex digits each.
 std::string screenRowAttributes(const Screen& screen, int row);
 

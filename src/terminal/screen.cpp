@@ -4,14 +4,17 @@
 #include "terminal/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace telvora::terminal {
 
 Screen::Screen(int columns, int scrollPages, std::uint8_t defaultAttribute)
     : nc_(columns == 132 ? 132 : 80), nl_(25 + 72 * std::clamp(scrollPages, 0, 3)),
-      cells_(static_cast<std::size_t>(2 * nc_ * nl_)), lineSize_(static_cast<std::size_t>(nl_)),
-      attribute_(defaultAttribute), defaultAttr_(defaultAttribute) {
+      cells_(kPlanes * static_cast<std::size_t>(nc_ * nl_)),
+      lineSize_(static_cast<std::size_t>(nl_)), attribute_(defaultAttribute),
+      defaultAttr_(defaultAttribute) {
     for (int l = 0; l < nl_; ++l)
         blankLine(l);
     reset();
@@ -28,6 +31,7 @@ void Screen::blankCells(int line, int from, int to) {
     to = std::clamp(to, from, nc_);
     std::memset(charsAt(line) + from, ' ', static_cast<std::size_t>(to - from));
     std::memset(attrsAt(line) + from, defaultAttr_, static_cast<std::size_t>(to - from));
+    std::memset(marksAt(line) + from, 0, static_cast<std::size_t>(to - from));
     damage_.markCells(line, from, to);
 }
 
@@ -37,7 +41,7 @@ void Screen::blankLine(int line) {
 }
 
 void Screen::copyLine(int to, int from) {
-    std::memcpy(charsAt(to), charsAt(from), static_cast<std::size_t>(2 * nc_));
+    std::memcpy(charsAt(to), charsAt(from), kPlanes * static_cast<std::size_t>(nc_));
     lineSize_[slot(to)] = lineSize_[slot(from)];
     damage_.markLine(to);
 }
@@ -62,6 +66,7 @@ void Screen::dropOldest(int n) {
 }
 
 void Screen::moveToLine(int line) {
+    wrapPending_ = false;
     ensureLine(line);
     cursorLine_ = line;
     clampColumnToLine();
@@ -96,6 +101,7 @@ void Screen::scrollRegionDown() {
 }
 
 void Screen::newLine() {
+    wrapPending_ = false;
     if (newLineListener_) newLineListener_->lineEnded(cursorLine_);
     if (cursorLine_ == regionBottom_) {
         if (fullScreenRegion())
@@ -109,6 +115,7 @@ void Screen::newLine() {
 }
 
 void Screen::reverseIndex() {
+    wrapPending_ = false;
     if (cursorLine_ == regionTop_)
         scrollRegionDown();
     else if (cursorLine_ > screenTop_)
@@ -116,12 +123,39 @@ void Screen::reverseIndex() {
     clampColumnToLine();
 }
 
-void Screen::insertLine() {
+void Screen::insertLines(int n) {
     if (cursorLine_ < regionTop_ || cursorLine_ > regionBottom_) return;
+    n = std::clamp(n, 1, regionBottom_ - cursorLine_ + 1);
     ensureLine(regionBottom_);
-    for (int l = regionBottom_; l > cursorLine_; --l)
-        copyLine(l, l - 1);
-    blankLine(cursorLine_);
+    for (int l = regionBottom_; l >= cursorLine_ + n; --l)
+        copyLine(l, l - n);
+    for (int l = cursorLine_; l < cursorLine_ + n; ++l)
+        blankLine(l);
+    setColumn(0);
+}
+
+void Screen::deleteLines(int n) {
+    if (cursorLine_ < regionTop_ || cursorLine_ > regionBottom_) return;
+    n = std::clamp(n, 1, regionBottom_ - cursorLine_ + 1);
+    ensureLine(regionBottom_);
+    for (int l = cursorLine_; l + n <= regionBottom_; ++l)
+        copyLine(l, l + n);
+    for (int l = regionBottom_ - n + 1; l <= regionBottom_; ++l)
+        blankLine(l);
+    setColumn(0);
+}
+
+void Screen::scrollUp(int n) {
+    n = std::clamp(n, 1, regionBottom_ - regionTop_ + 1);
+    for (int i = 0; i < n; ++i)
+        scrollRegionUp();
+    clampColumnToLine();
+}
+
+void Screen::scrollDown(int n) {
+    n = std::clamp(n, 1, regionBottom_ - regionTop_ + 1);
+    for (int i = 0; i < n; ++i)
+        scrollRegionDown();
     clampColumnToLine();
 }
 
@@ -141,17 +175,28 @@ void Screen::resetScrollRegion() {
 
 void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
     while (n > 0) {
+        if (wrapPending_) {
+            wrapPending_ = false;
+            if (autoWrap) {
+                cursorCol_ = 0;
+                newLine();
+            }
+        }
         int w = lineWidth(cursorLine_);
         if (cursorCol_ >= w) cursorCol_ = w - 1;
         std::size_t room = static_cast<std::size_t>(w - cursorCol_);
         std::size_t take = std::min(n, room);
         std::memcpy(charsAt(cursorLine_) + cursorCol_, p, take);
         std::memset(attrsAt(cursorLine_) + cursorCol_, attribute_, take);
+        std::memset(marksAt(cursorLine_) + cursorCol_, mark_, take);
         damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + static_cast<int>(take));
         p += take;
         n -= take;
         if (take < room) {
             cursorCol_ += static_cast<int>(take);
+        } else if (autoWrap && deferWrap_) {
+            cursorCol_ = w - 1;
+            wrapPending_ = true;
         } else if (autoWrap) {
             cursorCol_ = 0;
             newLine();
@@ -166,54 +211,103 @@ void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
 }
 
 void Screen::insertChar(std::uint8_t c, bool autoWrap) {
+    if (wrapPending_) {
+        wrapPending_ = false;
+        if (autoWrap) {
+            cursorCol_ = 0;
+            newLine();
+        }
+    }
     int w = lineWidth(cursorLine_);
-    std::uint8_t* ch = charsAt(cursorLine_);
-    std::uint8_t* at = attrsAt(cursorLine_);
-    auto tail = static_cast<std::size_t>(w - 1 - cursorCol_);
-    std::memmove(ch + cursorCol_ + 1, ch + cursorCol_, tail);
-    std::memmove(at + cursorCol_ + 1, at + cursorCol_, tail);
-    ch[cursorCol_] = c;
-    at[cursorCol_] = attribute_;
-    damage_.markLine(cursorLine_);
+    shiftCells(cursorCol_, 1);
+    charsAt(cursorLine_)[cursorCol_] = c;
+    attrsAt(cursorLine_)[cursorCol_] = attribute_;
+    marksAt(cursorLine_)[cursorCol_] = mark_;
     if (cursorCol_ < w - 1) {
         ++cursorCol_;
+    } else if (autoWrap && deferWrap_) {
+        wrapPending_ = true;
     } else if (autoWrap) {
         cursorCol_ = 0;
         newLine();
     }
 }
 
+void Screen::shiftCells(int from, int by) {
+    const int w = lineWidth(cursorLine_);
+    from = std::clamp(from, 0, w);
+    const int kept = std::max(0, w - from - std::abs(by));
+    for (std::uint8_t* plane : {charsAt(cursorLine_), attrsAt(cursorLine_), marksAt(cursorLine_)}) {
+        if (by > 0)
+            std::memmove(plane + from + by, plane + from, static_cast<std::size_t>(kept));
+        else
+            std::memmove(plane + from, plane + from - by, static_cast<std::size_t>(kept));
+    }
+    damage_.markCells(cursorLine_, from, w);
+}
+
+void Screen::insertBlanks(int n) {
+    wrapPending_ = false;
+    const int w = lineWidth(cursorLine_);
+    n = std::clamp(n, 1, w - cursorCol_);
+    shiftCells(cursorCol_, n);
+    blankCells(cursorLine_, cursorCol_, cursorCol_ + n);
+}
+
+void Screen::deleteChars(int n) {
+    wrapPending_ = false;
+    const int w = lineWidth(cursorLine_);
+    n = std::clamp(n, 1, w - cursorCol_);
+    shiftCells(cursorCol_, -n);
+    blankCells(cursorLine_, w - n, w);
+}
+
+void Screen::eraseChars(int n) {
+    wrapPending_ = false;
+    const int w = lineWidth(cursorLine_);
+    blankCells(cursorLine_, cursorCol_, cursorCol_ + std::clamp(n, 1, w - cursorCol_));
+}
+
+void Screen::alignmentPattern() {
+    resetScrollRegion();
+    for (int l = screenTop_; l <= lastRow(); ++l) {
+        ensureLine(l);
+        blankLine(l);
+        std::memset(charsAt(l), 'E', static_cast<std::size_t>(nc_));
+    }
+    gotoRowColumn(1, 1, false);
+}
+
 // --- Cursor moves ----------------------------------------------------------------------------
 
 void Screen::setColumn(int col) {
+    wrapPending_ = false;
     cursorCol_ = col;
     clampColumnToLine();
 }
 
 void Screen::moveRight(int n) {
-    if (n <= 0) return;
-    int w = lineWidth(cursorLine_);
-    long target = static_cast<long>(cursorCol_) + n;
-    if (target <= w - 1) {
-        cursorCol_ = static_cast<int>(target);
-        return;
-    }
-    newLine();
-    setColumn(static_cast<int>(std::min<long>(target - w, nc_ - 1)));
+    setColumn(static_cast<int>(std::min<long>(static_cast<long>(cursorCol_) + std::max(0, n),
+                                              lineWidth(cursorLine_) - 1)));
 }
 
 void Screen::moveLeft(int n) {
     setColumn(std::max(0, cursorCol_ - std::max(0, n)));
 }
 
-void Screen::moveUp(int n, bool originMode) {
-    int top = std::min(originMode ? regionTop_ : screenTop_, cursorLine_);
+void Screen::moveUp(int n) {
+    int top = std::min(cursorLine_ >= regionTop_ ? regionTop_ : screenTop_, cursorLine_);
     moveToLine(std::max(top, cursorLine_ - std::max(0, n)));
 }
 
-void Screen::moveDown(int n, bool originMode) {
-    int bottom = std::max(originMode ? regionBottom_ : lastRow(), cursorLine_);
+void Screen::moveDown(int n) {
+    int bottom = std::max(cursorLine_ <= regionBottom_ ? regionBottom_ : lastRow(), cursorLine_);
     moveToLine(std::min(bottom, cursorLine_ + std::max(0, n)));
+}
+
+void Screen::gotoRow(int row, bool originMode) {
+    const int col = cursorCol_;
+    gotoRowColumn(row, col + 1, originMode);
 }
 
 void Screen::gotoRowColumn(int row, int col, bool originMode) {
@@ -225,15 +319,18 @@ void Screen::gotoRowColumn(int row, int col, bool originMode) {
 }
 
 void Screen::backspace(bool destructive) {
+    wrapPending_ = false;
     if (cursorCol_ == 0) return;
     --cursorCol_;
     if (!destructive) return;
     charsAt(cursorLine_)[cursorCol_] = ' ';
     attrsAt(cursorLine_)[cursorCol_] = attribute_;
+    marksAt(cursorLine_)[cursorCol_] = mark_;
     damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + 1);
 }
 
 void Screen::tab(int width) {
+    wrapPending_ = false;
     width = std::clamp(width, 1, nc_);
     int w = lineWidth(cursorLine_);
     int target = (cursorCol_ / width + 1) * width;
@@ -245,11 +342,35 @@ void Screen::tab(int width) {
     setColumn(target - w);
 }
 
+void Screen::tabToStop(int n) {
+    wrapPending_ = false;
+    const int last = lineWidth(cursorLine_) - 1;
+    for (int i = 0; i < n && cursorCol_ < last; ++i) {
+        auto it = std::upper_bound(tabStops_.begin(), tabStops_.end(), cursorCol_);
+        cursorCol_ = it == tabStops_.end() ? last : std::min(*it, last);
+    }
+}
+
+void Screen::backTabToStop(int n) {
+    wrapPending_ = false;
+    for (int i = 0; i < n && cursorCol_ > 0; ++i) {
+        auto it = std::lower_bound(tabStops_.begin(), tabStops_.end(), cursorCol_);
+        cursorCol_ = it == tabStops_.begin() ? 0 : *std::prev(it);
+    }
+}
+
+void Screen::backTab(int n, int width) {
+    width = std::clamp(width, 1, nc_);
+    for (int i = 0; i < n && cursorCol_ > 0; ++i)
+        setColumn((cursorCol_ - 1) / width * width);
+}
+
 void Screen::backUpAndBlank(int n) {
     int from = std::max(0, cursorCol_ - std::max(0, n));
     std::memset(charsAt(cursorLine_) + from, ' ', static_cast<std::size_t>(cursorCol_ - from));
     std::memset(attrsAt(cursorLine_) + from, attribute_,
                 static_cast<std::size_t>(cursorCol_ - from));
+    std::memset(marksAt(cursorLine_) + from, mark_, static_cast<std::size_t>(cursorCol_ - from));
     damage_.markCells(cursorLine_, from, cursorCol_);
     cursorCol_ = from;
 }
@@ -270,7 +391,7 @@ void Screen::eraseToLineEnd() {
     blankCells(cursorLine_, cursorCol_, nc_);
 }
 void Screen::eraseFromLineStart() {
-    blankCells(cursorLine_, 0, cursorCol_);
+    blankCells(cursorLine_, 0, cursorCol_ + 1);
 }
 void Screen::eraseLine() {
     blankCells(cursorLine_, 0, nc_);
@@ -299,6 +420,7 @@ void Screen::clearScreen() {
     screenTop_ = top;
     cursorLine_ = top;
     cursorCol_ = 0;
+    wrapPending_ = false;
     viewTop_ = top;
     regionTop_ = top + std::clamp(regionTopRow, 0, kRows - 1);
     regionBottom_ = top + std::clamp(regionBottomRow, 0, kRows - 1);
@@ -311,10 +433,12 @@ void Screen::reset() {
     lastUsed_ = 0;
     blankLine(0);
     cursorLine_ = cursorCol_ = 0;
+    wrapPending_ = false;
     screenTop_ = viewTop_ = 0;
     savedRow_ = savedCol_ = 0;
     resetScrollRegion();
     attribute_ = defaultAttr_;
+    mark_ = 0;
     damage_.markAll();
 }
 
@@ -339,6 +463,13 @@ void Screen::setTabStop() {
     if (it != tabStops_.end() && *it == cursorCol_) return;
     if (tabStops_.size() >= kMaxTabStops) return;
     tabStops_.insert(it, cursorCol_);
+}
+
+void Screen::setTabStopsEvery(int width) {
+    width = std::clamp(width, 1, nc_);
+    tabStops_.clear();
+    for (int c = width; c < nc_; c += width)
+        tabStops_.push_back(c);
 }
 
 void Screen::clearTabStop() {

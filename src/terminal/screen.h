@@ -1,5 +1,7 @@
 // The screen ring: NC columns (80 or 132) by NL = 25 + 72 x pages lines, each line its NC
-// characters followed by their NC attribute bytes, plus one line-size byte per line.
+// characters followed by their NC attribute bytes and NC mark bytes (blink and reverse of
+// the Ansi emulations, which have no room for them in the attribute), plus one line-size
+// byte per line.
 // Line numbers run 0 (oldest kept) .. NL-1; the terminal's 24-row screen starts at
 // screenTop(). Holds the cursor, scroll region, saved cursor, tab stops and the damaged
 // lines, and the primitives the emulations act through. No drawing happens here.
@@ -18,6 +20,9 @@ public:
     virtual void lineEnded(int line) = 0;
 };
 
+// Cell marks beside the attribute byte.
+enum CellMark : std::uint8_t { MarkBlink = 1, MarkReverse = 2 };
+
 enum class LineSize : std::uint8_t {
     Normal = 0,
     DoubleHeightTop = 1,    // not drawn: the line below draws over it
@@ -28,7 +33,7 @@ enum class LineSize : std::uint8_t {
 class Screen {
 public:
     static constexpr int kRows = 24;
-    static constexpr int kMaxTabStops = 20;
+    static constexpr int kMaxTabStops = 132; // one per column
 
     Screen(int columns = 80, int scrollPages = 0, std::uint8_t defaultAttribute = 0);
 
@@ -38,6 +43,7 @@ public:
     // Cells of line n (0 <= n < lines()).
     const std::uint8_t* chars(int line) const { return &cells_[slotOffset(line)]; }
     const std::uint8_t* attrs(int line) const { return &cells_[slotOffset(line) + nc_]; }
+    const std::uint8_t* marks(int line) const { return &cells_[slotOffset(line) + 2 * nc_]; }
     LineSize lineSize(int line) const { return lineSize_[slot(line)]; }
     // Characters that fit on the line: half the columns on double-size lines.
     int lineWidth(int line) const;
@@ -55,6 +61,8 @@ public:
 
     std::uint8_t attribute() const { return attribute_; }
     void setAttribute(std::uint8_t a) { attribute_ = a; }
+    std::uint8_t mark() const { return mark_; }
+    void setMark(std::uint8_t m) { mark_ = m; }
     std::uint8_t defaultAttribute() const { return defaultAttr_; }
     void setDefaultAttribute(std::uint8_t a) { defaultAttr_ = a; }
 
@@ -64,24 +72,45 @@ public:
     const Damage& damage() const { return damage_; }
 
     // --- Output of characters --------------------------------------------------------
+    // With deferred wrap (a DEC terminal's last-column flag) a character written in the
+    // last column leaves the cursor there and the wrap waits for the next character; any
+    // cursor move cancels it. Without it the wrap follows the last column at once.
+    void setDeferredWrap(bool on) { deferWrap_ = on; }
+    bool wrapPending() const { return wrapPending_; }
     // Stores n printable bytes from the cursor on; wraps at the line's end when autoWrap
-    // is on (immediately after the last column is written), else overwrites the last cell.
+    // is on, else overwrites the last cell.
     void writeText(const std::uint8_t* p, std::size_t n, bool autoWrap);
     // Insert mode: shifts the rest of the line right by one and stores c at the cursor.
     void insertChar(std::uint8_t c, bool autoWrap);
+    // Inserts n blanks at the cursor (the rest of the line moves right, the end is lost).
+    void insertBlanks(int n);
+    // Deletes n characters at the cursor (the rest moves left, blanks come in at the end).
+    void deleteChars(int n);
+    // Blanks n cells from the cursor on, within the line; the cursor stays.
+    void eraseChars(int n);
+    // Fills the screen with "E" (the alignment pattern), margins reset, cursor home.
+    void alignmentPattern();
 
     // --- Cursor moves, all bounded to the screen ----------------------------------------
     void newLine();      // down one line; at the region bottom the region scrolls up
     void reverseIndex(); // up one line; at the region top the region scrolls down
     void carriageReturn() { setColumn(0); }
     void setColumn(int col);
-    void moveRight(int n); // past the last column: next line, column target - NC
+    void moveRight(int n); // stops at the last column
     void moveLeft(int n);
-    void moveUp(int n, bool originMode);
-    void moveDown(int n, bool originMode);
+    // Up and down stop at the region's margin when the cursor starts inside it, else at the
+    // screen's edge.
+    void moveUp(int n);
+    void moveDown(int n);
     void gotoRowColumn(int row, int col, bool originMode); // 1-based
+    void gotoRow(int row, bool originMode);                // 1-based, column kept
     void backspace(bool destructive);
     void tab(int width);
+    // To the next (previous) tab stop of the list, n times; the margins stop it.
+    void tabToStop(int n);
+    void backTabToStop(int n);
+    // Back n multiples of `width`, not before column 0.
+    void backTab(int n, int width);
     // Moves the cursor back n columns (not before column 0) and blanks the cells passed.
     void backUpAndBlank(int n);
 
@@ -90,13 +119,20 @@ public:
 
     // --- Erasing and scrolling ------------------------------------------------------------
     void eraseToLineEnd();
-    void eraseFromLineStart(); // up to, not including, the cursor cell
+    void eraseFromLineStart(); // up to and including the cursor cell
     void eraseLine();
     void eraseToScreenEnd();
-    void eraseFromScreenTop(); // up to, not including, the cursor cell
+    void eraseFromScreenTop(); // up to and including the cursor cell
     void clearScreen();        // the old screen becomes history
     void reset();              // empty ring, cursor home
-    void insertLine();
+    void insertLine() { insertLines(1); }
+    // Inside the scroll region only: lines move down (up) from the cursor line, n at most
+    // to the region's bottom; the cursor goes to column 0.
+    void insertLines(int n);
+    void deleteLines(int n);
+    // The scroll region's lines move up (down) n places; blanks come in; the cursor stays.
+    void scrollUp(int n);
+    void scrollDown(int n);
     // Returns false (and changes nothing) for a region outside rows 1..24 or top >= bottom.
     bool setScrollRegion(int top, int bottom);
     void resetScrollRegion();
@@ -107,6 +143,8 @@ public:
     void setTabStop();
     void clearTabStop();
     void clearTabStops() { tabStops_.clear(); }
+    // Stops every `width` columns (a DEC terminal's power-on stops with width 8).
+    void setTabStopsEvery(int width);
     const std::vector<int>& tabStops() const { return tabStops_; }
 
     // --- The view ----------------------------------------------------------------------
@@ -117,10 +155,14 @@ public:
 private:
     int slot(int line) const { return static_cast<int>((base_ + line) % nl_); }
     std::size_t slotOffset(int line) const {
-        return static_cast<std::size_t>(slot(line)) * 2 * static_cast<std::size_t>(nc_);
+        return static_cast<std::size_t>(slot(line)) * kPlanes * static_cast<std::size_t>(nc_);
     }
     std::uint8_t* charsAt(int line) { return &cells_[slotOffset(line)]; }
     std::uint8_t* attrsAt(int line) { return &cells_[slotOffset(line) + nc_]; }
+    std::uint8_t* marksAt(int line) { return &cells_[slotOffset(line) + 2 * nc_]; }
+    static constexpr std::size_t kPlanes = 3; // characters, attributes, marks
+    // Moves cells [from, w) of the cursor line by `by` (right if positive) in all planes.
+    void shiftCells(int from, int by);
     int lastRow() const { return screenTop_ + kRows - 1; }
     bool fullScreenRegion() const { return regionTop_ == screenTop_ && regionBottom_ == lastRow(); }
 
@@ -154,6 +196,9 @@ private:
 
     std::uint8_t attribute_;
     std::uint8_t defaultAttr_;
+    std::uint8_t mark_ = 0;
+    bool deferWrap_ = false;
+    bool wrapPending_ = false;
     std::vector<int> tabStops_;
     Damage damage_;
     NewLineListener* newLineListener_ = nullptr;

@@ -32,6 +32,7 @@ TerminalSettings terminalSettingsFor(const session::SessionRecord& r,
     s.colors.bold = c.bold;
     s.colors.blink = c.blink;
     s.colors.ansiBold = false;
+    s.colors.iceColors = (r.termFlags & session::kIceColors) != 0;
     return s;
 }
 

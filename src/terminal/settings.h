@@ -34,6 +34,9 @@ struct SessionColors {
     // colours; on others ESC [ 1 m just brightens the foreground.
     bool ansiBold = false;
     int displayColors = 16; // 2, 8 or 16 (chooses the emulation colour table)
+    // Ansi: blinking cells are drawn with a bright background instead of blinking ("iCE
+    // colours", as BBS art made for a PC screen with blinking switched off expects).
+    bool iceColors = false;
 };
 
 struct TerminalSettings {

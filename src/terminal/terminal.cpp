@@ -23,6 +23,12 @@ constexpr std::uint8_t kGraphicsLast = 126;
 std::uint8_t graphicsByte(std::uint8_t b) {
     return b >= kGraphicsFirst && b <= kGraphicsLast ? static_cast<std::uint8_t>(b + 128) : b;
 }
+// The British set differs from ASCII in one place: "#" is the pound sign (stored as the PC
+// character set has it).
+constexpr std::uint8_t kPound = 0x9C;
+std::uint8_t britishByte(std::uint8_t b) {
+    return b == '#' ? kPound : b;
+}
 } // namespace
 
 Terminal::Terminal(const TerminalSettings& settings)
@@ -34,6 +40,13 @@ void Terminal::newScreen() {
     screen_ = std::make_unique<Screen>(settings_.columns, settings_.scrollPages,
                                        table_->defaultAttribute);
     screen_->setNewLineListener(this);
+    screen_->setDeferredWrap(table_->deferredWrap);
+    modes_.autoWrap = settings_.autoWrap;
+    resetTabStops();
+}
+
+void Terminal::resetTabStops() {
+    screen_->setTabStopsEvery(settings_.tabWidth);
 }
 
 void Terminal::applySettings(const TerminalSettings& settings) {
@@ -43,6 +56,8 @@ void Terminal::applySettings(const TerminalSettings& settings) {
     table_ = &emulationTable(settings.emulation);
     if (resize) newScreen();
     screen_->setDefaultAttribute(table_->defaultAttribute);
+    screen_->setDeferredWrap(table_->deferredWrap);
+    modes_.autoWrap = settings.autoWrap;
 }
 
 void Terminal::startSession() {
@@ -50,7 +65,8 @@ void Terminal::startSession() {
     parser_.reset();
     vt52_.reset();
     modes_ = TerminalModes{};
-    saved_ = SavedAttribute{table_->defaultAttribute};
+    modes_.autoWrap = settings_.autoWrap;
+    saved_ = SavedAttribute{table_->defaultAttribute, 0};
 }
 
 void Terminal::resetScreen() {
@@ -65,12 +81,16 @@ void Terminal::resetScreen() {
     modes_.g0Graphics = sets.g0Graphics;
     modes_.g1Graphics = sets.g1Graphics;
     modes_.g1Selected = sets.g1Selected;
+    modes_.g0British = sets.g0British;
+    modes_.g1British = sets.g1British;
 }
 
 void Terminal::resetModes() {
     modes_.cursorKeysApplication = false;
     modes_.keypadApplication = false;
     modes_.originMode = false;
+    modes_.autoWrap = settings_.autoWrap;
+    modes_.reverseScreen = false;
 }
 
 void Terminal::write(std::span<const std::uint8_t> bytes) {
@@ -79,7 +99,10 @@ void Terminal::write(std::span<const std::uint8_t> bytes) {
     const ParserKind parser = table_->parser;
     while (p < end) {
         if (parser == ParserKind::Ansi && (parser_.inProgress() || *p == 27)) {
-            parser_.feed(*p++, *this, *table_);
+            if ((*p < 32 && *p != 27) || *p == 127)
+                controlInSequence(*p++);
+            else
+                parser_.feed(*p++, *this, *table_);
             continue;
         }
         if (parser == ParserKind::Vt52 && (vt52_.inProgress() || *p == 27)) {
@@ -99,24 +122,47 @@ void Terminal::write(std::span<const std::uint8_t> bytes) {
 }
 
 void Terminal::outputText(const std::uint8_t* p, std::size_t n) {
+    if (n == 0) return;
+    lastPrinted_ = p[n - 1];
     const bool graphics = table_->graphicsSets && modes_.graphicsActive();
+    const bool british = table_->graphicsSets && modes_.britishActive();
+    const bool wrap = modes_.autoWrap;
+    auto shown = graphics ? graphicsByte : british ? britishByte : nullptr;
     if (modes_.insertMode && table_->emulation == Emulation::Vt102) {
         for (std::size_t i = 0; i < n; ++i)
-            screen_->insertChar(graphics ? graphicsByte(p[i]) : p[i], settings_.autoWrap);
+            screen_->insertChar(shown ? shown(p[i]) : p[i], wrap);
         return;
     }
-    if (!graphics) {
-        screen_->writeText(p, n, settings_.autoWrap);
+    if (!shown) {
+        screen_->writeText(p, n, wrap);
         return;
     }
     std::array<std::uint8_t, 256> buf;
     while (n > 0) {
         std::size_t k = std::min(n, buf.size());
-        std::transform(p, p + k, buf.begin(), graphicsByte);
-        screen_->writeText(buf.data(), k, settings_.autoWrap);
+        std::transform(p, p + k, buf.begin(), shown);
+        screen_->writeText(buf.data(), k, wrap);
         p += k;
         n -= k;
     }
+}
+
+void Terminal::repeatLastCharacter(int n) {
+    const std::uint8_t c = lastPrinted_;
+    for (int i = 0; i < n; ++i)
+        outputText(&c, 1);
+}
+
+void Terminal::alignmentPattern() {
+    modes_.originMode = false;
+    screen_->alignmentPattern();
+}
+
+void Terminal::controlInSequence(std::uint8_t b) {
+    if (b == 24 || b == 26)
+        parser_.reset();
+    else if (b != 127)
+        control(b);
 }
 
 void Terminal::control(std::uint8_t b) {
@@ -128,9 +174,17 @@ void Terminal::control(std::uint8_t b) {
     case ControlAction::Answerback:
         if (!settings_.answerback.empty()) reply(settings_.answerback);
         break;
+    case ControlAction::AnswerbackOrShow:
+        if (settings_.answerback.empty())
+            outputText(&b, 1);
+        else
+            reply(settings_.answerback);
+        break;
     case ControlAction::Bell: beep(); break;
     case ControlAction::Backspace: s.backspace(!settings_.nondestructiveBackspace); break;
+    case ControlAction::CursorLeft: s.backspace(false); break;
     case ControlAction::Tab: s.tab(settings_.tabWidth); break;
+    case ControlAction::TabStop: s.tabToStop(1); break;
     case ControlAction::LineFeed: lineFeed(); break;
     case ControlAction::ClearScreen: s.clearScreen(); break;
     case ControlAction::CarriageReturn:
@@ -169,11 +223,13 @@ void Terminal::lineEnded(int line) {
 void Terminal::saveCursorAndAttribute() {
     screen_->saveCursor();
     saved_.attribute = screen_->attribute();
+    saved_.mark = screen_->mark();
 }
 
 void Terminal::restoreCursorAndAttribute() {
     screen_->restoreCursor();
     screen_->setAttribute(saved_.attribute);
+    screen_->setMark(saved_.mark);
 }
 
 void Terminal::designate(int set, std::uint8_t finalByte) {
@@ -185,6 +241,7 @@ void Terminal::designate(int set, std::uint8_t finalByte) {
     else
         return;
     (set == 0 ? modes_.g0Graphics : modes_.g1Graphics) = graphics;
+    (set == 0 ? modes_.g0British : modes_.g1British) = finalByte == 'A';
 }
 
 void Terminal::setLineSize(std::uint8_t finalByte) {
@@ -193,6 +250,7 @@ void Terminal::setLineSize(std::uint8_t finalByte) {
     case '4': screen_->setLineSize(LineSize::DoubleHeightBottom); break;
     case '5': screen_->setLineSize(LineSize::Normal); break;
     case '6': screen_->setLineSize(LineSize::DoubleWidth); break;
+    case '8': alignmentPattern(); break;
     default: break;
     }
 }

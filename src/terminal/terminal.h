@@ -29,12 +29,18 @@ struct TerminalModes {
     bool g1Graphics = false;
     bool g1Selected = false; // SO
     bool printerEcho = false;
+    bool autoWrap = true;       // the session's setting until the host switches it (CSI ? 7 h/l)
+    bool reverseScreen = false; // VT-102 CSI ? 5 h: the whole screen drawn in reverse video
+    bool g0British = false;     // ESC ( A: "#" shows as the pound sign
+    bool g1British = false;
     bool graphicsActive() const { return g1Selected ? g1Graphics : g0Graphics; }
+    bool britishActive() const { return g1Selected ? g1British : g0British; }
 };
 
 // Cursor and attribute kept by ESC 7 (CSI s keeps the cursor alone, in the screen).
 struct SavedAttribute {
     std::uint8_t attribute = 0;
+    std::uint8_t mark = 0;
 };
 
 class Terminal : private NewLineListener {
@@ -83,11 +89,20 @@ public:
     void setLineSize(std::uint8_t finalByte);        // ESC # n
     void resetModes();
     void lineFeed();
+    // CSI n b: the last character written, n more times.
+    void repeatLastCharacter(int n);
+    // ESC # 8: the screen filled with "E", margins and origin mode reset.
+    void alignmentPattern();
+    // Back to the power-on tab stops (every tab width).
+    void resetTabStops();
 
 private:
     void lineEnded(int line) override;
     void control(std::uint8_t b);
     void outputText(const std::uint8_t* p, std::size_t n);
+    // A control byte met inside an escape sequence: CAN and SUB end the sequence, DEL is
+    // ignored, the others act as they do outside one and the sequence goes on.
+    void controlInSequence(std::uint8_t b);
     void newScreen();
 
     TerminalSettings settings_;
@@ -101,6 +116,7 @@ private:
     ReplySink* replies_ = nullptr;
     TerminalEvents* events_ = nullptr;
     bool playback_ = false;
+    std::uint8_t lastPrinted_ = ' ';
 };
 
 } // namespace telvora::terminal

@@ -270,6 +270,7 @@ TEST_F(Editor, ASessionWrittenByTheEditorEqualsTheSameMadeWithTvsession) {
     choose(ids::Emulation, 4);
     choose(ids::Baud, 5);
     d.setChecked(ids::LocalEcho, true);
+    d.setChecked(ids::IceColors, true);
     d.setChecked(ids::Local, true);
     d.setChecked(ids::Modem, false);
     type(ids::Answerback, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"); // 20 kept
@@ -283,7 +284,7 @@ TEST_F(Editor, ASessionWrittenByTheEditorEqualsTheSameMadeWithTvsession) {
     ASSERT_EQ(telvora::test::RunProgram(tool, {"new", other}, dir.path()).status, 0);
     ASSERT_EQ(telvora::test::RunProgram(tool,
                                         {"set", other, "notes=Work BBS", "dialNumber=555-1234",
-                                         "emulation=4", "baudIndex=5,3,3,3", "termFlags=1",
+                                         "emulation=4", "baudIndex=5,3,3,3", "termFlags=9",
                                          "connectLocal=1", "answerback=ABCDEFGHIJKLMNOPQRST"},
                                         dir.path())
                   .status,

@@ -52,6 +52,27 @@ TEST_F(Playback, PrintsTheScreenRowsThroughTheGlyphMapping) {
     EXPECT_EQ(l[24].size(), 160u);
 }
 
+// 100 numbered lines: the 77 that scrolled off come first, then the 24 rows of the screen
+// (lines 78 to 100 and the empty last row).
+TEST_F(Playback, ScrollBackBeforeTheScreen) {
+    std::string bytes;
+    for (int i = 1; i <= 100; ++i)
+        bytes += "line " + std::to_string(i) + "\r\n";
+    capture(bytes);
+    ASSERT_EQ(run({"--playback", file.string(), "--dump-screen", "--dump-scrollback"}), 0);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 77u + 24u);
+    EXPECT_EQ(l[0], "line 1");
+    EXPECT_EQ(l[76], "line 77");
+    EXPECT_EQ(l[77], "line 78");
+    EXPECT_EQ(l[99], "line 100");
+    EXPECT_EQ(l[100], "");
+    // Without the option only the screen.
+    ASSERT_EQ(run({"--playback", file.string(), "--dump-screen"}), 0);
+    EXPECT_EQ(lines().size(), 24u);
+    EXPECT_EQ(lines()[0], "line 78");
+}
+
 TEST_F(Playback, Vt102LineDrawingAnd132Columns) {
     capture("\e(0lqk\e(B");
     ASSERT_EQ(run({"--playback", file.string(), "--emulation", "vt-102", "--columns", "132",

@@ -57,6 +57,11 @@ TEST(SessionSettings, FieldsOutOfRangeGiveTheFieldsDefault) {
              r.colorScreen = 1;
          },
          [](auto& s) { return s.colors.character == 3 && s.colors.screen == 1; }},
+        {"iCE colours from its flag bit",
+         [](auto& r) { r.termFlags = session::kIceColors | session::kLocalEcho; },
+         [](auto& s) { return s.colors.iceColors && !s.nondestructiveBackspace; }},
+        {"no iCE colours without it", [](auto& r) { r.termFlags = 3; },
+         [](auto& s) { return !s.colors.iceColors && s.nondestructiveBackspace; }},
     };
     for (const Case& c : cases) {
         session::SessionRecord r;

@@ -56,6 +56,8 @@ bool applySetting(TerminalSettings& s, bool& playback, const std::string& key,
         s.colors.ansiBold = n != 0;
     else if (key == "bold")
         s.colors.bold = n;
+    else if (key == "iceColors")
+        s.colors.iceColors = n != 0;
     else if (key == "displayColors")
         s.colors.displayColors = n;
     else if (key == "playback")
@@ -133,6 +135,11 @@ private:
             std::string row = screenRowAttributes(s, a);
             expectEq("attr " + std::to_string(a) + "," + std::to_string(b),
                      row.substr(static_cast<std::size_t>(2 * b), 2), rhs);
+        } else if (what == "mark") { // blink 1, reverse 2 (the Ansi emulations)
+            l >> a >> comma >> b;
+            const int line = s.screenTop() + a;
+            expectEq("mark " + std::to_string(a) + "," + std::to_string(b),
+                     line <= s.lastUsedLine() ? std::to_string(s.marks(line)[b]) : "0", rhs);
         } else if (what == "linesize") {
             l >> a;
             expectEq("linesize", std::to_string(static_cast<int>(s.lineSize(s.screenTop() + a))),

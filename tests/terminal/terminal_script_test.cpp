@@ -44,7 +44,8 @@ std::string snapshot(const Terminal& t) {
             terminal::screenRowText(s, r, true) + "|" + terminal::screenRowAttributes(s, r) + "\n";
     out += std::to_string(s.cursorLine()) + "," + std::to_string(s.cursorColumn()) + " top " +
            std::to_string(s.screenTop()) + " used " + std::to_string(s.lastUsedLine()) + " attr " +
-           std::to_string(s.attribute()) + " g " + std::to_string(t.modes().graphicsActive());
+           std::to_string(s.attribute()) + " g " + std::to_string(t.modes().graphicsActive()) +
+           std::to_string(t.modes().britishActive());
     return out;
 }
 

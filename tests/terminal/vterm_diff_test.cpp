@@ -1,27 +1,20 @@
-// Differential test against libvterm, a faithful VT-102-class emulator, on what our VT-102
-// emulation shares with a real one: text away from the last column, cursor moves without
-// margins, erase 0 and 2, SGR 0/1/4/5/7, scroll regions, character sets and reports.
-// Also vttest's own screens for menus 1 to 3 (fixtures in vttest/, made by record.py).
+// Differential test against libvterm, a faithful VT-102-class emulator: table cases of
+// what a VT-102 does (text and the last column, cursor moves and margins, erases, insert
+// and delete, SGR 0/1/4/5/7, scroll regions, origin mode, character sets, reports), and
+// vttest's own screens for menus 1 to 3 and 8 (fixtures in vttest/, made by record.py).
 //
-// Known deliberate differences, kept out of the cases below (each has a script test):
-//  - Writing the last column wraps at once; a VT-102 keeps the cursor there until the
-//    next character (so the cursor after column 80 differs).
-//  - CSI n C past the last column continues on the next line; a VT-102 stops at the margin.
-//  - CSI 1 K and CSI 1 J leave the cursor cell; a VT-102 erases it too.
-//  - CSI L inserts one line whatever its count; CSI M, CSI P, CSI @ and other unlisted
-//    finals are no commands here (ESC [ 2 M waits for a later final).
-//  - A count of 0 (CSI 0 A) moves by nothing; a VT-102 moves by one.
-//  - Control bytes inside a control sequence are collected into it, not executed.
-//  - CSI A / CSI B outside origin mode are bounded by the screen, not the scroll region.
+// Left out of the comparison on purpose:
 //  - ESC Z and CSI c: we answer ESC [ ? 6 c (a VT-102); libvterm answers as a VT100 with
 //    options, so only CSI n reports are compared.
-//  - CSI 6 n in origin mode counts rows from the screen top.
-//  - Backspace erases unless the session asks for a non-destructive one (set here).
-//  - DEC private modes other than ?1 and ?6 (autowrap ?7, ...) are ignored.
-//  - Character sets: no British set; ESC ( 2 and ESC ) 2 give the DEC graphics; G2 and G3
-//    (ESC * x, ESC + x) are taken but never invoked.
+//  - G2 and G3 (ESC * x, ESC + x) are taken but never invoked.
+//  - Where libvterm itself slips on a vttest screen, that screen is pinned (kVttestPinned).
+//  - libvterm bounds CSI A / CSI B by the scroll region only in origin mode and reports
+//    CSI 6 n from the screen's top in origin mode; a VT-102 stops at the region's margin
+//    when the cursor starts inside it, and counts reported rows from the region's top in
+//    origin mode (both in scripts/vt102_editing.txt).
 #include "terminal/colors.h"
 #include "terminal/glyphs.h"
+#include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +102,22 @@ const Case kCases[] = {
     {"insert line inside the region", "a\r\nb\r\nc\r\nd\e[2;1H\e[L"},
     {"status report", "\e[5n\e[7;9H\e[6n"},
     {"double width line", "\e#6wide\r\nnormal"},
+    {"last column waits for the next character",
+     "\e[1;75H0123456789\e[2;80HX\r\nY\e[3;80HZ\bW\e[5;80HQ\e[1mR"},
+    {"autowrap off overwrites the last column", "\e[?7l\e[1;78Habcdef\e[?7h\e[2;79Habc"},
+    {"cursor moves stop at the margins", "\e[3;75H\e[20Cx\e[4;5H\e[20Dy\e[0A\e[0Cz"},
+    {"erase to the line and screen start include the cursor",
+     "abcdef\r\nghijkl\e[1;3H\e[1K\e[2;4H\e[1J"},
+    {"insert and delete characters", "hello world\e[H\e[Pxyz\e[1;3H\e[2@AB\e[1;9H\e[3P"},
+    {"erase characters", "abcdefgh\e[1;3H\e[3X\e[1;8H\e[9X"},
+    {"insert and delete lines with counts",
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\e[2;6r\e[3;4H\e[2L\e[4;1H\e[3M\e[7;1H\e[L\e[r"},
+    {"controls inside a sequence", "abc\e[\b2Dx\e[2\r;3Hy\e[3\x18"
+                                   "Cz"},
+    {"alignment pattern", "\e[5;10r\e#8\e[12;1H\nx"},
+    {"tab stops", "\tA\e[1;4H\eH\r\tB\e[3g\r\tC\e[2;75H\t\tD"},
+    {"reverse screen", "ab\e[?5hcd\e[7mef"},
+    {"British set", "\e(A#\e(B#"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -117,7 +126,9 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // Every cell, line size and the cursor of our screen against libvterm's; empty when they
 // agree. Describes at most `limit` differences.
-std::vector<std::string> differences(const Screen& sc, const Reference& ref, int limit = 8) {
+std::vector<std::string> differences(const Terminal& t, const Reference& ref, int limit = 8) {
+    const Screen& sc = t.screen();
+    const bool screenReversed = t.modes().reverseScreen; // libvterm reports it per cell
     std::vector<std::string> out;
     auto note = [&](std::string what, int row, int col) {
         if (static_cast<int>(out.size()) < limit)
@@ -142,7 +153,8 @@ std::vector<std::string> differences(const Screen& sc, const Reference& ref, int
             if (((attr & VtUnderline) != 0) != (want.attrs.underline != 0))
                 note("underline", row, col);
             if (((attr & VtBlink) != 0) != (want.attrs.blink != 0)) note("blink", row, col);
-            if (((attr & VtReverse) != 0) != (want.attrs.reverse != 0)) note("reverse", row, col);
+            if ((((attr & VtReverse) != 0) != screenReversed) != (want.attrs.reverse != 0))
+                note("reverse", row, col);
         }
         const bool dwl = used && sc.lineSize(line) != LineSize::Normal;
         if (dwl != (ref.cell(row, 0).attrs.dwl != 0)) note("line size", row, 0);
@@ -179,7 +191,7 @@ TEST_P(VtermDifference, SameScreenAsLibvterm) {
     ours.write(std::string(c.bytes));
     Reference ref;
     ref.write(c.bytes);
-    const auto diff = differences(ours.screen(), ref);
+    const auto diff = differences(ours, ref);
     EXPECT_TRUE(diff.empty()) << c.name << join(diff);
     EXPECT_EQ(replies.bytes, ref.replies) << c.name;
 }
@@ -196,42 +208,39 @@ std::string readFixture(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The vttest screens on which our VT-102 differs from libvterm, and why: either one of
-// the deliberate differences at the top of this file or a fault of ours or libvterm's that
-// is known and not mended yet. Each must still differ, so the list stays true.
-struct KnownDifference {
+// The vttest screens on which libvterm is not what a VT-102 shows, and why. For these our
+// screen must equal the one pinned in vttest/expected/menuM-NN.txt (24 rows as text).
+struct PinnedScreen {
     int menu;
     int screen;
     const char* why;
 };
-const KnownDifference kVttestKnown[] = {
-    {1, 1, "deliberate: CSI 1 J and CSI 1 K leave the cursor cell; the last column wraps"},
-    {1, 2, "deliberate: as screen 1, in 132-column mode"},
-    {1, 3, "deliberate: writing the last column wraps at once"},
-    {1, 4, "deliberate: as screen 3, in 132-column mode"},
-    {1, 5, "deliberate: control bytes inside a control sequence are collected into it"},
-    {2, 1, "deliberate: autowrap off (CSI ? 7 l) is ignored"},
-    {2, 2, "deliberate: CSI g (tab clear) is no command here"},
-    {2, 3, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
-    {2, 4, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
-    {2, 14, "deliberate: reverse screen (CSI ? 5 h) is ignored"},
+const PinnedScreen kVttestPinned[] = {
     {3, 1,
-     "deliberate: no British set (ESC ( A keeps '#'); ESC ( 2 shows the DEC graphics; DEC "
-     "graphics 5Fh is a blank as on a VT-102 (libvterm: '_'); other glyphs for <= and >="},
+     "libvterm slips: ESC ( 2 (the alternate ROM's graphics) shows the DEC graphics on a VT-102 "
+     "(libvterm: ASCII); DEC graphics 5Fh is a blank on a VT-102 (libvterm: '_'); "
+     "other glyphs for <= and >="},
 };
 
-const char* knownDifference(int menu, int screen) {
-    for (const auto& k : kVttestKnown)
-        if (k.menu == menu && k.screen == screen) return k.why;
+const PinnedScreen* pinned(int menu, int screen) {
+    for (const auto& k : kVttestPinned)
+        if (k.menu == menu && k.screen == screen) return &k;
     return nullptr;
 }
 
-// vttest's menus 1 to 3 (cursor movements, screen features, character sets), recorded on
-// a pty by vttest/record.py: every screen is fed after the ones before it and compared
-// where vttest waits for RETURN.
-TEST(Vttest, MenusOneToThreeAsLibvterm) {
+std::string screenText(const Screen& sc) {
+    std::string out;
+    for (int r = 0; r < Screen::kRows; ++r)
+        out += screenRowText(sc, r, true) + "\n";
+    return out;
+}
+
+// vttest's menus 1 to 3 and 8 (cursor movements, screen features, character sets, insert
+// and delete), recorded on a pty by vttest/record.py: every screen is fed after the ones
+// before it and compared where vttest waits for RETURN.
+TEST(Vttest, MenusAsAVt102) {
     const std::filesystem::path dir = TELVORA_VTTEST_DIR;
-    for (int menu = 1; menu <= 3; ++menu) {
+    for (int menu : {1, 2, 3, 8}) {
         Terminal ours(vt102());
         Replies replies;
         ours.setReplySink(&replies);
@@ -246,13 +255,16 @@ TEST(Vttest, MenusOneToThreeAsLibvterm) {
             ours.write(bytes);
             ref.write(bytes);
             ++screens;
-            const auto diff = differences(ours.screen(), ref, 12);
-            const char* why = knownDifference(menu, n);
-            if (why)
-                EXPECT_FALSE(diff.empty()) << "menu " << menu << " screen " << n
-                                           << " is now the same: take it out of kVttestKnown";
-            else
-                EXPECT_TRUE(diff.empty()) << "menu " << menu << " screen " << n << join(diff);
+            if (const PinnedScreen* pin = pinned(menu, n)) {
+                std::snprintf(name, sizeof name, "menu%d-%02d.txt", menu, n);
+                EXPECT_EQ(screenText(ours.screen()), readFixture(dir / "expected" / name))
+                    << "menu " << menu << " screen " << n << " (" << pin->why << ")";
+                EXPECT_FALSE(differences(ours, ref).empty())
+                    << "menu " << menu << " screen " << n << " is now libvterm's: unpin it";
+                continue;
+            }
+            const auto diff = differences(ours, ref, 12);
+            EXPECT_TRUE(diff.empty()) << "menu " << menu << " screen " << n << join(diff);
         }
         EXPECT_GT(screens, 2) << "menu " << menu;
     }

@@ -48,6 +48,22 @@ ScreenView::ScreenView(Terminal& terminal, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTerminalFont(QFont(QStringLiteral("DejaVu Sans Mono")));
+    blinkTimer_.setInterval(kBlinkMs);
+    connect(&blinkTimer_, &QTimer::timeout, this, &ScreenView::blink);
+    blinkTimer_.start();
+}
+
+// Half the blink period passed: repaint the rows that hold blinking cells, if any.
+void ScreenView::blink() {
+    blinkOff_ = !blinkOff_;
+    const Screen& s = screen();
+    for (int row = 0; row < Screen::kRows; ++row) {
+        const int line = s.viewTop() + row;
+        if (line > s.lastUsedLine()) break;
+        const std::uint8_t* mk = s.marks(line);
+        if (std::any_of(mk, mk + s.columns(), [](std::uint8_t m) { return m & MarkBlink; }))
+            viewport()->update(0, row * lh_, viewport()->width(), lh_);
+    }
 }
 
 void ScreenView::setTerminalFont(const QFont& font) {
@@ -218,7 +234,8 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const TerminalSettings& set = terminal_.settings();
     CellStyle blank = cellStyle(screen().defaultAttribute(), set.emulation, set.colors);
-    p.fillRect(e->rect(), toColor(blank.background));
+    const bool reversed = set.emulation == Emulation::Vt102 && terminal_.modes().reverseScreen;
+    p.fillRect(e->rect(), toColor(reversed ? blank.foreground : blank.background));
     const Screen& s = screen();
     int rows = std::min(Screen::kRows, viewport()->height() / lh_ + 1);
     int firstRow = std::max(0, e->rect().top() / lh_ - 1);
@@ -252,6 +269,12 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
     const int n = doubleSize(size) ? s.lineWidth(line) : std::min(s.lineWidth(line), toCol);
     const std::uint8_t* ch = s.chars(line);
     const std::uint8_t* at = s.attrs(line);
+    const std::uint8_t* mk = s.marks(line);
+    // Blinking text of the Ansi emulations is hidden in the blink's off phase.
+    const bool ansi = set.emulation == Emulation::Ansi || set.emulation == Emulation::AnsiBbs;
+    auto hidden = [&](int c) {
+        return ansi && blinkOff_ && !set.colors.iceColors && (mk[c] & MarkBlink) != 0;
+    };
     const int hOff = horizontalScrollBar()->value();
 
     // Selected and highlighted columns of this line.
@@ -276,13 +299,18 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
     int col = doubleSize(size) ? 0 : fromCol;
     while (col < n) {
         int end = col + 1;
-        while (end < n && at[end] == at[col] && inverted(end) == inverted(col))
+        while (end < n && at[end] == at[col] && mk[end] == mk[col] &&
+               inverted(end) == inverted(col))
             ++end;
-        CellStyle st = cellStyle(at[col], set.emulation, set.colors);
+        CellStyle st = cellStyle(at[col], set.emulation, set.colors, mk[col]);
         QColor fg = toColor(st.foreground);
         QColor bg = toColor(st.background);
-        if (inverted(col)) std::swap(fg, bg);
+        if (inverted(col) != (vt102 && terminal_.modes().reverseScreen)) std::swap(fg, bg);
         p.fillRect(col * cw_, 0, (end - col) * cw_, lh_, bg);
+        if (hidden(col)) {
+            col = end;
+            continue;
+        }
         p.setPen(fg);
         // ASCII runs in one call; other glyphs one per cell so that fallback fonts with
         // other widths stay on the grid.

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QRawFont>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -84,6 +85,7 @@ private:
     bool repaintChanged();
     void paintLine(class QPainter& p, int line, int row, int fromCol, int toCol);
     void paintCaret(class QPainter& p);
+    void blink();
     bool drawAscii(class QPainter& p, const std::uint8_t* ch, int from, int to);
     QRect rowsRect(int firstRow, int lastRow) const;
     QRect changedRect(int first, int last, int from, int to) const;
@@ -99,6 +101,9 @@ private:
     int cw_ = 8;
     int lh_ = 16;
     int ascent_ = 12;
+    static constexpr int kBlinkMs = 530;
+    QTimer blinkTimer_;
+    bool blinkOff_ = false;
     bool blockCursor_ = false;
     bool paused_ = false;
     bool playback_ = false;

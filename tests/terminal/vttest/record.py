@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Records what vttest writes for its menus 1 to 3 (cursor movements, screen features,
-character sets) on a pseudo terminal of 24 x 80, driving it by its keys: the menu number,
+"""Records what vttest writes for its menus 1 to 3 and 8 (cursor movements, screen features,
+character sets, VT-102 insert and delete) on a pseudo terminal of 24 x 80, driving it by
+its keys: the menu number,
 then RETURN at every "Push <RETURN>" until the main menu is back. vttest's terminal
 identification request is answered as a VT-102 does. Each screen's bytes go to
 menuN/NN.bin (00.bin: from start-up to the main menu), for vterm_diff_test.cpp.
 
-Usage: tests/terminal/vttest/record.py   (run from anywhere; rewrites the fixtures)
+Usage: tests/terminal/vttest/record.py [MENU...]  (run from anywhere; rewrites the fixtures)
 """
 import os
 import pty
@@ -68,5 +69,5 @@ def record(menu):
     print("menu %d: %d screens" % (menu, len(screens)))
 
 
-for m in (1, 2, 3):
+for m in [int(a) for a in sys.argv[1:]] or (1, 2, 3, 8):
     record(m)

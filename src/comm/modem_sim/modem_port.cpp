@@ -1,6 +1,7 @@
 #include "comm/modem_sim/modem_port.h"
 
 #include "comm/modem_sim/remote_end.h"
+#include "platform/ini_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +179,13 @@ platform::PortOpener WithModemPorts(platform::PortOpener next, std::function<Pho
                                             std::string_view(kModemPrefix).size())));
         return r;
     };
+}
+
+platform::PortOpener ProgramPortOpener(const std::string& settingsPath, platform::PortOpener next) {
+    return WithModemPorts(std::move(next), [settingsPath] {
+        auto ini = platform::IniFile::load(settingsPath);
+        return ini ? ReadPhoneBook(*ini) : PhoneBook{};
+    });
 }
 
 } // namespace telvora::comm::modem

@@ -98,8 +98,8 @@ TEST(DeviceLoss, LostCarrierThenIdleAndStartReopens) {
     window.command(shell::cmd::StartSession);
     ASSERT_TRUE(program.port());
     writeAll(pair->master().fd(), "hello-from-device");
-    ASSERT_TRUE(runUntil([&] { return received.find("hello-from-device") != std::string::npos; },
-                         kBound))
+    ASSERT_TRUE(
+        runUntil([&] { return received.find("hello-from-device") != std::string::npos; }, kBound))
         << received;
     auto& macroView = wiring.macros().program();
     EXPECT_EQ(macroView.connectionStatus(), 2); // ONLINE?: on line locally
@@ -127,8 +127,7 @@ TEST(DeviceLoss, LostCarrierThenIdleAndStartReopens) {
     ASSERT_TRUE(program.port());
     EXPECT_EQ(macroView.connectionStatus(), 2);
     writeAll(pair->master().fd(), "back-again");
-    EXPECT_TRUE(
-        runUntil([&] { return received.find("back-again") != std::string::npos; }, kBound))
+    EXPECT_TRUE(runUntil([&] { return received.find("back-again") != std::string::npos; }, kBound))
         << received;
     EXPECT_EQ(boxes.texts.size(), 1u);
 }

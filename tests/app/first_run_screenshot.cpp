@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                      });
                      QTimer::singleShot(3500, &window, [] {
                          saveShot("first-start-shell");
-                         QApplication::quit();
+                         QApplication::exit(0); // the shell still runs: no close questions
                      });
                  });
              });

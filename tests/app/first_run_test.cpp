@@ -217,8 +217,8 @@ TEST(FirstRun, FromAnEmptyHomeTheSessionListOffersTheLocalShell) {
     ASSERT_FALSE(settings.tfsDir);
     shell::FirstStart first = shell::setUpFirstStart(settingsPath, settings);
     ASSERT_TRUE(first.ok) << first.reason;
-    const auto startup = shell::startupCommand(std::nullopt, first.settings.tfsDir.has_value(),
-                                               first.ok);
+    const auto startup =
+        shell::startupCommand(std::nullopt, first.settings.tfsDir.has_value(), first.ok);
     EXPECT_FALSE(startup.notInstalled);
     shell::MainWindow window(first.settings, settingsPath);
     app::ProgramWiring wiring(window, startup);

@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 using namespace telvora;
 using namespace telvora::comm;

@@ -61,8 +61,8 @@ TEST(FirstStart, FoldersSettingsAndSessionsOnFreePorts) {
 
     const FirstStart f = setUpFirstStart(
         ini.string(), loadSettingsFile(ini.string()),
-        {"/bin/bash", {"/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyUSB9", "/dev/ttyACM0",
-                       "/dev/ttyACM1"}});
+        {"/bin/bash",
+         {"/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyUSB9", "/dev/ttyACM0", "/dev/ttyACM1"}});
     ASSERT_TRUE(f.ok) << f.reason;
     const fs::path data = home / "data/telvora";
     for (const char* sub : {"sessions", "downloads", "macros", "captures"})
@@ -72,9 +72,9 @@ TEST(FirstStart, FoldersSettingsAndSessionsOnFreePorts) {
 
     const ProgramSettings written = loadSettingsFile(ini.string());
     EXPECT_EQ(written.tfsDir.value_or(""), (data / "sessions").string());
-    EXPECT_EQ(written.ports, (std::array<std::string, 4>{"exec:/bin/bash", "/dev/ttyUSB9",
-                                                         "/dev/serial/by-id/usb-FTDI-if00",
-                                                         "/dev/ttyACM0"}));
+    EXPECT_EQ(written.ports,
+              (std::array<std::string, 4>{"exec:/bin/bash", "/dev/ttyUSB9",
+                                          "/dev/serial/by-id/usb-FTDI-if00", "/dev/ttyACM0"}));
     const struct {
         const char* file;
         int port;

@@ -4,6 +4,7 @@
 #include "app/run_macro.h"
 #include "macro/macro_cli.h"
 #include "shell/command_line.h"
+#include "shell/first_start.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
@@ -55,12 +56,22 @@ int main(int argc, char** argv) {
     // Ties the windows to the installed desktop entry and its icon (taskbars, Wayland).
     QGuiApplication::setDesktopFileName("org.telvora.Telvora");
     QApplication::setWindowIcon(QIcon::fromTheme("org.telvora.Telvora"));
+    // A new user is set up in the per-user folders; only when that fails is System
+    // Defaults asked.
+    bool justSetUp = false;
+    if (!settings.tfsDir) {
+        shell::FirstStart first = shell::setUpFirstStart(settingsPath, settings);
+        justSetUp = first.ok;
+        if (first.ok)
+            settings = std::move(first.settings);
+        else
+            std::fprintf(stderr, "telvora: cannot set up: %s\n", first.reason.c_str());
+    }
     const bool installed = settings.tfsDir.has_value();
-    shell::MainWindow window(std::move(settings), settingsPath,
-                             app::ProgramPortOpener(settingsPath));
+    shell::MainWindow window(std::move(settings), settingsPath);
     window.show();
     window.activateWindow();
-    const auto startup = shell::startupCommand(options.firstArg, installed);
+    const auto startup = shell::startupCommand(options.firstArg, installed, justSetUp);
     app::ProgramWiring wiring(window, startup);
     window.runStartup(startup);
     return application.exec();

@@ -1,9 +1,7 @@
 #include "app/modem_wiring.h"
 
 #include "comm/modem_profile.h"
-#include "comm/modem_sim/modem_port.h"
 #include "dialogs/ui/built_dialog.h"
-#include "platform/ini_file.h"
 #include "session/session_limits.h"
 #include "session/session_record.h"
 #include "shell/program.h"
@@ -35,13 +33,6 @@ constexpr int kModemStates[] = {shell::state::HangUp1,
                                 shell::state::AwaitRing};
 
 } // namespace
-
-platform::PortOpener ProgramPortOpener(const std::string& settingsPath, platform::PortOpener next) {
-    return comm::modem::WithModemPorts(std::move(next), [settingsPath] {
-        auto ini = platform::IniFile::load(settingsPath);
-        return ini ? comm::modem::ReadPhoneBook(*ini) : comm::modem::PhoneBook{};
-    });
-}
 
 ModemWiring::ModemWiring(shell::MainWindow& window)
     : QObject(&window), window_(window), program_(window.program()) {

@@ -24,11 +24,6 @@ class BuiltDialog;
 
 namespace telvora::app {
 
-// The ports the running program opens: "modem:" is the built-in modem, whose calls go
-// where the [Phone Book] of the settings file says (read again at each open).
-platform::PortOpener ProgramPortOpener(const std::string& settingsPath,
-                                       platform::PortOpener next = platform::openPort);
-
 class ModemWiring : public QObject, public comm::DialerHost {
     Q_OBJECT
 public:

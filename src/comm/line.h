@@ -37,6 +37,7 @@ public:
     platform::ModemLines modemLines() const override { return port_->modemLines(); }
     std::uint16_t takeErrors() override { return port_->takeErrors(); }
     void resumeOutput() override { port_->resumeOutput(); }
+    bool lost() const override { return port_->lost(); }
     int fd() const override { return port_->fd(); }
     std::string name() const override { return port_->name(); }
 

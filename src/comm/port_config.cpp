@@ -70,6 +70,17 @@ void AdjustForWordLength(SessionRecord& r) {
     r.noGraphicChars = 1;
 }
 
+platform::TerminalIdentity TerminalIdentityFor(const SessionRecord& r) {
+    // By the record's emulation numbers: Ansi, Ansi-BBS, None, Vidtex, VT-102, VT-52.
+    static constexpr std::array<const char*, session::kEmulationCount> kTypes{
+        "ansi", "ansi", "dumb", "dumb", "vt102", "vt52"};
+    platform::TerminalIdentity t;
+    t.type = kTypes[static_cast<std::size_t>(session::Emulation(r))];
+    t.rows = 24;
+    t.columns = r.columns132 ? 132 : 80; // as wide as the screen the terminal makes
+    return t;
+}
+
 platform::LineSettings LineSettingsFor(const SessionRecord& r) {
     const PortSettingsBlock& b = session::PortBlock(r);
     platform::LineSettings s;
@@ -82,6 +93,7 @@ platform::LineSettings LineSettingsFor(const SessionRecord& r) {
     s.rtsCts = !pcToPc && (b.flags1 & session::kOutxCtsFlow) != 0;
     s.xonXoffOut = !pcToPc && (b.flags2 & session::kOutX) != 0;
     s.xonXoffIn = !pcToPc && (b.flags2 & session::kInX) != 0;
+    s.terminal = TerminalIdentityFor(r);
     return s;
 }
 

@@ -46,8 +46,14 @@ const session::PortSettingsBlock& PrepareBlockForOpen(session::SessionRecord& r)
 // A word length below 8 bits: strip bit 8 before capturing, no graphic characters.
 void AdjustForWordLength(session::SessionRecord& r);
 
-// The settings of the port in force, at the real speed of the baud index (up to 115200).
-// Word length, parity and stop bits outside their ranges give 8, none and one.
+// What a far end is told about our terminal: the terminfo name of the session's emulation
+// ("vt102", "ansi" for Ansi and Ansi-BBS, "vt52", "dumb" for None and Vidtex), 24 rows
+// and the screen's columns.
+platform::TerminalIdentity TerminalIdentityFor(const session::SessionRecord& r);
+
+// The settings of the port in force, at the real speed of the baud index (up to 115200),
+// with the terminal identity above. Word length, parity and stop bits outside their
+// ranges give 8, none and one.
 platform::LineSettings LineSettingsFor(const session::SessionRecord& r);
 
 } // namespace telvora::comm

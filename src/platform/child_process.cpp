@@ -139,8 +139,17 @@ StartResult startChild(const std::vector<std::string>& argv, const ChildOptions&
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    std::vector<char*> env;
+    if (!opts.environment.empty()) {
+        env.reserve(opts.environment.size() + 1);
+        for (const auto& e : opts.environment)
+            env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+    }
+
     pid_t pid = -1;
-    int err = posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(), environ);
+    int err = posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(),
+                           env.empty() ? environ : env.data());
     if (err != 0) {
         r.reason = "cannot start \"" + argv[0] + "\": " + std::strerror(err);
         r.errnum = err;

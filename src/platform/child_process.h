@@ -17,6 +17,8 @@ struct ChildOptions {
     bool stdinNull = false;  // stdin from /dev/null (when no terminal is given)
     int stdinFd = -1;        // when no terminal is given: descriptors for stdin and stdout
     int stdoutFd = -1;
+    // "NAME=value" entries the program starts with; empty = this program's own environment.
+    std::vector<std::string> environment;
 };
 
 class ChildProcess {

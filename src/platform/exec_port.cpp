@@ -3,10 +3,14 @@
 
 #include "platform/command_line.h"
 #include "platform/pty.h"
+#include "platform/terminal_env.h"
 #include "platform/termios_settings.h"
 
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace telvora::platform {
 
@@ -32,13 +36,15 @@ OpenResult ExecPort::open(std::string_view command, const LineSettings& s) {
     // The framing and speed go into the pty's termios, where the program sees them.
     if (!port->configure(s))
         return openFailure(OpenErrorKind::Other, name, "unsupported line settings");
+    // The size is on the pty before the program looks (curses asks at start).
     winsize ws{};
-    ws.ws_row = 24;
-    ws.ws_col = 80;
+    ws.ws_row = static_cast<unsigned short>(std::clamp(s.terminal.rows, 1, 255));
+    ws.ws_col = static_cast<unsigned short>(std::clamp(s.terminal.columns, 1, 255));
     ioctl(pty.fd, TIOCSWINSZ, &ws);
 
     ChildOptions opts;
     opts.terminalPath = pty.slavePath;
+    opts.environment = terminalEnvironment(s.terminal, environ);
     StartResult started = startChild(words.args, opts);
     if (!started.ok()) {
         OpenResult r;
@@ -58,6 +64,10 @@ bool ExecPort::makeTerminalRaw() {
     if (tcgetattr(fd(), &t) != 0) return false;
     makeRaw(t);
     return tcsetattr(fd(), TCSANOW, &t) == 0;
+}
+
+bool ExecPort::lost() const {
+    return !child_.running() && TermiosPort::lost();
 }
 
 ModemLines ExecPort::modemLines() const {

@@ -20,6 +20,9 @@ public:
     ~ExecPort() override;
 
     ModemLines modemLines() const override;
+    // Only once the program has ended: a program that hangs up its own terminal and opens
+    // it again (login does) has not gone.
+    bool lost() const override;
     // The program's terminal is left cooked, as a shell expects; a line that carries
     // packets makes it raw before its first byte, so the line discipline neither echoes
     // them nor turns control bytes into signals while the program is still starting.

@@ -75,6 +75,11 @@ public:
     // Lets output go again after the other side sent XOFF (as if XON had arrived).
     virtual void resumeOutput() {}
 
+    // The device has gone for good: a read or write failed with EIO/ENXIO or end of file,
+    // or the descriptor hung up (a USB adapter pulled out, the far side of a pty closed).
+    // Nothing more comes or goes; the program treats it as a lost carrier.
+    virtual bool lost() const { return false; }
+
     // Descriptor to watch for readability/writability, or -1 (in-memory lines).
     virtual int fd() const { return -1; }
     // Device name for messages ("/dev/ttyS0", "exec:bash").

@@ -1,6 +1,7 @@
 // TermiosPort: open, lock, configure and drive a tty descriptor without ever blocking.
 #include "platform/termios_port.h"
 
+#include "platform/exact_speed.h"
 #include "platform/termios_settings.h"
 
 #include <cerrno>
@@ -23,6 +24,11 @@ bool uartMissing(int fd) {
     return ss.type == PORT_UNKNOWN;
 }
 
+// Errors after which the descriptor never works again: the tty hung up or its device went.
+bool deviceGone(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == EPIPE || err == EBADF;
+}
+
 OpenResult fail(int fd, int errnum, const std::string& path) {
     if (fd >= 0) ::close(fd);
     OpenResult r;
@@ -36,6 +42,7 @@ TermiosPort::TermiosPort(int fd, std::string name, Kind kind)
     : fd_(fd), name_(std::move(name)), kind_(kind) {
     termios t{};
     if (tcgetattr(fd_, &t) == 0) settings_ = lineSettingsOf(t);
+    if (settings_.baud == 0) settings_.baud = exactSpeed(fd_).value_or(0);
     readErrorCounts(lastCounts_);
 }
 
@@ -81,7 +88,9 @@ std::size_t TermiosPort::read(std::span<std::uint8_t> buf) {
         ssize_t n = ::read(fd_, buf.data(), buf.size());
         if (n > 0) return static_cast<std::size_t>(n);
         if (n < 0 && errno == EINTR) continue;
-        // EAGAIN: nothing yet; EIO or 0: the other end of a pty has gone.
+        // EAGAIN: nothing yet. End of file (raw mode reads never return 0 otherwise) or
+        // EIO: the device or the other end of a pty has gone.
+        noteFailure(n == 0 ? EIO : errno);
         return 0;
     }
 }
@@ -92,7 +101,8 @@ std::size_t TermiosPort::write(std::span<const std::uint8_t> data) {
         ssize_t n = ::write(fd_, data.data(), data.size());
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno == EINTR) continue;
-        return 0; // EAGAIN: queue full; EIO: other end gone
+        noteFailure(errno); // EAGAIN: queue full, for now
+        return 0;
     }
 }
 
@@ -106,13 +116,21 @@ bool TermiosPort::configure(const LineSettings& s) {
         return (errno = EINVAL), false;
     }
     if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    if (!speedConstant(s.baud) && !setExactSpeed(fd_, s.baud)) return (errno = EINVAL), false;
     // tcsetattr succeeds when any part was taken; the speed must have been.
-    termios back{};
-    if (tcgetattr(fd_, &back) != 0 || cfgetospeed(&back) != cfgetospeed(&t))
-        return (errno = EINVAL), false;
+    if (!speedTaken(s.baud)) return (errno = EINVAL), false;
     errno = 0;
     settings_ = s;
     return true;
+}
+
+// A UART makes a rate from its clock: what it holds may differ from the asked rate by a
+// little, as the driver reports it; more than the 2% a line tolerates is a refusal.
+bool TermiosPort::speedTaken(std::uint32_t baud) const {
+    const auto held = exactSpeed(fd_);
+    if (!held) return false;
+    const std::uint64_t diff = *held > baud ? *held - baud : baud - *held;
+    return diff * 50 <= baud;
 }
 
 std::size_t TermiosPort::pendingIn() const {
@@ -138,6 +156,19 @@ void TermiosPort::setBreak(bool on) {
 
 void TermiosPort::resumeOutput() {
     tcflow(fd_, TCOON);
+}
+
+void TermiosPort::noteFailure(int err) {
+    if (deviceGone(err)) lost_ = true;
+}
+
+// A hang-up shows before any read fails; what arrived before it is read first.
+bool TermiosPort::lost() const {
+    if (lost_ || fd_ < 0) return true;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0) return false;
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && pendingIn() == 0) lost_ = true;
+    return lost_;
 }
 
 bool TermiosPort::peerOpen() const {

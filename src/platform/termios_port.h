@@ -37,6 +37,7 @@ public:
     ModemLines modemLines() const override;
     std::uint16_t takeErrors() override;
     void resumeOutput() override;
+    bool lost() const override;
     int fd() const override { return fd_; }
     std::string name() const override { return name_; }
 
@@ -51,6 +52,10 @@ private:
         int overrun = 0, bufOverrun = 0, parity = 0, frame = 0, brk = 0;
     };
     bool readErrorCounts(ErrorCounts& c) const;
+    // True when the driver holds about `baud` (see the .cpp).
+    bool speedTaken(std::uint32_t baud) const;
+    // Notes a failed read or write (errno set) that means the device is gone.
+    void noteFailure(int err);
 
     int fd_;
     std::string name_;
@@ -58,6 +63,7 @@ private:
     LineSettings settings_;
     ErrorCounts lastCounts_;
     bool breakOn_ = false;
+    mutable bool lost_ = false;
 };
 
 } // namespace telvora::platform

@@ -55,10 +55,12 @@ void makeRaw(termios& t) {
 }
 
 bool applyFraming(termios& t, const LineSettings& s) {
-    auto speed = speedConstant(s.baud);
-    if (!speed || s.dataBits < 5 || s.dataBits > 8) return false;
-    cfsetispeed(&t, *speed);
-    cfsetospeed(&t, *speed);
+    if (s.baud == 0 || s.dataBits < 5 || s.dataBits > 8) return false;
+    // A rate without a constant is set by number afterwards (exact_speed.h).
+    if (auto speed = speedConstant(s.baud)) {
+        cfsetispeed(&t, *speed);
+        cfsetospeed(&t, *speed);
+    }
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     t.c_cflag |= sizeFlag(s.dataBits);
     switch (s.parity) {

@@ -20,8 +20,9 @@ std::uint32_t speedValue(speed_t constant);
 // the tty (CLOCAL), and closing drops DTR (HUPCL).
 void makeRaw(termios& t);
 
-// Sets speed, framing and flow control. Returns false (t unchanged) for a speed without
-// a termios constant or data bits outside 5..8.
+// Sets speed, framing and flow control. Returns false (t unchanged) for a zero speed or
+// data bits outside 5..8. A speed without a termios constant leaves the record's speed
+// as it was: the port sets it by number (exact_speed.h).
 bool applyLineSettings(termios& t, const LineSettings& s);
 
 // Only the framing part (speed, size, parity, stop bits, RTS/CTS): used on the master of

@@ -38,8 +38,10 @@ bool qtOptionAlone(const std::string& a) {
 
 } // namespace
 
-StartupCommand startupCommand(const std::optional<std::string>& firstArg, bool haveTfsDir) {
+StartupCommand startupCommand(const std::optional<std::string>& firstArg, bool haveTfsDir,
+                              bool justSetUp) {
     StartupCommand c;
+    if (justSetUp && !firstArg) c.command = cmd::OpenSession;
     if (firstArg) {
         const std::string& a = *firstArg;
         if (!a.empty() && a[0] == '~') {

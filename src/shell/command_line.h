@@ -24,7 +24,9 @@ struct StartupCommand {
 // What the first argument asks for. "~" runs "tour.tmc"; a name ending in ".tmc" runs that
 // macro; ".tsf" opens that session (extensions compared without regard to case); anything
 // else is ignored. Without a session-file directory the System Defaults dialog opens.
-StartupCommand startupCommand(const std::optional<std::string>& firstArg, bool haveTfsDir);
+// Just set up for a new user (first_start.h), with nothing asked for: the session list.
+StartupCommand startupCommand(const std::optional<std::string>& firstArg, bool haveTfsDir,
+                              bool justSetUp = false);
 
 struct Options {
     bool help = false;

@@ -36,6 +36,10 @@ void TickDispatcher::tick() {
         if (hooks_.endBreak) hooks_.endBreak();
     }
     if (hooks_.ddeTimeouts) hooks_.ddeTimeouts();
+    if (carrierWatched(a_.state) && hooks_.lineLost && hooks_.lineLost()) {
+        if (hooks_.carrierLost) hooks_.carrierLost();
+        return;
+    }
     if (a_.connection == ConnectionKind::Modem && carrierWatched(a_.state) &&
         hooks_.carrierPresent && !hooks_.carrierPresent()) {
         a_.savedState = a_.state;

@@ -17,6 +17,9 @@ struct DispatcherHooks {
     std::function<void()> endBreak;                             // clear the line break
     std::function<void()> ddeTimeouts;
     std::function<bool()> carrierPresent; // DCD of the open port
+    // The open port's device has gone (see SerialPort::lost): a carrier lost at once, on
+    // any connection, without the grace a dropped DCD gets.
+    std::function<bool()> lineLost;
     std::function<void()> resumeMacroAfterAttention;
     std::function<void()> refreshMonitor;              // line lamps
     std::function<void(const std::string&)> showClock; // "00:00:00"

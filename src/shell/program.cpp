@@ -27,6 +27,7 @@ Program::Program(Host& host, ProgramSettings settings, platform::PortOpener open
       dispatcher_(activity_, host_) {
     auto& h = dispatcher_.hooks();
     h.carrierPresent = [this] { return line_ && line_->modemLines().dcd; };
+    h.lineLost = [this] { return line_ && line_->lost(); };
     h.carrierLost = [this] { carrierLost(); };
     h.endBreak = [this] {
         if (line_) line_->setBreak(false);
@@ -269,8 +270,13 @@ bool Program::serviceLine() {
     return outcome.more;
 }
 
+bool Program::wantsRead() const {
+    // A device that has gone stays readable (hung up) for ever: watching it would spin.
+    return line_ && !line_->lost() && receive_.wantsRead();
+}
+
 bool Program::wantsWrite() const {
-    if (!line_) return false;
+    if (!line_ || line_->lost()) return false;
     const comm::LineOwner* o = receive_.owner();
     return !sender_.idle() || (receive_.claimed() && o && o->wantsWrite());
 }

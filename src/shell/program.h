@@ -70,7 +70,7 @@ public:
     void releaseLine(comm::LineOwner* owner, std::span<const std::uint8_t> leftover = {});
     bool lineClaimed() const { return receive_.claimed(); }
     // Whether the line's descriptor should be watched for data or for room.
-    bool wantsRead() const { return line_ && receive_.wantsRead(); }
+    bool wantsRead() const;
     bool wantsWrite() const;
 
     // Makes `record` the current session and applies it (menus, toggles, title).

@@ -5,6 +5,7 @@
 #include "dialogs/ui/built_dialog.h"
 #include "modal_script.h"
 #include "shell/command_ids.h"
+#include "shell/first_start.h"
 #include "shell/settings_file.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -122,10 +124,11 @@ TEST(FirstRun, BoxWhileMinimisedWaitsForAttention) {
     EXPECT_EQ(t.window.program().activity().attention, shell::Attention::None);
 }
 
-// From an empty home: "not installed", System Defaults with the per-user folders filled
-// in, one question, the folders and the settings file made; Open Session then lists the
-// session-file directory, opens the example session and starts it on its exec: port.
-// Later changes of the directory are followed by the next Open Session.
+// When the program could not set itself up (the start-up asks, as it does when the
+// per-user folders cannot be made): "not installed", System Defaults with the per-user
+// folders filled in, one question, the folders and the settings file made; Open Session
+// then lists the session-file directory, opens the example session and starts it on its
+// exec: port. Later changes of the directory are followed by the next Open Session.
 TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
     const fs::path home = emptyHome("tv-first-run-setup");
     const fs::path data = home / ".local/share/telvora";
@@ -201,6 +204,53 @@ TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
     });
     reopen.run([&] { window.command(shell::cmd::OpenSession); });
     EXPECT_EQ(listedDir, moved.string());
+}
+
+// From an empty home as telvora starts: the per-user folders are set up without a
+// question, the session list opens by itself and offers the Local shell, and Start gives
+// the user's shell, told it runs on a VT-102.
+TEST(FirstRun, FromAnEmptyHomeTheSessionListOffersTheLocalShell) {
+    const fs::path home = emptyHome("tv-first-run-shell");
+    setenv("SHELL", "/bin/bash", 1);
+    const std::string settingsPath = shell::settingsFilePath(std::nullopt);
+    const shell::ProgramSettings settings = shell::loadSettingsFile(settingsPath);
+    ASSERT_FALSE(settings.tfsDir);
+    shell::FirstStart first = shell::setUpFirstStart(settingsPath, settings);
+    ASSERT_TRUE(first.ok) << first.reason;
+    const auto startup =
+        shell::startupCommand(std::nullopt, first.settings.tfsDir.has_value(), first.ok);
+    EXPECT_FALSE(startup.notInstalled);
+    shell::MainWindow window(first.settings, settingsPath);
+    app::ProgramWiring wiring(window, startup);
+    showAndActivate(window);
+    std::string received;
+    auto monitor = window.program().onLineEvent;
+    window.program().onLineEvent = [&](shell::Program::LineEvent e,
+                                       std::span<const std::uint8_t> bytes) {
+        if (e == shell::Program::LineEvent::Received) received.append(bytes.begin(), bytes.end());
+        if (monitor) monitor(e, bytes);
+    };
+
+    std::vector<std::string> listed;
+    ModalScript open; // the first window is the session list: no box before it
+    open.dialog("OPENSESSION", [&](QWidget* d) {
+        listed = dlg(d)->listItems(100);
+        dlg(d)->setText(111, shell::kLocalShellSession);
+        click(d, 107);
+    });
+    open.run([&] { window.runStartup(startup); });
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Local shell.tsf"), listed.end());
+    ASSERT_TRUE(window.program().sessionOpen());
+    window.command(shell::cmd::StartSession);
+    ASSERT_TRUE(window.program().port());
+    const std::string line = "echo TERM=$TERM; echo $((6*7))-ok\r";
+    window.program().send({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
+    QElapsedTimer t;
+    t.start();
+    while (received.find("42-ok") == std::string::npos && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_NE(received.find("TERM=vt102"), std::string::npos) << received;
+    EXPECT_NE(received.find("42-ok"), std::string::npos) << received;
 }
 
 } // namespace telvora

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     shell::ProgramSettings settings;
     settings.tfsDir = dir.string();
     settings.ports[0] = "modem:";
-    shell::MainWindow window(settings, ini, app::ProgramPortOpener(ini));
+    shell::MainWindow window(settings, ini);
     window.resize(760, 480);
     window.show();
     app::ProgramWiring wiring(window);

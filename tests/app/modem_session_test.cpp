@@ -83,8 +83,7 @@ struct ModemRig {
         settings.tfsDir = dir.string();
         settings.downloadDir = (dir / "down").string();
         settings.ports[0] = device;
-        window = std::make_unique<shell::MainWindow>(settings, ini.string(),
-                                                     app::ProgramPortOpener(ini.string()));
+        window = std::make_unique<shell::MainWindow>(settings, ini.string());
         wiring = std::make_unique<app::ProgramWiring>(*window);
         auto& program = window->program();
         auto monitor = program.onLineEvent;

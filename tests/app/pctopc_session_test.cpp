@@ -117,7 +117,7 @@ TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
     settings.tfsDir = dir.string();
     settings.downloadDir = (dir / "down").string();
     settings.ports[0] = "modem:";
-    shell::MainWindow window(settings, ini.string(), app::ProgramPortOpener(ini.string()));
+    shell::MainWindow window(settings, ini.string());
     app::ProgramWiring wiring(window);
     session::CurrentSession c;
     c.record.connectLocal = 0;

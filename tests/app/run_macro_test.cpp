@@ -196,5 +196,29 @@ TEST_F(RunMacro, AMacroWaitingForAPromptLeavesTheProcessorIdle) {
     EXPECT_LT(used, 0.05 * 3) << "processor seconds in 3 s of waiting";
 }
 
+// The same ports as the window: a session on the built-in modem dials through the phone
+// book of the settings file, and the macro sees the far end's banner after CONNECT.
+TEST_F(RunMacro, DialsTheBuiltInModemThroughThePhoneBook) {
+    writeSettings("modem:");
+    std::ofstream(ini, std::ios::app)
+        << "[Phone Book]\n555-1234=exec:sh -c \"echo WELCOME-TO-THE-BOARD; exec cat\"\n";
+    session::SessionRecord r;
+    r.connectLocal = 0;
+    session::SetText(r.dialNumber, "555-1234");
+    ASSERT_TRUE(session::WriteSessionFile((dir / "job.tsf").string(), r, {}, nullptr).ok());
+    std::ofstream(dir / "dial.tms")
+        << "PROMPT PWAIT(1, 600) PSTR(3, 2, \"WELCOME-TO-THE-BOARD\") PEND\n"
+           "START\n"
+           "DO r = PROMPT? UNTIL(r)\n"
+           "IF(r == 2) ALERT(\"banner after \" + STRINT(ONLINE?))\n"
+           "IF(r != 2) ALERT(\"no banner\")\n"
+           "STOP\n"
+           "END\n";
+    const Outcome o = runTelvora(dir, args("dial.tms"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("telvora: banner after 1"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("Hardware is not Present"), std::string::npos) << o.err;
+}
+
 } // namespace
 } // namespace telvora

@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace telvora;
 using namespace telvora::comm;
@@ -88,4 +91,50 @@ TEST(PortOpen, BusyAndMissingDevicesNameThePort) {
     EXPECT_NE(host.boxes[1].text.find("COM1 (/dev/ttyTelvoraNone: No such file or directory)"),
               std::string::npos)
         << host.boxes[1].text;
+}
+
+// What the program on an exec: line finds out about its terminal, from its own side: TERM
+// for the session's emulation, the screen's size on the pty (stty asks the pty, as curses
+// does), no LINES or COLUMNS to contradict it, and a UTF-8 character type only when the
+// session says UTF-8. A TERM the user names with env wins, since env runs after.
+TEST(PortOpen, ExecProgramIsToldTheSessionsTerminal) {
+    struct Case {
+        int emulation;
+        bool columns132;
+        bool utf8;
+        std::string command;
+        std::string expect;
+    };
+    const std::string report = "sh -c \"echo T=$TERM L=${LINES-none} C=${COLUMNS-none}"
+                               " U=${LC_CTYPE-none}; stty size\"";
+    const std::vector<Case> cases{
+        {4, false, false, report, "T=vt102 L=none C=none U=none\r\n24 80\r\n"},
+        {4, true, true, report, "T=vt102 L=none C=none U=C.UTF-8\r\n24 132\r\n"},
+        {0, true, false, report, "T=ansi L=none C=none U=none\r\n24 132\r\n"},
+        {1, false, false, report, "T=ansi L=none C=none U=none\r\n24 80\r\n"},
+        {5, false, false, report, "T=vt52 L=none C=none U=none\r\n24 80\r\n"},
+        {2, false, false, report, "T=dumb L=none C=none U=none\r\n24 80\r\n"},
+        {3, false, false, report, "T=dumb L=none C=none U=none\r\n24 80\r\n"},
+        {4, false, false, "env TERM=xyz " + report, "T=xyz L=none C=none U=none\r\n24 80\r\n"},
+    };
+    // What the test itself was started with must not leak through.
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LINES", "50", 1);
+    setenv("COLUMNS", "200", 1);
+    unsetenv("LC_CTYPE");
+    unsetenv("LC_ALL");
+    setenv("LANG", "C", 1);
+    for (const Case& c : cases) {
+        session::SessionRecord r;
+        r.emulation = static_cast<std::uint8_t>(c.emulation);
+        r.columns132 = c.columns132;
+        platform::LineSettings s = LineSettingsFor(r);
+        s.terminal.utf8 = c.utf8;
+        platform::OpenResult opened = platform::openPort("exec:" + c.command, s);
+        ASSERT_TRUE(opened) << opened.error.reason;
+        EXPECT_EQ(ReadSome(*opened.port, c.expect.size()), c.expect)
+            << "emulation " << c.emulation << " " << c.command;
+    }
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
 }

@@ -1,12 +1,16 @@
 // TermiosPort on a real pseudo-terminal: the settings as the other side sees them (stty on
 // the master reads the line's termios), bytes both ways, exclusive open, carrier.
+#include "platform/exact_speed.h"
+#include "platform/port_factory.h"
 #include "platform/pty_pair.h"
 #include "platform/termios_port.h"
+#include "platform/termios_settings.h"
 #include "port_test_util.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 using namespace telvora::platform;
 using namespace telvora::platform::test;
@@ -54,9 +58,40 @@ TEST(TermiosPortPty, ChangingTheSpeedWhileOpen) {
     s.baud = 57600;
     ASSERT_TRUE(r.port->configure(s));
     EXPECT_TRUE(hasWord(pair.runOnMaster({"stty", "-a"}), "speed 57600 baud"));
-    s.baud = 12345; // no such speed: refused, old one kept
+    s.baud = 0; // no speed: refused, old one kept
     EXPECT_FALSE(r.port->configure(s));
     EXPECT_EQ(r.port->settings().baud, 57600u);
+}
+
+// Rates boards use that have no place in the session's list are set by number (termios2):
+// the other side reads each back exactly (through termios2: stty here prints "speed 0"
+// for a rate without a constant), on a device and on the line of an exec: program, and a
+// standard rate afterwards replaces it.
+TEST(TermiosPortPty, AnyRateTheDriverTakesIsSetByNumber) {
+    PtyPair pair;
+    ASSERT_TRUE(pair.ok()) << pair.error();
+    OpenResult r = TermiosPort::open(pair.slavePath(), {250000});
+    ASSERT_TRUE(r) << r.error.reason;
+    for (std::uint32_t baud : {250000u, 921600u, 1500000u, 3000000u, 12345u, 9600u}) {
+        LineSettings s = r.port->settings();
+        s.baud = baud;
+        ASSERT_TRUE(r.port->configure(s)) << baud;
+        EXPECT_EQ(exactSpeed(pair.master().fd()), baud);
+        if (speedConstant(baud))
+            EXPECT_TRUE(hasWord(pair.runOnMaster({"stty", "-a"}),
+                                "speed " + std::to_string(baud) + " baud"))
+                << baud;
+        EXPECT_EQ(r.port->settings().baud, baud);
+    }
+    // A port made on a descriptor already at such a rate knows it.
+    ASSERT_TRUE(setExactSpeed(pair.master().fd(), 250000));
+    EXPECT_EQ(TermiosPort(dup(pair.slaveFd()), "again", TermiosPort::Kind::Device).settings().baud,
+              250000u);
+
+    OpenResult exec = openPort("exec:sleep 5", {250000});
+    ASSERT_TRUE(exec) << exec.error.reason;
+    EXPECT_EQ(exactSpeed(exec.port->fd()), 250000u); // the program's terminal, seen from ours
+    EXPECT_EQ(exec.port->settings().baud, 250000u);
 }
 
 TEST(TermiosPortPty, EveryByteValuePassesBothWays) {

@@ -112,10 +112,19 @@ TEST(TermiosSettings, RejectsWhatTermiosCannotDo) {
     termios t{};
     cfsetospeed(&t, B9600);
     termios before = t;
-    EXPECT_FALSE(applyLineSettings(t, {12345, 8}));
+    EXPECT_FALSE(applyLineSettings(t, {0, 8}));
     EXPECT_FALSE(applyLineSettings(t, {9600, 9}));
     EXPECT_FALSE(applyLineSettings(t, {9600, 4}));
     EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&before));
+}
+
+// A rate without a constant keeps the record's speed: the port sets it by number.
+TEST(TermiosSettings, RateWithoutAConstantLeavesTheSpeedToThePort) {
+    termios t{};
+    cfsetospeed(&t, B9600);
+    ASSERT_TRUE(applyLineSettings(t, {250000, 7}));
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS7));
 }
 
 TEST(TermiosSettings, EverySpeedOfTheSpeedTableHasAConstant) {

@@ -1,6 +1,7 @@
 #include "comm/modem_sim/modem_port.h"
 
 #include "comm/modem_sim/remote_end.h"
+#include "platform/ini_file.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +179,38 @@ platform::PortOpener WithModemPorts(platform::PortOpener next, std::function<Pho
                                             std::string_view(kModemPrefix).size())));
         return r;
     };
+}
+
+namespace {
+
+constexpr std::uint32_t kFastestSpeed = 20000000; // beyond any UART's clock
+
+// A speed the user wrote: digits only, within what a line can do; anything else is none.
+std::optional<std::uint32_t> speedOf(const std::string& text) {
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + std::uint32_t(c - '0');
+    }
+    if (v == 0 || v > kFastestSpeed) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+platform::PortOpener ProgramPortOpener(const std::string& settingsPath, platform::PortOpener next) {
+    auto atDeviceSpeed = [settingsPath, next = std::move(next)](const std::string& device,
+                                                                const platform::LineSettings& s) {
+        platform::LineSettings t = s;
+        if (auto ini = platform::IniFile::load(settingsPath))
+            if (auto speed = speedOf(ini->value("Port Speeds", device))) t.baud = *speed;
+        return next(device, t);
+    };
+    return WithModemPorts(std::move(atDeviceSpeed), [settingsPath] {
+        auto ini = platform::IniFile::load(settingsPath);
+        return ini ? ReadPhoneBook(*ini) : PhoneBook{};
+    });
 }
 
 } // namespace telvora::comm::modem

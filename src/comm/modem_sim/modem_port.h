@@ -76,4 +76,12 @@ platform::PortOpener WithModemPorts(platform::PortOpener next,
                                     std::function<PhoneBook()> book = {});
 inline constexpr const char* kModemPrefix = "modem:";
 
+// The ports the running program opens, whichever way it runs (the window, --run-macro,
+// automation): "modem:" is the built-in modem, whose calls go where the [Phone Book] of
+// the settings file says (read again at each open); every other kind goes to `next`, at
+// the speed the [Port Speeds] section gives for that device, if any (a board's 250000
+// or 1500000, which no session's list offers), else the session's.
+platform::PortOpener ProgramPortOpener(const std::string& settingsPath,
+                                       platform::PortOpener next = platform::openPort);
+
 } // namespace telvora::comm::modem

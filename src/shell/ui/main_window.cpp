@@ -1,5 +1,6 @@
 #include "shell/ui/main_window.h"
 
+#include "comm/modem_sim/modem_port.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
@@ -40,6 +41,7 @@ constexpr int kCloseWaitMs = 5000;
 MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
                        platform::PortOpener opener)
     : settingsPath_(std::move(settingsPath)) {
+    if (!opener) opener = comm::modem::ProgramPortOpener(settingsPath_);
     program_ = std::make_unique<Program>(*this, std::move(settings), std::move(opener));
     setWindowTitle(qs(str(1020)));
     auto* central = new QWidget(this);

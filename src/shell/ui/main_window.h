@@ -22,8 +22,10 @@ namespace telvora::shell {
 class MainWindow : public QMainWindow, public Host {
     Q_OBJECT
 public:
+    // Without an opener, the program's own (comm::modem::ProgramPortOpener): every way
+    // the program runs opens the same kinds of port.
     MainWindow(ProgramSettings settings, std::string settingsPath,
-               platform::PortOpener opener = platform::openPort);
+               platform::PortOpener opener = {});
     ~MainWindow() override;
 
     Program& program() { return *program_; }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -130,11 +131,20 @@ TcpPort::TcpPort(int fd, std::string name, bool connecting)
 
 TcpPort::~TcpPort() {
     ::close(fd_);
+    if (quietEnd_ >= 0) ::close(quietEnd_);
 }
 
+// A closed socket stays readable (end of file) for ever, and whoever watches the
+// descriptor would be woken without end until the session hangs up. Its number is given a
+// pipe instead, whose writing end stays open here: never readable, never writable.
 void TcpPort::fail(int err) const {
     phase_ = Phase::Closed;
     failure_ = err ? std::strerror(err) : "connection closed by the far end";
+    int quiet[2];
+    if (::pipe2(quiet, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    ::dup3(quiet[0], fd_, O_CLOEXEC);
+    ::close(quiet[0]);
+    quietEnd_ = quiet[1];
 }
 
 bool TcpPort::ready() const {

@@ -75,6 +75,7 @@ private:
     std::string name_;
     mutable Phase phase_;
     mutable std::string failure_;
+    mutable int quietEnd_ = -1;
     std::chrono::steady_clock::time_point connectDeadline_;
 };
 

@@ -128,6 +128,9 @@ TEST(TcpPort, PlainBytesBothWaysAndThePeersCloseDropsTheCarrier) {
     ::close(peer);
     EXPECT_TRUE(carrierBecomes(*r.port, false));
     EXPECT_FALSE(port.failure().empty());
+    // Nothing wakes whoever watches the line once it is gone.
+    pollfd p{port.fd(), POLLIN | POLLOUT, 0};
+    EXPECT_EQ(::poll(&p, 1, 50), 0);
 }
 
 TEST(TcpPort, ARefusedConnectionIsAnOpenError) {

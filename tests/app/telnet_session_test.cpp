@@ -3,6 +3,7 @@
 // of login: the host is told TERM and the window size, a 1 MB file of every byte value
 // (FFh in runs, CR NUL, bytes that look like telnet commands) comes down from sz through
 // ZModem auto-start and goes back up to rz, byte for byte; the host's end drops the carrier.
+// Kermit both ways with G-Kermit on the host.
 #include "app/program_wiring.h"
 #include "app/transfer_wiring.h"
 #include "app_test_support.h"
@@ -142,6 +143,81 @@ TEST(TelnetSession, ZmodemBothWaysThroughTelnetdIsExactAndTheHostKnowsTheTermina
     EXPECT_TRUE(runUntil([&] { return !window.program().port(); }, kBound));
     EXPECT_FALSE(box->empty());
     fs::remove_all(dir);
+}
+
+// Kermit the same way, with G-Kermit on the host: prefixing differs from ZModem's (8-bit
+// and control quoting), so the telnet layer is crossed by other byte patterns.
+TEST(TelnetSession, KermitBothWaysThroughTelnetdIsExact) {
+    const fs::path dir = fs::temp_directory_path() / "tv-telnet-kermit";
+    fs::remove_all(dir);
+    for (const char* d : {"down", "host-out", "host-in", "up"})
+        fs::create_directories(dir / d);
+    const std::string data = nastyMegabyte().substr(0, 256 * 1024);
+    std::ofstream(dir / "host-out" / "every.bin", std::ios::binary) << data;
+    std::string upData = data;
+    std::reverse(upData.begin(), upData.end());
+    std::ofstream(dir / "up" / "back.bin", std::ios::binary) << upData;
+    const fs::path script = dir / "host.sh";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "echo READY; read go\n"
+                             "cd "
+                          << (dir / "host-out").string()
+                          << " && gkermit -i -q -P -s every.bin\n"
+                             "echo KSENT; read go\n"
+                             "cd "
+                          << (dir / "host-in").string()
+                          << " && gkermit -i -q -w -r\n"
+                             "echo KRECEIVED\n"
+                             "read line\n";
+    ::chmod(script.c_str(), 0755);
+
+    test::LoopbackListener server;
+    shell::ProgramSettings settings;
+    settings.tfsDir = dir.string();
+    settings.downloadDir = (dir / "down").string();
+    settings.ports[0] = "telnet:" + server.address();
+    shell::MainWindow window(settings, (dir / "telvora.ini").string());
+    app::ProgramWiring wiring(window);
+    window.show();
+    session::CurrentSession c;
+    c.record.connectLocal = 1;
+    c.record.protocol = 1; // Kermit
+    c.fileName = "kermit.tsf";
+    window.program().applySession(c);
+    window.command(shell::cmd::StartSession);
+    ASSERT_TRUE(window.program().port());
+    platform::ChildProcess telnetd = test::ServeWithTelnetd(server, script.string());
+    ASSERT_TRUE(telnetd.started());
+    auto& term = wiring.terminal().terminal();
+    auto& transfers = wiring.transfers();
+    auto screenHas = [&](const std::string& text) {
+        return test::screenText(term).find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(runUntil([&] { return screenHas("READY"); }, kBound)) << test::screenText(term);
+
+    // Down: our receiver waits, then the host is told to send.
+    transfer::TransferRequest down;
+    down.protocol = transfer::Protocol::Kermit;
+    down.direction = transfer::Direction::Receive;
+    down.downloadDir = dir / "down";
+    ASSERT_TRUE(transfers.start(down));
+    window.program().send(std::vector<std::uint8_t>{'g', 'o', '\r'});
+    EXPECT_TRUE(runUntil([&] { return !transfers.running(); }, kBound));
+    EXPECT_TRUE(readAll(dir / "down" / "every.bin") == data) << "download differs";
+    ASSERT_TRUE(runUntil([&] { return screenHas("KSENT"); }, kBound)) << test::screenText(term);
+
+    // Up: the host receives, we send.
+    window.program().send(std::vector<std::uint8_t>{'g', 'o', '\r'});
+    transfer::TransferRequest up;
+    up.protocol = transfer::Protocol::Kermit;
+    up.direction = transfer::Direction::Send;
+    up.transferDir = dir / "up";
+    up.names = {"back.bin"};
+    ASSERT_TRUE(transfers.start(up));
+    EXPECT_TRUE(runUntil([&] { return !transfers.running() && screenHas("KRECEIVED"); }, kBound))
+        << test::screenText(term);
+    EXPECT_TRUE(readAll(dir / "host-in" / "back.bin") == upData) << "upload differs";
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 } // namespace

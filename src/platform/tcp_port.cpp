@@ -60,8 +60,10 @@ std::optional<HostPort> ParseHostPort(std::string_view text, int defaultPort) {
             port = rest.substr(1);
             hasPort = true;
         }
-    } else if (std::count(text.begin(), text.end(), ':') == 1) {
-        const std::size_t colon = text.find(':');
+    } else if (const auto colons = std::count(text.begin(), text.end(), ':');
+               colons == 1 || (colons > 1 && defaultPort <= 0)) {
+        // With a port required, "::1:23" can only end in the port.
+        const std::size_t colon = text.rfind(':');
         hp.host = text.substr(0, colon);
         port = text.substr(colon + 1);
         hasPort = true;

@@ -21,7 +21,8 @@ struct HostPort {
     std::string port; // digits
 };
 
-// "HOST:PORT", "[V6ADDRESS]:PORT", or HOST alone when defaultPort is given (1..65535);
+// "HOST:PORT", "[V6ADDRESS]:PORT", or HOST alone when defaultPort is given (1..65535; an
+// IPv6 address without brackets then has no port, and without a default its last part is);
 // nothing when the text is no such thing or the port is out of range.
 std::optional<HostPort> ParseHostPort(std::string_view text, int defaultPort = 0);
 

@@ -74,6 +74,7 @@ TEST(HostPort, TextsReadAsHostAndPort) {
         {"[::1]:8023", 0, "::1", "8023"},
         {"[::1]", 23, "::1", "23"},
         {"::1", 23, "::1", "23"},
+        {"::1:8023", 0, "::1", "8023"}, // a port is needed: the last part is the port
         {"host:0", 23, "", nullptr},
         {"host:65536", 23, "", nullptr},
         {"host:23x", 23, "", nullptr},

@@ -3,6 +3,7 @@
 #include "app/macro_window_program.h"
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
+#include "comm/ui/ports_window.h"
 #include "session/session_limits.h"
 #include "shell/ui/main_window.h"
 
@@ -17,6 +18,7 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
       ascii_(window, terminal_, transfers_), print_(window, terminal_),
       playback_(window, terminal_), automation_(window, macros_, transfers_) {
     comm::ui::installLineMonitor(window);
+    comm::ui::installPortsDialog(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     macros_.setTransfers(&transfers_);
     modem_.onConnected = [this, &window] {

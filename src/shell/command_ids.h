@@ -34,6 +34,8 @@ inline constexpr int ToolPrintManager = 226;
 inline constexpr int ToolKeymap = 227;
 inline constexpr int ToolDialogEditor = 228;
 inline constexpr int ToolUtility = 229;
+// The serial devices found and what stands behind COM1..COM4.
+inline constexpr int CommPorts = 230;
 inline constexpr int HelpIndex = 300;
 inline constexpr int HelpKeyboard = 301;
 inline constexpr int HelpCommands = 302;

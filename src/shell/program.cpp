@@ -2,6 +2,7 @@
 
 #include "comm/open_errors.h"
 #include "comm/port_config.h"
+#include "platform/port_factory.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
 #include "shell/host.h"
@@ -176,9 +177,10 @@ bool Program::startSession() {
         modemSession_ = false;
     }
     activity_.state = state::Terminal;
-    // A program on a pty has a carrier while it runs: watch it so that its end hangs up.
+    // A program on a pty has a carrier while it runs, a network connection while it is
+    // open: watch it so that its end hangs up.
     activity_.connection =
-        line_->name().rfind("exec:", 0) == 0 ? ConnectionKind::Modem : ConnectionKind::Local;
+        platform::CarrierIsTheFarEnd(line_->name()) ? ConnectionKind::Modem : ConnectionKind::Local;
     activity_.status = ConnectionStatus::OnLineLocal;
     status(msg::ConnectedLocally);
     connectionMade();

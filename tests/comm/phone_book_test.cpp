@@ -3,10 +3,14 @@
 // 127.0.0.1 that the test starts).
 #include "comm/modem_sim/modem_port.h"
 #include "comm/modem_sim/phone_book.h"
+#include "loopback_server.h"
 #include "port_wait.h"
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -33,6 +37,9 @@ TEST(PhoneBook, EntriesReadAsWritten) {
     const Row rows[] = {
         {"exec:sz -q /tmp/a;b", true, O::Connect, 0, 2400, -1, "exec:sz -q /tmp/a;b"},
         {"127.0.0.1:2323", true, O::Connect, 0, 2400, -1, "127.0.0.1:2323"},
+        {"telnet:bbs.example.org", true, O::Connect, 0, 2400, -1, "telnet:bbs.example.org"},
+        {"busy 1; telnet:[::1]:2323", true, O::Connect, 1, 2400, -1, "telnet:[::1]:2323"},
+        {"ssh:me@host.example", true, O::Connect, 0, 2400, -1, "ssh:me@host.example"},
         {"busy 2, speed 9600; 127.0.0.1:23", true, O::Connect, 2, 9600, -1, "127.0.0.1:23"},
         {"nodialtone", true, O::NoDialtone, 0, 2400, -1, ""},
         {"nocarrier", true, O::NoCarrier, 0, 2400, -1, ""},
@@ -125,6 +132,32 @@ TEST(ModemPortCalls, AHostPortNumberReachesATcpServer) {
     EXPECT_NE(got.find("NO CARRIER"), std::string::npos) << got;
     host.join();
     ::close(server);
+}
+
+// A "telnet:" number speaks telnet to the far end (here telnetd): the negotiation never
+// shows on the line, the host is told the terminal, and its end is the call's end.
+TEST(ModemPortCalls, ATelnetNumberReachesTelnetd) {
+    namespace fs = std::filesystem;
+    const fs::path script = fs::temp_directory_path() / "tv-modem-telnetd.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"HOST-SAYS term=$TERM\"\nread x\necho \"got-$x\"\n";
+    ::chmod(script.c_str(), 0755);
+    telvora::test::LoopbackListener server;
+    PhoneBook book;
+    book["23"] = *ParsePhoneBookEntry("telnet:" + server.address());
+    ModemPort port("modem:", {}, {}, book);
+    sayTo(port, "ATE0V1DT23\r");
+    std::string got = readUntil(port, "CONNECT"); // the modem dials as it is driven
+    platform::ChildProcess telnetd = telvora::test::ServeWithTelnetd(server, script.string());
+    ASSERT_TRUE(telnetd.started());
+    got += readUntil(port, "term=dumb");
+    EXPECT_NE(got.find("CONNECT"), std::string::npos) << got;
+    EXPECT_NE(got.find("HOST-SAYS term=dumb"), std::string::npos) << got;
+    EXPECT_EQ(got.find('\xff'), std::string::npos) << got; // no negotiation on the line
+    sayTo(port, "hi\r");
+    got = readUntil(port, "NO CARRIER");
+    EXPECT_NE(got.find("got-hi"), std::string::npos) << got;
+    EXPECT_NE(got.find("NO CARRIER"), std::string::npos) << got;
+    fs::remove(script);
 }
 
 TEST(ModemPortCalls, AnUnknownNumberOrAFailedFarEndIsNoCarrier) {

@@ -1,5 +1,7 @@
 #include "comm/modem_sim/phone_book.h"
 
+#include "comm/modem_sim/remote_end.h"
+
 #include <cctype>
 #include <charconv>
 #include <vector>
@@ -77,12 +79,12 @@ std::optional<PhoneBookEntry> ParsePhoneBookEntry(std::string_view value) {
     PhoneBookEntry e;
     value = trim(value);
     std::string_view words;
-    if (value.rfind("exec:", 0) == 0) {
+    if (IsPortKindTarget(value)) {
         e.target = value;
     } else if (std::size_t semi = value.find(';'); semi != std::string_view::npos) {
         words = value.substr(0, semi);
         e.target = trim(value.substr(semi + 1));
-        if (!e.target.empty() && e.target.rfind("exec:", 0) != 0 && !isHostPort(e.target))
+        if (!e.target.empty() && !IsPortKindTarget(e.target) && !isHostPort(e.target))
             return std::nullopt;
     } else if (isHostPort(value)) {
         e.target = value;

@@ -1,8 +1,10 @@
 // Where the built-in modem's calls go: the [Phone Book] of the settings file maps a
-// number to a remote end ("exec:COMMAND" run on a pty, or "host:port" over TCP) and
-// optionally to how the call answers, for trying out the dialing machinery:
+// number to a remote end ("exec:COMMAND" run on a pty, "telnet:HOST[:PORT]", "ssh:HOST",
+// or "host:port" as plain TCP) and optionally to how the call answers, for trying out the
+// dialing machinery:
 //
 //   5551234=exec:sz -q /home/me/file
+//   5552323=telnet:bbs.example.org
 //   5550000=busy 2, speed 9600; 127.0.0.1:2323
 //   5559999=nodialtone
 //
@@ -22,7 +24,7 @@ namespace telvora::comm::modem {
 
 struct PhoneBookEntry {
     Scenario scenario;
-    std::string target; // "exec:COMMAND", "host:port" or empty (nobody behind the call)
+    std::string target; // a port ("exec:", "telnet:", "ssh:"), "host:port" or empty
 };
 
 using PhoneBook = std::map<std::string, PhoneBookEntry>;

@@ -87,7 +87,7 @@ void EditorWiring::edit(bool current) {
     const bool isCurrent = !now.untitled() && std::filesystem::path(now.path()) == written_->path();
     // Another file saved here opens now, as File > Open Session would open it; a session
     // that is connected keeps the line until it is stopped.
-    if (!isCurrent && !program.port()) program.applySession(*written_);
+    if (!isCurrent && !program.port()) program.openSession(*written_, true);
     written_.reset();
 }
 

@@ -41,6 +41,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
                        platform::PortOpener opener)
     : settingsPath_(std::move(settingsPath)) {
     program_ = std::make_unique<Program>(*this, std::move(settings), std::move(opener));
+    program_->pressStart = [this] { command(cmd::StartSession); };
     setWindowTitle(qs(str(1020)));
     auto* central = new QWidget(this);
     column_ = new QVBoxLayout(central);

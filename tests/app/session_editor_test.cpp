@@ -278,9 +278,10 @@ TEST(SessionEditorWindow, EveryShownAltLetterIsUniqueAndReachesItsControl) {
                     QTest::keyClick(d, m.toLatin1(), Qt::AltModifier);
                     EXPECT_EQ(QApplication::focusWidget(), target)
                         << "Alt+" << QString(m).toStdString();
-                    if (radio) // chosen once its click has played
+                    if (radio) { // chosen once its click has played
                         EXPECT_TRUE(test::runUntil([&] { return radio->isChecked(); }, 5000))
                             << "Alt+" << QString(m).toStdString();
+                    }
                     ++walked;
                     show();
                 }

@@ -54,7 +54,7 @@ public:
         opened.reset();
         // No box for another program's call: a protected file is simply refused.
         if (!session::OpenSessionAtStartUp(opened, *found, sessionDir(), nullptr)) return false;
-        program().applySession(opened);
+        program().openSession(opened, true);
         return true;
     }
     int openSession(const std::string& name, const std::string& password, int mode) override {
@@ -63,11 +63,7 @@ public:
                                                  nullptr};
         const int r = session::OpenSessionByName(opened, name, password, context);
         if (r != session::kOpened) return r;
-        program().applySession(opened);
-        const auto actions =
-            session::ActionsAfterOpen(opened.record, session::StartAsConfigured(mode));
-        if (actions.startSession) window_.command(shell::cmd::StartSession);
-        if (!actions.runMacro.empty()) interp_.start(actions.runMacro, macroDir());
+        program().openSession(opened, session::StartAsConfigured(mode));
         return r;
     }
     bool saveSessionAs(const std::string& name) override {

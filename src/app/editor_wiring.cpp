@@ -11,7 +11,6 @@
 #include "terminal/colors.h"
 
 #include <QApplication>
-#include <filesystem>
 
 namespace telvora::app {
 
@@ -64,13 +63,7 @@ session::EditorServices EditorWiring::services() {
 // the capture and display filters, the terminal settings and the font follow it.
 void EditorWiring::saved(const std::string& path, const session::SessionRecord& record,
                          const std::vector<session::PhoneEntry>& entries) {
-    const std::filesystem::path p(path);
-    written_ =
-        session::CurrentSession{record, entries, p.parent_path().string(), p.filename().string()};
-    auto& current = window_.program().session();
-    if (current.untitled() || std::filesystem::path(current.path()) != p) return;
-    current.record = record;
-    current.phoneEntries = entries;
+    if (!session::TakeSavedSession(window_.program().session(), path, record, entries)) return;
     terminal_.sessionEdited();
     capture_.sessionEdited();
     window_.stateChanged();
@@ -78,17 +71,9 @@ void EditorWiring::saved(const std::string& path, const session::SessionRecord& 
 
 void EditorWiring::edit(bool current) {
     auto& program = window_.program();
-    written_.reset();
     auto editor = current ? session::EditCurrentSession(program.session(), services())
                           : session::EditNewSession(services());
     session::ui::RunSessionEditor(*editor, &window_);
-    if (!written_) return;
-    const auto& now = program.session();
-    const bool isCurrent = !now.untitled() && std::filesystem::path(now.path()) == written_->path();
-    // Another file saved here opens now, as File > Open Session would open it; a session
-    // that is connected keeps the line until it is stopped.
-    if (!isCurrent && !program.port()) program.applySession(*written_);
-    written_.reset();
 }
 
 } // namespace telvora::app

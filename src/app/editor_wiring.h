@@ -1,12 +1,10 @@
 // File > New Session and File > Edit Session: the session editor in the main window. A
 // save under the current session's file applies at once (terminal settings, display
-// filter, capture filter, font); a session saved from the editor under another name
-// becomes the current session when the editor closes, unless one is connected.
+// filter, capture filter, font); a session saved under another name is only written (it
+// is opened as any other file is).
 #pragma once
 #include "session/current_session.h"
 #include "session/session_editor.h"
-
-#include <optional>
 
 namespace telvora::shell {
 class MainWindow;
@@ -32,7 +30,6 @@ private:
     shell::MainWindow& window_;
     TerminalWiring& terminal_;
     CaptureWiring& capture_;
-    std::optional<session::CurrentSession> written_; // the last file the editor wrote
 };
 
 } // namespace telvora::app

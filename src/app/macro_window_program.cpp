@@ -221,13 +221,10 @@ int WindowProgram::openSession(std::string_view name, std::string_view password,
     context.host = &window_;
     const int result = session::OpenSessionByName(opened, name, password, context);
     if (result != session::kOpened) return result;
-    program().applySession(opened);
     // Opened unattended (mode 2 or 3), a modem session waits for calls: its start answers
-    // instead of dialing and needs no number.
-    program().activity().answerMode = session::Unattended(mode);
-    // The session's own macro is not started: this macro is the one running.
-    if (session::ActionsAfterOpen(opened.record, session::StartAsConfigured(mode)).startSession)
-        startSession();
+    // instead of dialing and needs no number. The session's own macro is not started:
+    // this macro is the one running.
+    program().openSession(opened, session::StartAsConfigured(mode), session::Unattended(mode));
     window_.stateChanged();
     return result;
 }

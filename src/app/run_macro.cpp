@@ -101,7 +101,7 @@ int runMacroUnattended(int argc, char** argv, const std::string& file,
         if (!session::OpenSessionAtStartUp(opened, *options.firstArg,
                                            program.settings().tfsDir.value_or("."), &window))
             return 1;
-        program.applySession(opened);
+        program.openSession(opened, true);
     }
     wiring.macros().program().setUnattended(true);
     dialogs::setUnattended(true);

@@ -14,7 +14,8 @@ void wireSessions(shell::MainWindow& w, const shell::StartupCommand& startup) {
         // Each time from the settings in force: System Defaults may have just set them.
         std::string directory = program.settings().tfsDir.value_or(".");
         session::CurrentSession opened = program.session();
-        if (session::RunOpenSessionDialog(&w, opened, directory, w)) program.applySession(opened);
+        if (session::RunOpenSessionDialog(&w, opened, directory, w))
+            program.openSession(opened, true);
     });
     if (startup.command != shell::kStartOpenSession) return;
     const std::string name = startup.name;
@@ -23,7 +24,7 @@ void wireSessions(shell::MainWindow& w, const shell::StartupCommand& startup) {
         opened.reset();
         if (session::OpenSessionAtStartUp(opened, name, program.settings().tfsDir.value_or("."),
                                           &w))
-            program.applySession(opened);
+            program.openSession(opened, true);
     });
     program.menus().enable(shell::kStartOpenSession);
 }

@@ -121,8 +121,9 @@ bool Engine::readItemText(const std::string& item, std::string& out) const {
         out = "SysItems,Topics,Status";
     } else if (item == "TOPICS") {
         out = "System";
+        // the current session by its name, upper-cased whatever its case on disk
         if (host_.toggleEnabled(shell::Toggle::Start) && !host_.sessionFileName().empty())
-            out += "," + host_.sessionFileName();
+            out += "," + upperName(host_.sessionFileName(), kMaxText);
         if (macro_.running()) out += "," + macro_.name();
     } else {
         return false;
@@ -254,8 +255,7 @@ Answer Engine::oneCall(const PartnerId& from, std::string_view topic,
     return a;
 }
 
-Answer Engine::runCommand(const PartnerId& from, std::string_view topic,
-                          std::string_view command) {
+Answer Engine::runCommand(const PartnerId& from, std::string_view topic, std::string_view command) {
     return oneCall(from, topic, [&](std::uint32_t c) { return execute(from, c, command); });
 }
 

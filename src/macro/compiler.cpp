@@ -93,6 +93,7 @@ void Compiler::scanLabels() {
 void Compiler::statementList() {
     while (!failed()) {
         if (tok_.is(code(Op::End))) {
+            debugOffset_ = tok_.lineOffset;
             emit({std::uint16_t(Op::End), 0});
             return;
         }
@@ -104,7 +105,11 @@ void Compiler::statementList() {
 }
 
 // statement: if | do | while | prompt | simple-statement
+// With debug words, the instructions of a statement carry its own line, the line the
+// debugger shows while they run; the last one carries the line the compiler has reached
+// after it, the statement that runs next, which the debugger shows once it has run.
 void Compiler::statement() {
+    debugOffset_ = tok_.lineOffset;
     if (tok_.is(code(Op::If)))
         ifStatement();
     else if (tok_.is(code(Op::Do)))
@@ -115,6 +120,7 @@ void Compiler::statement() {
         promptStatement();
     else
         simpleStatement();
+    if (options_.debug && !failed()) patchLastDebugWord(tok_.lineOffset);
 }
 
 // simple-statement: keyword [arguments] | GOTO name | GOSUB name | label | expression
@@ -157,12 +163,14 @@ Value Compiler::condition() {
 }
 
 // The body of IF( or ELSE: a block when "{" follows on the opener's line, else one statement.
+// debugWordAt: the debug word read when the body is entered (of the IF( or of the jump
+// over ELSE), which shows the body's first line.
 void Compiler::body(int openerLine, std::size_t debugWordAt) {
-    if (tok_.is(code(Op::OpenBrace)) && tok_.line == openerLine) {
-        advance();
-        // the jump's debug word shows the block's first line
-        if (options_.debug && debugWordAt < code_.size())
-            code_[debugWordAt] = std::uint16_t(tok_.lineOffset);
+    const bool block = tok_.is(code(Op::OpenBrace)) && tok_.line == openerLine;
+    if (block) advance();
+    if (options_.debug && !failed() && debugWordAt < code_.size())
+        code_[debugWordAt] = std::uint16_t(tok_.lineOffset);
+    if (block) {
         statementList();
         if (failed()) return;
         if (!tok_.is(code(Op::CloseBrace))) return fail(ErrIfBrace);
@@ -170,7 +178,7 @@ void Compiler::body(int openerLine, std::size_t debugWordAt) {
     } else {
         statement();
     }
-    if (options_.debug) patchLastDebugWord(lex_.lineOffset());
+    if (options_.debug) patchLastDebugWord(tok_.lineOffset);
 }
 
 // if: IF( condition ) body [ELSE body]
@@ -189,9 +197,11 @@ void Compiler::ifStatement() {
         if (failed()) return;
         code_[at + 2] = std::uint16_t(code_.size());
         advance();
-        body(elseLine);
+        body(elseLine, jump + 2);
         if (failed()) return;
         code_[jump + 1] = std::uint16_t(code_.size());
+        // after the IF( body the statement after ELSE's body runs next
+        if (options_.debug && jump > at + 4) code_[jump - 1] = std::uint16_t(tok_.lineOffset);
     } else {
         code_[at + 2] = std::uint16_t(code_.size());
     }
@@ -201,9 +211,12 @@ void Compiler::ifStatement() {
 void Compiler::doStatement() {
     std::uint16_t top = std::uint16_t(code_.size());
     advance();
+    // the loop comes back to the word before its top: it shows the body's first line
+    if (options_.debug && top > 0) code_[top - 1u] = std::uint16_t(tok_.lineOffset);
     statementList();
     if (failed()) return;
     if (!tok_.is(code(Op::Until))) return fail(ErrDoWithoutUntil);
+    debugOffset_ = tok_.lineOffset; // the condition's instructions show the UNTIL( line
     Value c = condition();
     if (failed()) return;
     advance();

@@ -225,12 +225,19 @@ void Interpreter::onCarrierLost() {
     if (running_) prompt_.carrierLost();
 }
 
+// A fresh window has shown nothing yet: the next debug word is shown whatever line the
+// last window showed (a STEP inside a loop opens it on the same line every pass).
 void Interpreter::openDebugger() {
-    if (running_ && debugWords_) debugMode_ = 2;
+    if (!running_ || !debugWords_) return;
+    debugMode_ = 2;
+    lastShownOffset_ = UINT32_MAX;
 }
 
+// Run: the macro goes on at full speed; nothing shown or asked for in the window that
+// closes holds the next one back.
 void Interpreter::closeDebugger() {
     if (debugMode_ == 2) debugMode_ = 1;
+    lineDisplayed_ = stepRequested_ = false;
 }
 
 void Interpreter::requestStep() {

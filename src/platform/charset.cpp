@@ -180,6 +180,13 @@ char32_t cp437ToUnicode(std::uint8_t b) {
     return kCp437High[b - 0x80];
 }
 
+std::optional<std::uint8_t> unicodeToCp437(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    for (std::size_t i = 0; i < kCp437High.size(); ++i)
+        if (kCp437High[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+    return std::nullopt;
+}
+
 char32_t decGraphicsToUnicode(std::uint8_t b) {
     if (b >= 0x5F && b <= 0x7E) return kDecGraphics[b - 0x5F];
     return b;
@@ -246,6 +253,17 @@ std::string cp437ToUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     for (char b : bytes)
         appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(b)));
+    return out;
+}
+
+std::optional<std::string> utf8ToCp437(std::string_view utf8) {
+    std::string out;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const char32_t c = decodeUtf8(utf8, pos);
+        const auto b = c == kReplacement ? std::nullopt : unicodeToCp437(c);
+        if (!b) return std::nullopt;
+        out.push_back(static_cast<char>(*b));
+    }
     return out;
 }
 

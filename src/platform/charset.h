@@ -13,6 +13,10 @@ namespace telvora::platform {
 // The glyph the PC shows for a byte: 1..31 and 127 are pictures (smileys, arrows, the
 // house), 0 and 255 are blank (U+0020, U+00A0).
 char32_t cp437ToUnicode(std::uint8_t b);
+// The other way, for text rather than glyphs: printable ASCII stays itself, the
+// characters of 128..255 get their byte; anything else (control pictures included) has
+// none.
+std::optional<std::uint8_t> unicodeToCp437(char32_t c);
 
 // DEC special graphics (VT102 "line drawing" set, selected with ESC ( 0): 0x5F..0x7E
 // become the graphics (0x71 is a horizontal line, 0x78 a vertical one...); other bytes are
@@ -31,6 +35,9 @@ void appendUtf8(std::string& out, char32_t c);
 char32_t decodeUtf8(std::string_view s, std::size_t& pos);
 
 std::string cp437ToUtf8(std::string_view bytes);
+// UTF-8 text as code page 437 bytes; nothing when a character has no byte there or the
+// text is not well-formed UTF-8.
+std::optional<std::string> utf8ToCp437(std::string_view utf8);
 std::string windows1252ToUtf8(std::string_view bytes);
 // Characters Windows-1252 cannot hold become `replacement`.
 std::string utf8ToWindows1252(std::string_view utf8, char replacement = '?');

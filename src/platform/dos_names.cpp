@@ -35,8 +35,10 @@ bool matchAll(std::string_view p, std::string_view n) {
     return next[0];
 }
 
+// Bytes 128..255 are the code page's letters and signs, which DOS names may hold.
 bool isDosNameChar(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
     return std::string_view("$%'-_@~`!(){}^#&").find(c) != std::string_view::npos;
 }
 

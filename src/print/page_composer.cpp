@@ -1,6 +1,7 @@
 #include "print/page_composer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace telvora::print {
@@ -35,7 +36,10 @@ std::string expandHeader(std::string_view text, const HeaderFields& f) {
                           f.when.tm_sec);
             out += buf;
             break;
-        case 'f': out += f.fileName; break;
+        case 'f': // the session's name, upper-cased whatever its case on disk
+            for (const char c : f.fileName)
+                out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            break;
         case 'p': out += std::to_string(f.page); break;
         default: out.append(text.substr(i, 2)); break;
         }

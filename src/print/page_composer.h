@@ -1,8 +1,8 @@
 // Text lines laid out on printed pages: an optional header on the first line of every
 // page, an optional footer on the last, the body in between. The header and footer
 // templates expand &d (weekday, month, two-digit day, year), &t (hh:mm:ss), &f (the
-// session file name) and &p (the page number); '&' before anything else stays as it is.
-// No Qt here: a PageSink draws (transfer to paper is print/ui's job).
+// session file name, upper-cased) and &p (the page number); '&' before anything else stays as it
+// is. No Qt here: a PageSink draws (transfer to paper is print/ui's job).
 #pragma once
 #include <ctime>
 #include <string>

@@ -8,6 +8,8 @@
 #include "session/session_password.h"
 #include "shell/string_table.h"
 
+#include <filesystem>
+
 namespace telvora::session {
 namespace {
 
@@ -97,6 +99,15 @@ bool SaveCurrentSessionAs(const CurrentSession& current, std::string_view name,
     }
     const std::string path = ResolveIn(sessionDirectory, name);
     return WriteSessionFile(path, current.record, current.phoneEntries, host).ok();
+}
+
+bool TakeSavedSession(CurrentSession& current, const std::string& path, const SessionRecord& record,
+                      const std::vector<PhoneEntry>& entries) {
+    if (current.untitled() || std::filesystem::path(current.path()) != std::filesystem::path(path))
+        return false;
+    current.record = record;
+    current.phoneEntries = entries;
+    return true;
 }
 
 OpenActions ActionsAfterOpen(const SessionRecord& r, bool startAsConfigured) {

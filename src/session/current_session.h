@@ -71,6 +71,13 @@ bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
 bool SaveCurrentSessionAs(const CurrentSession& current, std::string_view name,
                           const std::string& sessionDirectory, shell::Host* host);
 
+// A file the session editor wrote: it changes the current session only when it is the
+// current session's own file (the paths compared exactly as stored), and then its record
+// and phone entries become current. A new session saved under any name, or another
+// file, leaves the current session as it is. True when the current session changed.
+bool TakeSavedSession(CurrentSession& current, const std::string& path, const SessionRecord& record,
+                      const std::vector<PhoneEntry>& entries);
+
 // What to do once a file has been opened.
 struct OpenActions {
     bool startSession = false;

@@ -43,6 +43,13 @@ std::string UpperCased(std::string_view s) {
     return u;
 }
 
+std::string LowerCased(std::string_view s) {
+    std::string l(s);
+    for (char& c : l)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return l;
+}
+
 std::string ExistingName(const std::string& directory, std::string_view name) {
     return platform::findInDirectory(directory.empty() ? "." : directory, name)
         .value_or(std::string(name));

@@ -24,6 +24,7 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 bool IsPlainFileName(std::string_view name);
 
 std::string UpperCased(std::string_view s);
+std::string LowerCased(std::string_view s);
 
 // The existing entry of directory that equals name, whatever its case, or name itself.
 std::string ExistingName(const std::string& directory, std::string_view name);

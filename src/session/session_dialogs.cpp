@@ -82,8 +82,8 @@ SaveAsTarget ResolveSaveAsName(std::string_view typed, std::string_view sessionD
     t.directory = parts.directory.empty() && typed.find_first_of("/\\") == std::string_view::npos
                       ? std::string(sessionDirectory)
                       : parts.directory;
-    t.fileName = parts.name;
-    if (t.fileName.find('.') == std::string::npos) t.fileName += ".TSF";
+    t.fileName = LowerCased(parts.name);
+    if (t.fileName.find('.') == std::string::npos) t.fileName += ".tsf";
     return t;
 }
 

@@ -34,7 +34,9 @@ bool OpenFromDialog(CurrentSession& current, const std::string& directory,
                     const std::string& fileName, std::string_view password, shell::Host& host);
 
 // The name typed in the save-as dialog: a name without "/" or "\" goes into the session
-// directory; ".TSF" is added to a name part without ".". Typed case is kept.
+// directory; the name part is lower-cased, as session file names are stored, and ".tsf"
+// is added to one without ".". A typed directory keeps its case (Linux directories are
+// told apart by it).
 struct SaveAsTarget {
     std::string directory;
     std::string fileName;

@@ -56,9 +56,24 @@ void Program::applySession(const session::CurrentSession& opened) {
     if (namesMacro) toggles_[Toggle::Macro].disabled = false;
     refreshSessionMenus();
     host_.stateChanged();
-    if (session::SessionTypeOf(record) == 0 && record.connectOnOpen) pressToggle(Toggle::Start);
-    if (namesMacro && record.macroAutorun && !toggles_[Toggle::Macro].on)
-        pressToggle(Toggle::Macro);
+}
+
+// Start is pressed at most once: a session that is already started is never stopped by
+// being opened, and a macro's START after its OPEN( finds it started and does nothing.
+void Program::openSession(const session::CurrentSession& opened, bool startAsConfigured,
+                          bool answerCalls) {
+    applySession(opened);
+    activity_.answerMode = answerCalls;
+    const session::OpenActions actions =
+        session::ActionsAfterOpen(session_.record, startAsConfigured);
+    if (actions.startSession && !toggles_[Toggle::Start].on) {
+        if (pressStart)
+            pressStart();
+        else
+            pressToggle(Toggle::Start);
+    }
+    // A running macro (the one that opened the session) is not replaced by the session's.
+    if (!actions.runMacro.empty() && !toggles_[Toggle::Macro].on) pressToggle(Toggle::Macro);
 }
 
 void Program::refreshSessionMenus() {

@@ -73,8 +73,18 @@ public:
     bool wantsRead() const;
     bool wantsWrite() const;
 
-    // Makes `record` the current session and applies it (menus, toggles, title).
+    // Makes `opened` the current session and applies it (menus, toggles, title); it is
+    // neither started nor is its macro run.
     void applySession(const session::CurrentSession& opened);
+    // Every way of opening a session (the open dialog, start-up, a macro's or another
+    // program's open by name): applies it and, with startAsConfigured, does what the
+    // session asks on open (start, run its macro), each at most once. answerCalls: a
+    // modem session waits for calls instead of dialing (a macro's unattended open).
+    void openSession(const session::CurrentSession& opened, bool startAsConfigured,
+                     bool answerCalls = false);
+    // How Start is pressed for an open that starts the session; the window presses it as
+    // its menu does. Unset: the toggle is pressed directly.
+    std::function<void()> pressStart;
     std::string sessionTitle() const; // "Telvora Terminal Session - NAME"
 
     // Toggle actions; pressing flips the toggle's on flag when the action succeeds.

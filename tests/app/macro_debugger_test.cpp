@@ -65,29 +65,34 @@ TEST_F(DebuggerRig, StepShowsLinesAndAssignmentsRunGoesOnHaltStops) {
                  "PUTGLOBALINT(0, d)\r\nSTEP\r\nPUTGLOBALINT(1, 5)\r\nEND\r\n");
     ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
     EXPECT_EQ(interp().debugMode(), 2);
-    // Each step shows the source line the interpreter reports and the value assigned.
-    ASSERT_TRUE(shows("STEP"));
-    press(kStep);
-    ASSERT_TRUE(shows("b = 2")); // leading blanks skipped
-    EXPECT_EQ(text(2001), "B = 2");
+    // The line shown is the statement that runs next: each Step runs exactly that one
+    // statement (one new assignment) and shows the one after it.
+    ASSERT_TRUE(shows("b = 2")); // the statement after STEP, leading blanks skipped
+    EXPECT_EQ(text(2001), "");
     press(kStep);
     ASSERT_TRUE(shows("c$ = \"hi\""));
-    EXPECT_EQ(text(2001), "C$ = \"hi\"");
-    EXPECT_EQ(text(2002), "B = 2");
+    EXPECT_EQ(text(2001), "B = 2");
+    EXPECT_EQ(text(2002), "");
     press(kStep);
     ASSERT_TRUE(shows("d = a + b"));
+    EXPECT_EQ(text(2001), "C$ = \"hi\"");
+    EXPECT_EQ(text(2002), "B = 2");
+    EXPECT_EQ(text(2003), "");
     press(kStep);
     ASSERT_TRUE(shows("STEP"));
     EXPECT_EQ(text(2001), "D = 3");
     EXPECT_EQ(text(2002), "C$ = \"hi\"");
     EXPECT_EQ(text(2003), "B = 2");
+    press(kStep); // the second STEP does nothing while the window is open
+    ASSERT_TRUE(shows("PUTGLOBALINT(0, d)"));
     EXPECT_EQ(interp().program().globalInts[0], 0); // paused: nothing ran on its own
 
-    // Run closes the window; the macro runs freely to its next STEP, which opens it again.
+    // Run closes the window; the macro runs freely to its next STEP, which opens it again
+    // on the statement after that STEP.
     press(kRun);
     ASSERT_TRUE(runUntil([&] { return interp().program().globalInts[0] == 3; }, 20000));
     ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
-    ASSERT_TRUE(shows("STEP"));
+    ASSERT_TRUE(shows("PUTGLOBALINT(1, 5)"));
 
     press(kHalt);
     EXPECT_TRUE(runUntil([&] { return !interp().running() && !debugger(); }, 20000));
@@ -110,14 +115,48 @@ TEST_F(DebuggerRig, HaltWhileABoxIsUpStopsTheMacroAndClosesTheBox) {
     });
     start("BOX", "STEP\r\nx = 1\r\nALERT(\"wait\")\r\nPUTGLOBALINT(2, 9)\r\nEND\r\n");
     ASSERT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
-    ASSERT_TRUE(shows("STEP"));
-    press(kStep);
     ASSERT_TRUE(shows("x = 1"));
+    press(kStep);
+    ASSERT_TRUE(shows("ALERT(\"wait\")"));
     press(kStep); // runs ALERT: the box opens and the macro waits for its answer
     EXPECT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
     EXPECT_TRUE(runUntil([&] { return halted && boxClosed; }, 20000));
     EXPECT_FALSE(debugger());
     EXPECT_EQ(interp().program().globalInts[2], 0);
+}
+
+// A STEP inside a loop opens the window on every pass that reaches it, each time naming
+// the statement after it; Step goes round through UNTIL( and back to the body's first line.
+TEST_F(DebuggerRig, StepInsideALoopShowsTheNextLineOnEveryPass) {
+    start("LOOP", "n = 0\r\nDO\r\n  STEP\r\n  n = n + 1\r\nUNTIL(n == 4)\r\n"
+                  "PUTGLOBALINT(0, n)\r\nEND\r\n");
+    auto opensAt = [&](int n) {
+        EXPECT_TRUE(runUntil([&] { return debugger() != nullptr; }, 20000));
+        EXPECT_TRUE(shows("n = n + 1"));
+        EXPECT_EQ(interp().intVariable("N"), n);
+    };
+    auto stepShows = [&](const std::string& line, int n) {
+        press(kStep);
+        EXPECT_TRUE(shows(line));
+        EXPECT_EQ(interp().intVariable("N"), n);
+    };
+    auto run = [&] {
+        press(kRun);
+        EXPECT_TRUE(runUntil([&] { return !debugger(); }, 20000));
+    };
+    opensAt(0); // pass 1
+    stepShows("UNTIL(n == 4)", 1);
+    stepShows("STEP", 1);      // back at the body's first line, not at DO
+    stepShows("n = n + 1", 1); // pass 2: STEP does nothing while the window is open
+    run();
+    opensAt(2); // pass 3
+    run();
+    opensAt(3); // pass 4
+    stepShows("UNTIL(n == 4)", 4);
+    stepShows("PUTGLOBALINT(0, n)", 4); // out of the loop
+    run();
+    ASSERT_TRUE(runUntil([&] { return !interp().running(); }, 20000));
+    EXPECT_EQ(interp().program().globalInts[0], 4);
 }
 
 TEST_F(DebuggerRig, WithoutDebugWordsStepDoesNothingAndAMissingSourceIsReported) {

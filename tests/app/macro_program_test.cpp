@@ -3,11 +3,13 @@
 // connection and transfer states and the session fields are the program's own; sessions,
 // toggles, capture and boxes from a macro; XFER? around a real ZModem download from sz; SENDASCII(
 // into cat; SEND( waiting on a peer that takes nothing; NEXTCHAR? reading the held stream.
+#include "app/macro_window_program.h"
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "macro/compiler.h"
 #include "macro/program_builtins.h"
 #include "platform/memory_line.h"
+#include "session/session_file.h"
 #include "shell/command_ids.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
@@ -157,6 +159,52 @@ TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
     EXPECT_EQ(w.program().session().record.tabWidth, 8); // the copy saved before the change
     EXPECT_NE(readAll(w.dir / "cap.txt").find("added"), std::string::npos);
     EXPECT_TRUE(toggles.enabled(shell::Toggle::Macro)); // given back at the macro's end
+}
+
+// OPEN( starts the session at most once, as its mode says: bit 0 starts a session that
+// connects on open, a clear bit 0 only opens it. Two seconds of ticks after the open, the
+// line is still up exactly when it was started, and Start was pressed at most once (a
+// second press would have stopped it).
+TEST(MacroProgram, OpenStartsASessionAtMostOnceAsItsModeSays) {
+    struct Case {
+        int mode;
+        bool connectOnOpen;
+        int online; // ONLINE? two seconds after the open
+        int presses;
+    } cases[] = {
+        {0, false, 3, 0}, {0, true, 3, 0}, {1, false, 3, 0}, {1, true, 2, 1},
+        {2, false, 3, 0}, {2, true, 3, 0}, {3, false, 3, 0}, {3, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " connect on open " +
+                     std::to_string(c.connectOnOpen));
+        MacroWindow w("open-mode", [](const fs::path&) { return "exec:cat"; });
+        session::SessionRecord r;
+        r.connectLocal = 1;
+        r.connectOnOpen = c.connectOnOpen ? 1 : 0;
+        ASSERT_TRUE(session::WriteSessionFile((w.dir / "S.TSF").string(), r, {}, nullptr).ok());
+        // Every press of Start either starts the session or stops it.
+        int presses = 0, ticks = 0;
+        auto& program = w.program();
+        program.onSessionStarted = [&, started = program.onSessionStarted] {
+            ++presses;
+            if (started) started();
+        };
+        program.onSessionStopped = [&, stopped = program.onSessionStopped] {
+            ++presses;
+            if (stopped) stopped();
+        };
+        w.window->addTickListener([&] { ++ticks; });
+        ASSERT_TRUE(
+            w.run("PUTGLOBALINT(0, OPEN(\"S.TSF\", \"\", " + std::to_string(c.mode) + ")) END"));
+        ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
+        EXPECT_EQ(w.global(0), 0);
+        const int opened = ticks;
+        ASSERT_TRUE(runUntil([&] { return ticks >= opened + 37; }, 20000)); // 2 s of ticks
+        EXPECT_EQ(w.wiring->macros().program().connectionStatus(), c.online);
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(w.program().toggles().on(shell::Toggle::Start), c.presses == 1);
+    }
 }
 
 // A macro stopped while its box is open takes the box with it: nothing is left to answer.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace telvora {
 namespace {
@@ -28,8 +29,10 @@ using test::runUntil;
 
 // A small host: the banner after the first Enter, its own echo, a prompt "C>", a listing,
 // a question whose prompt holds quotes, carets, tildes and control bytes, and a log of the
-// commands it was given.
-constexpr const char* kHost = R"(import os, sys
+// commands it was given. A hang-up (telvora --run-macro exits right after the macro's last
+// SEND) does not cut short what the line has already delivered: that is still logged.
+constexpr const char* kHost = R"(import os, signal, sys
+signal.signal(signal.SIGHUP, lambda *a: None)
 log = open(sys.argv[1], "a")
 def out(b): os.write(1, b)
 line = b""
@@ -184,6 +187,69 @@ TEST(MacroRecorder, RecordsTypedCommandsAndReplaysThemAgainstTheSameHost) {
     EXPECT_TRUE(runUntil([&] { return readAll(rig.log) == recorded; }, 20000));
     EXPECT_EQ(readAll(rig.log), recorded);
     EXPECT_EQ(recorded, "\ndir\nask\nyes\nexit\n");
+}
+
+// Recorded in a session that connects on open, the macro opens that session itself when
+// telvora --run-macro replays it: OPEN( starts it once (the open, not a second press of
+// Start that would stop it again), the preamble sees it on line, and the host receives
+// exactly the replies the user typed.
+TEST(MacroRecorder, ARecordingInAConnectOnOpenSessionReplaysThroughRunMacro) {
+    const fs::path dir = fs::temp_directory_path() / "tv-macro-recorder-replay";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    RecorderRig rig(dir);
+    auto& program = rig.window->program();
+    auto& menu = rig.wiring->macroMenu();
+    session::CurrentSession c;
+    c.record.connectLocal = 1;
+    c.record.connectOnOpen = 1;
+    c.fileName = "REC.TSF";
+    c.directory = dir.string();
+    ASSERT_TRUE(session::SaveCurrentSessionAs(c, "REC.TSF", dir.string(), nullptr));
+    program.openSession(c, true); // as File > Open Session opens it: connected at once
+    ASSERT_TRUE(
+        runUntil([&] { return program.activity().state == shell::state::Terminal; }, 20000));
+
+    rig.window->command(shell::cmd::MacroRecorder); // connected: the preamble comes first
+    ASSERT_TRUE(menu.recorder().recording());
+    rig.type("\r");
+    ASSERT_TRUE(rig.prompted("C>"));
+    rig.type("dir\r");
+    ASSERT_TRUE(rig.prompted("C>"));
+    rig.type("ask\r");
+    ASSERT_TRUE(rig.prompted(kHostilePrompt));
+    rig.type("yes\r");
+    ASSERT_TRUE(rig.prompted("C>"));
+    rig.type("exit\r");
+    ASSERT_TRUE(
+        runUntil([&] { return readAll(rig.log).find("exit\n") != std::string::npos; }, 20000));
+    menu.runDialog = [&](const char* name, dialogs::DialogProcedure& p) {
+        dialogs::MemoryDialogItems d(*dialogs::builtInDialog(name));
+        p.init(d);
+        p.command(d, macro::recorded_ids::Ok, dialogs::Notify::Clicked); // compile checked
+        return d.result();
+    };
+    rig.window->command(shell::cmd::MacroRecorder);
+    const std::string source = readAll(dir / "REC.TMS");
+    EXPECT_EQ(source.find("OPEN(\"REC.TSF\",\"\",1)  START\r\n"), 56u) << source;
+    ASSERT_TRUE(fs::exists(dir / "REC.tmc")) << source;
+    const std::string recorded = readAll(rig.log);
+    ASSERT_EQ(recorded, "\ndir\nask\nyes\nexit\n");
+
+    program.disconnect();
+    ASSERT_TRUE(runUntil([&] { return !program.port(); }, 20000));
+    fs::remove(rig.log);
+    std::ofstream(dir / "run.ini")
+        << "[Telvora]\nTfsDir=" << dir.string() << "\nMacroDir=" << dir.string()
+        << "\n[Ports]\nCOM1=exec:python3 " << (dir / "host.py").string() << " " << rig.log.string()
+        << "\n";
+    const std::string cmd = "env -u DISPLAY -u QT_QPA_PLATFORM timeout 120 " +
+                            std::string(TELVORA_EXE) + " --config " + (dir / "run.ini").string() +
+                            " --run-macro " + (dir / "REC.tmc").string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readAll(dir / "out.txt");
+    EXPECT_EQ(readAll(rig.log), recorded) << readAll(dir / "out.txt");
 }
 
 TEST(MacroRecorder, NameTakenNineTimesOverIsRefused) {

@@ -14,10 +14,14 @@
 #include "shell/ui/main_window.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace telvora {
 namespace {
@@ -90,9 +94,16 @@ struct Rig {
     }
 };
 
-TEST(SessionEditorWindow, ANewSessionSavedThereOpensAndRunsAtOnce) {
+// Only a save under the current session's own name changes the current session: a new
+// session saved under a name of its own is written (its name lower-cased, as session
+// files are) and the window keeps its session and title; opened, it runs on its line.
+TEST(SessionEditorWindow, ANewSessionSavedUnderItsOwnNameIsWrittenAndLeavesTheCurrentOne) {
     Rig rig("tv-editor-new", "exec:sh -c \"printf 'editor-session-up\\r\\n'; exec cat\"");
     ASSERT_TRUE(rig.window.program().menus().enabled(shell::cmd::NewSession));
+    session::SessionRecord mine;
+    session::LoadDefaultSession(mine);
+    rig.openCurrent(rig.dir / "sessions" / "mine.tsf", mine);
+    const std::string title = rig.window.program().sessionTitle();
     ModalScript script;
     script.dialog("DISPLAY", [](QWidget* d) {
         click(d, ids::Local);
@@ -101,15 +112,23 @@ TEST(SessionEditorWindow, ANewSessionSavedThereOpensAndRunsAtOnce) {
         click(d, ids::Save); // untitled: Save As, which closes the editor once written
     });
     script.dialog("SAVE", [](QWidget* d) {
-        type(d, 105, "fresh.tsf");
+        type(d, 105, "Fresh");
         click(d, 106);
     });
     script.run([&] { rig.window.command(shell::cmd::NewSession); });
 
     const fs::path file = rig.dir / "sessions" / "fresh.tsf";
     ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(rig.dir / "sessions" / "Fresh.TSF"));
     EXPECT_EQ(session::TextOf(readRecord(file).notes), "made in the editor");
-    EXPECT_EQ(rig.window.program().session().path(), file.string());
+    EXPECT_EQ(rig.window.program().session().path(), (rig.dir / "sessions" / "mine.tsf").string());
+    EXPECT_EQ(rig.window.program().sessionTitle(), title);
+    EXPECT_FALSE(rig.window.program().port());
+
+    // Opened as File > Open Session opens it, it connects on open.
+    session::CurrentSession fresh;
+    ASSERT_TRUE(session::OpenSessionAtStartUp(fresh, file.string(), "", nullptr));
+    rig.window.program().openSession(fresh, true);
     auto& terminal = rig.wiring.terminal().terminal();
     EXPECT_TRUE(test::runUntil(
         [&] { return test::screenText(terminal).find("editor-session-up") != std::string::npos; },
@@ -194,6 +213,86 @@ TEST(SessionEditorWindow, SavedFiltersTakeEffectInCaptureAndDisplayAtOnce) {
         << test::screenText(terminal);
     rig.window.program().pressToggle(shell::Toggle::Capture); // writes the file out
     EXPECT_EQ(test::readAll(rig.dir / "cap" / "CAP.TXT"), "abc\r\n");
+}
+
+// The letter after a single '&' (upper-cased), or 0.
+QChar mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] != '&') return text[i + 1].toUpper();
+        ++i; // "&&" is an ampersand shown
+    }
+    return {};
+}
+
+// Every page of every session type: the Alt+letters shown at once are all different, and
+// each one reaches its control (a page button shows its page, a label's letter gives its
+// field the focus). Push buttons are only counted: their letter presses them.
+TEST(SessionEditorWindow, EveryShownAltLetterIsUniqueAndReachesItsControl) {
+    Rig rig("tv-editor-mnemonics", "exec:cat");
+    struct TypePages {
+        int type;
+        std::vector<int> pages;
+    } types[] = {
+        {ids::Terminal,
+         {ids::SessionPage, ids::CommPage, ids::ModemPage, ids::TermPage, ids::CapturePage,
+          ids::AsciiPage, ids::FkeyPage, ids::DisplayPage}},
+        {ids::Phone, {ids::SessionPage, ids::CommPage, ids::ModemPage}},
+        {ids::PcToPc, {ids::SessionPage, ids::CommPage, ids::ModemPage}},
+    };
+    int walked = 0;
+    ModalScript script;
+    script.dialog("DISPLAY", [&](QWidget* w) {
+        auto* d = dlg(w);
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        const bool local = qobject_cast<QAbstractButton*>(d->widget(ids::Local))->isChecked();
+        for (const TypePages& t : types) {
+            for (int page : t.pages) {
+                auto show = [&] {
+                    click(d, t.type);
+                    click(d, page);
+                };
+                show();
+                SCOPED_TRACE("type " + std::to_string(t.type) + " page " + std::to_string(page));
+                std::map<QChar, QWidget*> shown;
+                for (QWidget* c : d->findChildren<QWidget*>()) {
+                    if (!c->isVisibleTo(d)) continue;
+                    QString text;
+                    if (auto* b = qobject_cast<QAbstractButton*>(c)) text = b->text();
+                    if (auto* l = qobject_cast<QLabel*>(c)) text = l->text();
+                    const QChar m = mnemonicOf(text);
+                    if (m.isNull()) continue;
+                    EXPECT_FALSE(shown.count(m))
+                        << "Alt+" << QString(m).toStdString() << ": " << text.toStdString()
+                        << " and " << shown[m]->property("text").toString().toStdString();
+                    shown[m] = c;
+                }
+                for (const auto& [m, c] : shown) {
+                    if (qobject_cast<QPushButton*>(c)) continue;
+                    auto* label = qobject_cast<QLabel*>(c);
+                    QWidget* target = label ? label->buddy() : c;
+                    ASSERT_TRUE(target) << QString(m).toStdString();
+                    if (!target->isEnabled()) continue; // "M&odem" while the line is local
+                    auto* radio = qobject_cast<QRadioButton*>(target);
+                    QTest::keyClick(d, m.toLatin1(), Qt::AltModifier);
+                    EXPECT_EQ(QApplication::focusWidget(), target)
+                        << "Alt+" << QString(m).toStdString();
+                    if (radio) { // chosen once its click has played
+                        EXPECT_TRUE(test::runUntil([&] { return radio->isChecked(); }, 5000))
+                            << "Alt+" << QString(m).toStdString();
+                    }
+                    ++walked;
+                    show();
+                }
+            }
+        }
+        click(d, ids::Terminal);
+        click(d, local ? ids::Local : ids::Modem);
+        click(d, ids::Exit); // nothing changed: no question
+    });
+    script.run([&] { rig.window.command(shell::cmd::EditSession); });
+    EXPECT_GT(walked, 100);
 }
 
 } // namespace

@@ -114,7 +114,7 @@ TEST(AutomationBus, ShellsRunCommandsAndReadItemsInARunningTelvora) {
     EXPECT_TRUE(runUntil([&] { return readAll(dir / "got.txt").size() == 5; }, 20000));
     EXPECT_EQ(readAll(dir / "got.txt"), "hell\n");
 
-    EXPECT_EQ(busctl(me, "Read", {"ss", "", "TOPICS"}).out, "s \"System,bus.tsf\"\n");
+    EXPECT_EQ(busctl(me, "Read", {"ss", "", "TOPICS"}).out, "s \"System,BUS.TSF\"\n");
     EXPECT_EQ(busctl(me, "Read", {"ss", "", "status"}).out,
               "s \"bus.tsf,NO MACRO,CONNECTED,CAPTURE OFF,PRINTER OFF,TERMINAL\"\n");
     EXPECT_EQ(busctl(me, "Write", {"sss", "", "1000", "notes by busctl"}).out, "b true\n");
@@ -171,7 +171,7 @@ TEST(AutomationBus, AConversationAnswersOnlyTheConnectionThatOpenedIt) {
     const QDBusMessage mine = callOn(*owner, me, "Request", {conv, "TOPICS"});
     ASSERT_EQ(mine.arguments().size(), 2);
     EXPECT_TRUE(mine.arguments()[0].toBool());
-    EXPECT_EQ(mine.arguments()[1].toString(), "System,bus.tsf");
+    EXPECT_EQ(mine.arguments()[1].toString(), "System,BUS.TSF");
 
     // The owner leaves the bus: its conversation ends with it.
     EXPECT_EQ(w.wiring.automation().engine().conversations(false), 1u);

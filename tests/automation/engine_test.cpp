@@ -154,8 +154,8 @@ TEST(AutomationServer, ItemsSettingsAndTheMacrosVariables) {
     ASSERT_TRUE(p.runner.start("STATUS = 7 A$ = \"hi\" ALARM END", "test.tmc"));
     p.runner.run();
     p.program.sessionName = "bbs.tsf";
-    EXPECT_EQ(read("STATUS"), "7"); // the variable shadows the item
-    EXPECT_EQ(read("TOPICS"), "System,bbs.tsf,test.tmc");
+    EXPECT_EQ(read("STATUS"), "7");                       // the variable shadows the item
+    EXPECT_EQ(read("TOPICS"), "System,BBS.TSF,test.tmc"); // the session upper-cased
     EXPECT_EQ(read("a$"), "hi");
 
     EXPECT_TRUE(p.engine.poke("peer", sys, "1000", "poked notes").ok);

@@ -109,9 +109,10 @@ TEST(Compiler, DebugWordsCarryLineOffsetsAndLabelsShowTheirLine) {
     debug.debug = true;
     CompileResult r = compileMacro("x = 1\r\nGOTO b\r\nb:\r\n  y = 2\r\nEND", debug);
     ASSERT_TRUE(r.ok());
-    // = X #1 [0] | GOTO @7 [patched to the line of "y = 2": 19] | = Y #2 [19] | END 0 [28]
-    EXPECT_EQ(r.macro.code, (std::vector<std::uint16_t>{1, 3, 0x8000, 0, 30, 7, 19, 1, 4, 0x8004,
-                                                        19, 47, 0, 28}));
+    // Each statement's last word names the line that runs next: = X #1 [GOTO: 7] |
+    // GOTO @7 [patched to the line of "y = 2": 19] | = Y #2 [END: 28] | END 0 [28]
+    EXPECT_EQ(r.macro.code, (std::vector<std::uint16_t>{1, 3, 0x8000, 7, 30, 7, 19, 1, 4, 0x8004,
+                                                        28, 47, 0, 28}));
     // the same source without debug: only the debug words differ
     CompileResult plain = compileMacro("x = 1\r\nGOTO b\r\nb:\r\n  y = 2\r\nEND");
     EXPECT_EQ(plain.macro.code,

@@ -6,6 +6,7 @@
 #include "start_line.h"
 #include "wire.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -117,4 +118,36 @@ TEST_F(HostFixture, LongListingsGoAsDataBlocksAndStayBounded) {
     EXPECT_EQ(l.directory, "C:\\");
     EXPECT_GT(l.files.size(), 500u);
     EXPECT_EQ(text.back(), '~'); // still well formed after the cut
+}
+
+// DOS names may hold the code page's letters (bytes 128..255). On the line they are code
+// page 437 bytes, on the Linux disk UTF-8: "MÜNCHEN.TXT" is listed and fetched as
+// "M\x9aNCHEN.TXT", "señor.txt" as "SE\xa4OR.TXT"; a name the code page cannot spell stays
+// out of the listing.
+TEST_F(HostFixture, NamesWithCodePageLettersAreListedAndFetched) {
+    std::ofstream(root / u8"MÜNCHEN.TXT") << "bavaria";
+    std::ofstream(root / u8"señor.txt") << "hola";
+    std::ofstream(root / u8"日本.TXT") << "far";
+    std::ofstream(root / "PLAIN.TXT") << "plain";
+    exchange(pctopc::PacketType::Logon, pctopc::textData("PLUMB"));
+    auto listed = exchange(pctopc::PacketType::ListDirectory, pctopc::textData("*.*"));
+    ASSERT_FALSE(listed.empty());
+    std::vector<std::uint8_t> text;
+    for (const auto& p : listed)
+        text.insert(text.end(), p.data.begin(), p.data.end());
+    auto files = pctopc::parseListing(text).files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"M\x9aNCHEN.TXT", "PLAIN.TXT", "SE\xa4OR.TXT"}));
+
+    auto fetched = [&](const std::string& name) {
+        const auto r = exchange(pctopc::PacketType::GetFile, pctopc::textData(name));
+        std::string data;
+        if (r.empty() || r[0].type != wire::kGet) return data;
+        for (std::size_t i = 1; i < r.size(); ++i)
+            data.append(r[i].data.begin(), r[i].data.end());
+        return data;
+    };
+    EXPECT_EQ(fetched("M\x9aNCHEN.TXT"), "bavaria");
+    EXPECT_EQ(fetched("se\xa4or.TXT"), "hola"); // ASCII letters in any case
+    EXPECT_EQ(fetched("PLAIN.TXT"), "plain");
 }

@@ -101,4 +101,18 @@ TEST(Conversions, Strings) {
     EXPECT_EQ(utf8ToWindows1252("caf\u00E9 \u20AC \u2500"), "caf\xE9 \x80 ?");
 }
 
+// Text (names) back to code page 437: printable ASCII and the upper half have bytes; a
+// character the code page lacks, a control picture or malformed UTF-8 gives nothing.
+TEST(Conversions, Utf8ToCp437) {
+    EXPECT_EQ(utf8ToCp437("M\u00DCNCHEN.TXT"), "M\x9ANCHEN.TXT");
+    EXPECT_EQ(utf8ToCp437("se\u00F1or \u00C7\u00A0"), "se\xA4or \x80\xFF");
+    EXPECT_EQ(utf8ToCp437(""), "");
+    EXPECT_EQ(utf8ToCp437("\u65E5"), std::nullopt);
+    EXPECT_EQ(utf8ToCp437("\u263A"), std::nullopt); // the picture of byte 1
+    EXPECT_EQ(utf8ToCp437("a\x01"), std::nullopt);
+    EXPECT_EQ(utf8ToCp437("\xC3"), std::nullopt);
+    for (int b = 0x80; b <= 0xFF; ++b) // every upper byte survives the round trip
+        EXPECT_EQ(utf8ToCp437(cp437ToUtf8(std::string(1, char(b)))), std::string(1, char(b))) << b;
+}
+
 } // namespace

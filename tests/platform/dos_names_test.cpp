@@ -68,7 +68,9 @@ TEST(DosNames, ExtensionsIgnoreCase) {
 }
 
 TEST(DosNames, EightDotThree) {
-    for (const char* ok : {"A", "TELVORA.TSF", "12345678.123", "F$%'-_@~.`!(", "a.b"})
+    for (const char* ok : {"A", "TELVORA.TSF", "12345678.123", "F$%'-_@~.`!(", "a.b",
+                           "M\x9a"
+                           "NCHEN.\x80\xff"})
         EXPECT_TRUE(isValid83(ok)) << ok;
     for (const char* bad : {"", ".TSF", "123456789", "A.1234", "A.", "A B.TXT", "A.B.C", "A+B",
                             "A*.TXT", "A?.TXT", "A/B"})

@@ -56,6 +56,10 @@ TEST(ExpandHeader, PlaceholdersTable) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(expandHeader(c.in, fields(3)), c.out) << c.in;
+    // a session file named in lower case on disk is still named upper-cased
+    HeaderFields lower = fields(1);
+    lower.fileName = "mybbs.tsf";
+    EXPECT_EQ(expandHeader("[&f]", lower), "[MYBBS.TSF]");
 }
 
 TEST(PageComposer, FooterEndsItsPageAndTheNextLineGoesOnTheNextPage) {

@@ -138,7 +138,7 @@ TEST(SaveDialog, NameAndProtection) {
     EXPECT_FALSE(d.enabled(save_ids::Password));
     p.command(d, save_ids::Ok, Notify::Clicked);
     ASSERT_TRUE(d.ended());
-    EXPECT_EQ(p.target().path(), dir.file("MySession.TSF"));
+    EXPECT_EQ(p.target().path(), dir.file("mysession.tsf"));
     EXPECT_EQ(copy.passwordProtected, 0);
 }
 

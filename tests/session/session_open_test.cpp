@@ -179,10 +179,11 @@ TEST(SaveAsDialog, TypedNames) {
     struct Case {
         std::string typed, directory, file;
     } cases[] = {
-        {"MySess", "/tsf", "MySess.TSF"},
+        {"MySess", "/tsf", "mysess.tsf"}, // the name lower-cased, as files are stored
         {"my.ses", "/tsf", "my.ses"},
-        {"C:\\dir\\Name", "C:/dir", "Name.TSF"},
-        {"/abs/long directory name/x.tsf", "/abs/long directory name", "x.tsf"},
+        {"MY.SES", "/tsf", "my.ses"},
+        {"C:\\Dir\\Name", "C:/Dir", "name.tsf"}, // the directory keeps its case
+        {"/abs/long directory name/X.TSF", "/abs/long directory name", "x.tsf"},
     };
     for (const Case& c : cases) {
         const SaveAsTarget t = ResolveSaveAsName(c.typed, "/tsf");

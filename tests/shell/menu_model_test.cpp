@@ -1,5 +1,7 @@
 #include "shell/menu_model.h"
+#include "shell/toggles.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -18,6 +20,22 @@ TEST(MenuModel, BuiltInMenuHasEveryCommandOnce) {
         EXPECT_EQ(ids.count(id), 1u) << id;
     EXPECT_EQ(menu[1].items[0].text, "&Copy Text\tCtrl+Ins");
     EXPECT_EQ(menu[1].helpContext, 213);
+}
+
+// Alt+M belongs to the command bar's Macro toggle: the Macro menu is reached by Alt+A.
+TEST(MenuModel, MacroMenuTakesAltAWhereTheMacroToggleHasAltM) {
+    const auto& menu = mainMenu();
+    ASSERT_EQ(menu.size(), 5u);
+    EXPECT_EQ(menu[3].title, "M&acro");
+    EXPECT_EQ(menu[3].helpContext, 221);
+    auto mnemonic = [](const std::string& text) {
+        const auto at = text.find('&');
+        return at == std::string::npos ? '\0' : char(std::toupper((unsigned char)text[at + 1]));
+    };
+    const auto toggles = toggleCaptions(
+        10000, 10, [](const std::string& s) { return int(s.size()); }, "CAP.TXT", "LOGIN.TMC");
+    for (const auto& t : toggles)
+        EXPECT_NE(mnemonic(menu[3].title), mnemonic(t)) << t;
 }
 
 TEST(MenuModel, MalformedMenusAreRefused) {

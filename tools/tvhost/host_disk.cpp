@@ -1,5 +1,6 @@
 #include "host_disk.h"
 
+#include "platform/charset.h"
 #include "platform/dos_names.h"
 
 #include <cctype>
@@ -62,8 +63,14 @@ fs::path HostDisk::real(const DosPath& p) const {
 std::string HostDisk::text(const DosPath& p) {
     std::string t = std::string(1, static_cast<char>('A' + p.drive)) + ":\\";
     for (std::size_t i = 0; i < p.parts.size(); ++i)
-        t += (i ? "\\" : "") + upper(p.parts[i]);
+        t += (i ? "\\" : "") + dosName(p.parts[i]).value_or(upper(p.parts[i]));
     return t;
+}
+
+std::optional<std::string> HostDisk::dosName(std::string_view onDisk) {
+    auto name = platform::utf8ToCp437(onDisk);
+    if (!name || !platform::isValid83(*name)) return std::nullopt;
+    return upper(*name);
 }
 
 Resolved HostDisk::resolve(const DosPath& cwd, std::string_view typed) const {
@@ -107,9 +114,10 @@ Resolved HostDisk::resolve(const DosPath& cwd, std::string_view typed) const {
             out.error = kPathNotFound;
             return out;
         }
-        const auto found = platform::findInDirectory(real(p).string(), n);
+        const std::string onDisk = platform::cp437ToUtf8(n);
+        const auto found = platform::findInDirectory(real(p).string(), onDisk);
         exists = found.has_value();
-        p.parts.push_back(found.value_or(upper(n)));
+        p.parts.push_back(found.value_or(upper(onDisk)));
     }
     out.path = p;
     out.real = real(p);

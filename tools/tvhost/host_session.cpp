@@ -390,14 +390,14 @@ void HostSession::list(const std::string& pattern) {
     std::vector<std::string> dirs, files;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(disk_.real(cwd_), ec)) {
-        const std::string n = e.path().filename().string();
-        if (!platform::isValid83(n)) continue; // not reachable by a DOS name
+        const auto n = HostDisk::dosName(e.path().filename().string());
+        if (!n) continue; // not reachable by a DOS name
         std::error_code ec2;
         if (e.is_directory(ec2))
-            dirs.push_back(upper(n));
+            dirs.push_back(*n);
         else if (e.is_regular_file(ec2) &&
-                 platform::wildcardMatch(pattern.empty() ? "*.*" : pattern, n))
-            files.push_back(upper(n));
+                 platform::wildcardMatch(pattern.empty() ? "*.*" : pattern, *n))
+            files.push_back(*n);
     }
     std::sort(dirs.begin(), dirs.end());
     std::sort(files.begin(), files.end());

@@ -43,6 +43,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     : settingsPath_(std::move(settingsPath)) {
     if (!opener) opener = comm::modem::ProgramPortOpener(settingsPath_);
     program_ = std::make_unique<Program>(*this, std::move(settings), std::move(opener));
+    program_->pressStart = [this] { command(cmd::StartSession); };
     setWindowTitle(qs(str(1020)));
     auto* central = new QWidget(this);
     column_ = new QVBoxLayout(central);

@@ -2,6 +2,8 @@
 // YModem, the block 0 that names each file and the empty block 0 that ends the batch.
 #include "transfer/xymodem_sender.h"
 
+#include <algorithm>
+
 namespace telvora::transfer::xy {
 
 Sender::Sender(Protocol protocol, Link& link, FileSource& source, Reporter& reporter)
@@ -157,6 +159,8 @@ void Sender::sendNextBlock() {
         sendEot();
         return;
     }
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(got),
+              data.begin() + static_cast<std::ptrdiff_t>(blockSize_), SUB);
     ++blockNumber_;
     packetLength_ = encodeBlock(packet_, static_cast<std::uint8_t>(blockNumber_),
                                 {data.data(), blockSize_}, crc_);

@@ -58,6 +58,12 @@ void Sender::onByte(std::uint8_t b) {
         return;
     }
     const bool request = b == WantCrc || b == NAK || (b == WantG && isG());
+    const std::size_t queued = out_.size();
+    answer(b, request);
+    if (request && out_.size() > queued) holdOutput_ = true;
+}
+
+void Sender::answer(std::uint8_t b, bool request) {
     switch (phase_) {
     case Phase::AwaitRequest:
         if (request) onRequest(b);
@@ -84,8 +90,8 @@ void Sender::onByte(std::uint8_t b) {
     case Phase::AwaitBlockAck:
         if (b == ACK)
             onAck();
-        else if (b == NAK)
-            onNak();
+        else if (b == NAK || (b == WantCrc && blockNumber_ == 1))
+            onNak(); // a receiver still asking for the first block never got it
         break;
     case Phase::AwaitEotAck:
         if (b == ACK)
@@ -235,6 +241,10 @@ Step Sender::pump() {
 
 void Sender::tick() {
     ++clock_;
+    if (holdOutput_) {
+        holdOutput_ = false;
+        flush();
+    }
     if (link_.takeLineErrors() != 0) countError(XferStatus::UartError);
     if (ended_ || !deadlinePassed()) return;
     if (cancelPending()) {

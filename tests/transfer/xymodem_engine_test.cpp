@@ -111,16 +111,19 @@ TEST(XySender, XModem1kPadsShortFileToOneBlockAndRepeatsEot) {
     runRows(r.sender, r.link,
             {
                 {"waits for a request", "", 0, "", "AwaitRequest"},
-                {"C: one STX block", "C", 0, dataBlock(1, data, 1024), "AwaitBlockAck"},
-                {"stray C ignored", "C", 0, "", "AwaitBlockAck"},
-                {"NAK resends", NAKs, 0, dataBlock(1, data, 1024), "AwaitBlockAck"},
+                {"C: one STX block at the next tick", "C", 1, dataBlock(1, data, 1024),
+                 "AwaitBlockAck"},
+                {"C again: the first block was lost (a receiver that empties its input "
+                 "after asking)",
+                 "C", 1, dataBlock(1, data, 1024), "AwaitBlockAck"},
+                {"NAK resends", NAKs, 1, dataBlock(1, data, 1024), "AwaitBlockAck"},
                 {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
-                {"NAK of first EOT: EOT again", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK of first EOT: EOT again", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK ends", ACKs, 0, "", "Ended"},
             });
     EXPECT_EQ(r.sender.result(), Result::Complete);
     EXPECT_EQ(r.rep.lines.back(), "1314 a.txt");
-    EXPECT_EQ(r.sender.progress().errorCount, 1u);
+    EXPECT_EQ(r.sender.progress().errorCount, 2u);
 }
 
 TEST(XySender, LastBlockIsFilledWithSub) {
@@ -130,7 +133,7 @@ TEST(XySender, LastBlockIsFilledWithSub) {
     const std::string wire = std::string("\x01\x01\xfe"
                                          "abc") +
                              std::string(125, '\x1a') + std::string("\xd8");
-    runRows(r.sender, r.link, {{"NAK: checksum block", NAKs, 0, wire, "AwaitBlockAck"}});
+    runRows(r.sender, r.link, {{"NAK: checksum block", NAKs, 1, wire, "AwaitBlockAck"}});
 }
 
 TEST(XySender, ChecksumModeOnNakAndEmptyFile) {
@@ -138,13 +141,13 @@ TEST(XySender, ChecksumModeOnNakAndEmptyFile) {
     ASSERT_TRUE(r.sender.start());
     runRows(r.sender, r.link,
             {
-                {"NAK: checksum, empty file sends EOT", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK: checksum, empty file sends EOT", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK ends", ACKs, 0, "", "Ended"},
             });
     SenderRig r2(Protocol::XModem, {{"b", "abc"}});
     ASSERT_TRUE(r2.sender.start());
     runRows(r2.sender, r2.link,
-            {{"NAK: checksum block", NAKs, 0, dataBlock(1, "abc", 128, false), "AwaitBlockAck"}});
+            {{"NAK: checksum block", NAKs, 1, dataBlock(1, "abc", 128, false), "AwaitBlockAck"}});
 }
 
 TEST(XySender, YModemBatchNamesEachFileAndEndsWithEmptyHeader) {
@@ -153,16 +156,16 @@ TEST(XySender, YModemBatchNamesEachFileAndEndsWithEmptyHeader) {
     runRows(
         r.sender, r.link,
         {
-            {"C: block 0", "C", 0, header("a", std::string("1", 1)), "AwaitHeaderAck"},
-            {"ACK C: data", ACKs + "C", 0, dataBlock(1, "1", 1024), "AwaitBlockAck"},
+            {"C: block 0", "C", 1, header("a", std::string("1", 1)), "AwaitHeaderAck"},
+            {"ACK C: data", ACKs + "C", 1, dataBlock(1, "1", 1024), "AwaitBlockAck"},
             {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
             {"ACK: next file awaited", ACKs, 0, "", "AwaitRequest"},
-            {"C: second block 0", "C", 0, header("b", "1030 10"), "AwaitHeaderAck"},
-            {"ACK C", ACKs + "C", 0, dataBlock(1, std::string(1024, 'z'), 1024), "AwaitBlockAck"},
+            {"C: second block 0", "C", 1, header("b", "1030 10"), "AwaitHeaderAck"},
+            {"ACK C", ACKs + "C", 1, dataBlock(1, std::string(1024, 'z'), 1024), "AwaitBlockAck"},
             {"ACK: tail", ACKs, 0, dataBlock(2, "zzzzzz", 1024), "AwaitBlockAck"},
             {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
-            {"NAK: EOT", NAKs, 0, EOTs, "AwaitEotAck"},
-            {"ACK C: empty block 0", ACKs + "C", 0, block(0, ""), "AwaitBatchEndAck"},
+            {"NAK: EOT", NAKs, 1, EOTs, "AwaitEotAck"},
+            {"ACK C: empty block 0", ACKs + "C", 1, block(0, ""), "AwaitBatchEndAck"},
             {"ACK ends", ACKs, 0, "", "Ended"},
         });
     EXPECT_EQ(r.rep.lines, (std::vector<std::string>{"1314 a", "1314 b"}));
@@ -176,11 +179,11 @@ TEST(XySender, YModemGStreamsAndResendsEotOnNak) {
     const std::string b2 = dataBlock(2, std::string(1024, 'g'), 1024);
     runRows(r.sender, r.link,
             {
-                {"G: block 0", "G", 0, header("g", "2048"), "AwaitHeaderAck"},
+                {"G: block 0", "G", 1, header("g", "2048"), "AwaitHeaderAck"},
                 {"G: stream to EOT", "G", 0, b1 + b2 + EOTs, "AwaitEotAck"},
-                {"NAK of first EOT is not an ACK", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK of first EOT is not an ACK", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK", ACKs, 0, "", "AwaitRequest"},
-                {"C: empty block 0 ends at once", "C", 0, block(0, ""), "Ended"},
+                {"C: empty block 0 ends at once", "C", 1, block(0, ""), "Ended"},
             });
     EXPECT_EQ(r.sender.result(), Result::Complete);
 }
@@ -196,7 +199,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         runRows(r.sender, r.link,
-                {{"C", "C", 0, dataBlock(1, "abc"), "AwaitBlockAck"},
+                {{"C", "C", 1, dataBlock(1, "abc"), "AwaitBlockAck"},
                  {"CAN from the receiver", CANs, 0, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::RemoteAborted);
     }
@@ -230,6 +233,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         r.sender.feed(bytes("C" + ACKs));
+        r.sender.tick(); // the answer to the request goes out
         r.link.take();
         runRows(r.sender, r.link, {{"EOT never acknowledged: silent end", "", 360, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::None);
@@ -238,6 +242,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         r.sender.feed(bytes("C"));
+        r.sender.tick();
         r.link.take();
         runRows(r.sender, r.link, {{"last block never acknowledged", "", 360, ABORT, "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::TimedOut);
@@ -249,6 +254,7 @@ TEST(XySender, ShortWritesAreFinishedLater) {
     r.link.limit = 7;
     ASSERT_TRUE(r.sender.start());
     r.sender.feed(bytes("C"));
+    r.sender.tick(); // a request is answered on the next tick
     while (r.sender.pump() == Step::Busy) {
     }
     EXPECT_EQ(r.link.take(), dataBlock(1, std::string(100, 'a'), 1024));

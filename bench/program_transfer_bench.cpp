@@ -4,8 +4,8 @@
 // unthrottled, then paced to a line rate (921,600 baud by default).
 // Beside each run the Debian peer pair moves the same file over the same kind of line
 // (sx to rx, sb to rb, sz to rz, kermit to kermit), so stop-and-wait figures read as a
-// ratio to the pair and streaming ones as a share of the paced line. B+ runs against our
-// own host peer (no Debian program speaks it). Prints figures; asserts nothing.
+// ratio to the pair and streaming ones as a share of the paced line. Prints figures;
+// asserts nothing.
 //
 // Usage: program_transfer_bench [KB] [bytes-per-second] [protocol-name...]
 #include "app/program_wiring.h"
@@ -37,9 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const std::string kBplusHost =
-    std::string(TELVORA_BINARY_DIR) + "/tests/peers/bplus_host/bplus_host";
 
 using Argv = std::vector<std::string>;
 
@@ -99,13 +96,6 @@ const std::vector<Case> kCases{
      {"kermit", "-y", "INIT", "-q", "-i", "-s", "IN"},
      {"kermit", "-y", "INIT", "-q", "-i", "-r"},
      false},
-    {"B+",
-     Protocol::CisBPlus,
-     Direction::Receive,
-     {kBplusHost, "--linger", "1", "download", "IN", "bench.bin"},
-     {},
-     {},
-     true},
 };
 
 std::string randomData(std::size_t n) {
@@ -236,8 +226,6 @@ Figure ours(const Case& c, const std::string& data, std::uint32_t rate) {
     Clock::time_point begin{};
     bool done = false;
     controller.onFinished = [&] {
-        // The B+ parameter exchange ends quietly before the download begins.
-        if (controller.session() && controller.session()->endedQuietly()) return;
         f.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
         // rx may leave before the last ACK is read: no message then (246).
         f.ok = controller.resultCode() == 0 ||
@@ -245,25 +233,16 @@ Figure ours(const Case& c, const std::string& data, std::uint32_t rate) {
         done = true;
         loop.quit();
     };
-    QTimer poll; // notices the B+ download begin
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (begin == Clock::time_point{} && controller.running()) begin = Clock::now();
-    });
-    if (c.protocol == Protocol::CisBPlus) {
-        poll.start(1);
-    } else {
-        TransferRequest req;
-        req.protocol = c.protocol;
-        req.direction = c.direction;
-        req.transferDir = send ? d.src : d.dst;
-        req.names = {send ? "bench.bin" : "out.bin"};
-        req.downloadDir = d.dst;
-        begin = Clock::now();
-        if (!wiring.transfers().start(req)) return {};
-    }
+    TransferRequest req;
+    req.protocol = c.protocol;
+    req.direction = c.direction;
+    req.transferDir = send ? d.src : d.dst;
+    req.names = {send ? "bench.bin" : "out.bin"};
+    req.downloadDir = d.dst;
+    begin = Clock::now();
+    if (!wiring.transfers().start(req)) return {};
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     if (!done) loop.exec();
-    poll.stop();
     const bool fixedName = isXModemFamily(c.protocol);
     const fs::path got = d.dst / (fixedName ? "out.bin" : "bench.bin");
     f.ok = f.ok && sameData(readAll(got), data);

@@ -2,6 +2,8 @@
 #include "transfer/disk_file.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace telvora::transfer {
@@ -35,7 +37,25 @@ bool DiskFile::open(const fs::path& path, Mode mode) {
     writePos_ = 0;
     readPos_ = 0;
     writeFailed_ = false;
+    keptMtime_ = 0;
+    unflushed_ = 0;
     return true;
+}
+
+void DiskFile::keepMtime(std::int64_t seconds) {
+    keptMtime_ = seconds;
+    if (file_ && seconds > 0) flushDated();
+}
+
+// Flushes the buffer and, when a date is kept, puts it back on the file.
+bool DiskFile::flushDated() {
+    const bool flushed = std::fflush(file_) == 0;
+    unflushed_ = 0;
+    if (keptMtime_ > 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(keptMtime_), 0}};
+        ::futimens(fileno(file_), times);
+    }
+    return flushed;
 }
 
 std::optional<std::size_t> DiskFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buf) {
@@ -51,7 +71,7 @@ std::optional<std::size_t> DiskFile::readAt(std::uint64_t offset, std::span<std:
 }
 
 bool DiskFile::seekTo(std::uint64_t offset) {
-    if (!file_ || std::fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(offset), SEEK_SET))
+    if (!file_ || !flushDated() || fseeko(file_, static_cast<off_t>(offset), SEEK_SET))
         return false;
     writePos_ = offset;
     return true;
@@ -62,12 +82,15 @@ bool DiskFile::append(std::span<const std::uint8_t> data) {
     const std::size_t n = std::fwrite(data.data(), 1, data.size(), file_);
     writePos_ += n;
     writeFailed_ = n != data.size();
+    // Once a buffer's worth has come, the library has written some of it: date it again.
+    unflushed_ += n;
+    if (keptMtime_ > 0 && unflushed_ >= kDiskChunk && !flushDated()) writeFailed_ = true;
     return !writeFailed_;
 }
 
 bool DiskFile::close() {
     if (!file_) return true;
-    const bool flushed = std::fflush(file_) == 0;
+    const bool flushed = flushDated();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
     return flushed && closed && !writeFailed_;

@@ -34,17 +34,25 @@ public:
     bool seekTo(std::uint64_t offset);
     bool append(std::span<const std::uint8_t> data);
     std::uint64_t writePosition() const { return writePos_; }
+    // Dates the file now and again whenever buffered data reaches the disk (every write
+    // moves a file's date), so the file on disk carries this date however the program
+    // ends: a crash leaves a partial file that a later offer recognises and resumes.
+    void keepMtime(std::int64_t seconds);
 
     // Flushes and closes; false when buffered data could not be written.
     bool close();
 
 private:
+    bool flushDated();
+
     std::FILE* file_ = nullptr;
     std::filesystem::path path_;
     std::vector<char> buffer_;
     std::uint64_t writePos_ = 0;
     std::uint64_t readPos_ = 0; // where the stream stands for reading
     bool writeFailed_ = false;
+    std::int64_t keptMtime_ = 0; // 0 = the date is left alone
+    std::size_t unflushed_ = 0;  // bytes appended since the last flushDated
 };
 
 // Seconds since 1970 of a file's last change, or 0 when it cannot be read.

@@ -67,7 +67,16 @@ bool DownloadSink::numberedFree(std::string& name) const {
     return false;
 }
 
+// The file carries the sender's date from its creation on, not only from a clean end: a
+// partial left by a crash is then recognised by the next offer of the same file.
 FileSink::Opened DownloadSink::open(const Request& req) {
+    Opened o = openByRules(req);
+    const bool opened = o.outcome == Outcome::Created || o.outcome == Outcome::Resumed;
+    if (opened && req.info.mtime > 0) file_.keepMtime(req.info.mtime);
+    return o;
+}
+
+FileSink::Opened DownloadSink::openByRules(const Request& req) {
     file_.close();
     std::string name = safeBaseName(req.info.name);
     bool changed = name != req.info.name;

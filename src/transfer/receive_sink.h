@@ -22,6 +22,7 @@ public:
     bool close(std::optional<std::uint64_t> cutTo, std::int64_t mtime) override;
 
 private:
+    Opened openByRules(const Request& req);
     bool createFresh(const std::filesystem::path& path);
     Opened checkExisting(const Request& req, const std::string& name);
     bool numberedFree(std::string& name) const;

@@ -35,6 +35,7 @@ void EngineBase::abortWith(Result r) {
     if (ended_) return;
     link_.discardOutput();
     out_.clear();
+    holdOutput_ = false;
     send(abortSequence());
     flush();
     closeFiles();

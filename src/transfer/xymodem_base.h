@@ -57,7 +57,8 @@ protected:
     }
     void send(std::uint8_t byte) { out_.append(byte); }
     void send(std::span<const std::uint8_t> bytes) { out_.append(bytes); }
-    bool flush() { return out_.flush(link_); }
+    // While an answer is held (see holdOutput_), nothing goes out before the next tick.
+    bool flush() { return !holdOutput_ && out_.flush(link_); }
     void arm(std::uint32_t ticks) {
         clock_ = 0;
         deadline_ = ticks;
@@ -81,6 +82,11 @@ protected:
     CancelRequest cancel_ = CancelRequest::None;
     bool cancelAnnounced_ = false;
     bool ended_ = false;
+    // An answer to a receiver's request ('C', 'G', NAK) waits for the next tick: lrzsz and
+    // others empty their input right after writing the request, and a block that arrives
+    // sooner (a pty answers within microseconds) is thrown away, costing their time-out.
+    // Answers to an ACK go at once: the receiver is then reading.
+    bool holdOutput_ = false;
     bool crc_ = true;
     std::uint32_t clock_ = 0;
     std::uint32_t deadline_ = 0;

@@ -22,6 +22,9 @@ inline constexpr std::uint8_t ACK = 0x06;
 inline constexpr std::uint8_t BS = 0x08;
 inline constexpr std::uint8_t NAK = 0x15;
 inline constexpr std::uint8_t CAN = 0x18;
+// Fills the last block after the file's end: receivers that know no length (XModem, and
+// boot loaders) drop trailing SUBs; zeros would stay in their file.
+inline constexpr std::uint8_t SUB = 0x1a;
 inline constexpr std::uint8_t WantCrc = 'C';
 inline constexpr std::uint8_t WantG = 'G';
 

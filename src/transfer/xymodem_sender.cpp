@@ -2,6 +2,8 @@
 // YModem, the block 0 that names each file and the empty block 0 that ends the batch.
 #include "transfer/xymodem_sender.h"
 
+#include <algorithm>
+
 namespace telvora::transfer::xy {
 
 Sender::Sender(Protocol protocol, Link& link, FileSource& source, Reporter& reporter)
@@ -56,6 +58,12 @@ void Sender::onByte(std::uint8_t b) {
         return;
     }
     const bool request = b == WantCrc || b == NAK || (b == WantG && isG());
+    const std::size_t queued = out_.size();
+    answer(b, request);
+    if (request && out_.size() > queued) holdOutput_ = true;
+}
+
+void Sender::answer(std::uint8_t b, bool request) {
     switch (phase_) {
     case Phase::AwaitRequest:
         if (request) onRequest(b);
@@ -82,8 +90,8 @@ void Sender::onByte(std::uint8_t b) {
     case Phase::AwaitBlockAck:
         if (b == ACK)
             onAck();
-        else if (b == NAK)
-            onNak();
+        else if (b == NAK || (b == WantCrc && blockNumber_ == 1))
+            onNak(); // a receiver still asking for the first block never got it
         break;
     case Phase::AwaitEotAck:
         if (b == ACK)
@@ -157,6 +165,8 @@ void Sender::sendNextBlock() {
         sendEot();
         return;
     }
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(got),
+              data.begin() + static_cast<std::ptrdiff_t>(blockSize_), SUB);
     ++blockNumber_;
     packetLength_ = encodeBlock(packet_, static_cast<std::uint8_t>(blockNumber_),
                                 {data.data(), blockSize_}, crc_);
@@ -231,6 +241,10 @@ Step Sender::pump() {
 
 void Sender::tick() {
     ++clock_;
+    if (holdOutput_) {
+        holdOutput_ = false;
+        flush();
+    }
     if (link_.takeLineErrors() != 0) countError(XferStatus::UartError);
     if (ended_ || !deadlinePassed()) return;
     if (cancelPending()) {

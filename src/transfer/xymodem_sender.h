@@ -39,6 +39,7 @@ public:
 
 private:
     void onByte(std::uint8_t b);
+    void answer(std::uint8_t b, bool request);
     void onRequest(std::uint8_t b);
     void onAck();
     void onNak();

@@ -1,6 +1,6 @@
 // Our XModem, XModem-1k and XModem-crc against lrzsz sx and rx on a pty line, both
-// directions, byte-exact files of the edge sizes (XModem pads the last block: with zeros
-// from us, with ^Z from lrzsz).
+// directions, byte-exact files of the edge sizes (XModem pads the last block with ^Z, ours
+// as lrzsz's).
 #include "interop_files.h"
 
 using namespace telvora;
@@ -39,7 +39,7 @@ void runCase(const XCase& c, const SizeCase& f) {
     } else {
         EXPECT_EQ(rig.session.resultCode(), 0);
     }
-    expectPadded(readFile(dst / req.names[0]), f.data, send ? '\0' : '\x1a');
+    expectPadded(readFile(dst / req.names[0]), f.data, '\x1a');
 }
 
 } // namespace

@@ -19,11 +19,12 @@ using test::RecordingReporter;
 namespace {
 
 // A block as it appears on the wire, built by hand: header, number, complement, data
-// padded with NUL to the block size, CRC high byte first (or the 8-bit sum).
-std::string block(std::uint8_t n, const std::string& data, std::size_t size = 128,
-                  bool crc = true) {
+// padded to the block size (NUL in block 0, SUB after a file's end), CRC high byte first
+// (or the 8-bit sum).
+std::string block(std::uint8_t n, const std::string& data, std::size_t size = 128, bool crc = true,
+                  char pad = '\0') {
     std::string d = data;
-    d.resize(size, '\0');
+    d.resize(size, pad);
     std::string b;
     b += size == 1024 ? '\x02' : '\x01';
     b += static_cast<char>(n);
@@ -42,6 +43,11 @@ std::string block(std::uint8_t n, const std::string& data, std::size_t size = 12
         b += static_cast<char>(s & 0xff);
     }
     return b;
+}
+// A data block as our sender makes it: the file's last block is filled up with SUB.
+std::string dataBlock(std::uint8_t n, const std::string& data, std::size_t size = 128,
+                      bool crc = true) {
+    return block(n, data, size, crc, '\x1a');
 }
 std::string header(const std::string& name, const std::string& rest) {
     return block(0, name + std::string(1, '\0') + rest);
@@ -105,16 +111,29 @@ TEST(XySender, XModem1kPadsShortFileToOneBlockAndRepeatsEot) {
     runRows(r.sender, r.link,
             {
                 {"waits for a request", "", 0, "", "AwaitRequest"},
-                {"C: one STX block", "C", 0, block(1, data, 1024), "AwaitBlockAck"},
-                {"stray C ignored", "C", 0, "", "AwaitBlockAck"},
-                {"NAK resends", NAKs, 0, block(1, data, 1024), "AwaitBlockAck"},
+                {"C: one STX block at the next tick", "C", 1, dataBlock(1, data, 1024),
+                 "AwaitBlockAck"},
+                {"C again: the first block was lost (a receiver that empties its input "
+                 "after asking)",
+                 "C", 1, dataBlock(1, data, 1024), "AwaitBlockAck"},
+                {"NAK resends", NAKs, 1, dataBlock(1, data, 1024), "AwaitBlockAck"},
                 {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
-                {"NAK of first EOT: EOT again", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK of first EOT: EOT again", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK ends", ACKs, 0, "", "Ended"},
             });
     EXPECT_EQ(r.sender.result(), Result::Complete);
     EXPECT_EQ(r.rep.lines.back(), "1314 a.txt");
-    EXPECT_EQ(r.sender.progress().errorCount, 1u);
+    EXPECT_EQ(r.sender.progress().errorCount, 2u);
+}
+
+TEST(XySender, LastBlockIsFilledWithSub) {
+    SenderRig r(Protocol::XModem, {{"abc", "abc"}});
+    ASSERT_TRUE(r.sender.start());
+    // SOH, 1, FEh, "abc", 125 SUBs, sum (61h + 62h + 63h + 125 * 1Ah = DD8h).
+    const std::string wire = std::string("\x01\x01\xfe"
+                                         "abc") +
+                             std::string(125, '\x1a') + std::string("\xd8");
+    runRows(r.sender, r.link, {{"NAK: checksum block", NAKs, 1, wire, "AwaitBlockAck"}});
 }
 
 TEST(XySender, ChecksumModeOnNakAndEmptyFile) {
@@ -122,32 +141,33 @@ TEST(XySender, ChecksumModeOnNakAndEmptyFile) {
     ASSERT_TRUE(r.sender.start());
     runRows(r.sender, r.link,
             {
-                {"NAK: checksum, empty file sends EOT", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK: checksum, empty file sends EOT", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK ends", ACKs, 0, "", "Ended"},
             });
     SenderRig r2(Protocol::XModem, {{"b", "abc"}});
     ASSERT_TRUE(r2.sender.start());
     runRows(r2.sender, r2.link,
-            {{"NAK: checksum block", NAKs, 0, block(1, "abc", 128, false), "AwaitBlockAck"}});
+            {{"NAK: checksum block", NAKs, 1, dataBlock(1, "abc", 128, false), "AwaitBlockAck"}});
 }
 
 TEST(XySender, YModemBatchNamesEachFileAndEndsWithEmptyHeader) {
     SenderRig r(Protocol::YModem, {{"a", "1", 0}, {"b", std::string(1030, 'z'), 8}});
     ASSERT_TRUE(r.sender.start());
-    runRows(r.sender, r.link,
-            {
-                {"C: block 0", "C", 0, header("a", std::string("1", 1)), "AwaitHeaderAck"},
-                {"ACK C: data", ACKs + "C", 0, block(1, "1", 1024), "AwaitBlockAck"},
-                {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
-                {"ACK: next file awaited", ACKs, 0, "", "AwaitRequest"},
-                {"C: second block 0", "C", 0, header("b", "1030 10"), "AwaitHeaderAck"},
-                {"ACK C", ACKs + "C", 0, block(1, std::string(1024, 'z'), 1024), "AwaitBlockAck"},
-                {"ACK: tail", ACKs, 0, block(2, "zzzzzz", 1024), "AwaitBlockAck"},
-                {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
-                {"NAK: EOT", NAKs, 0, EOTs, "AwaitEotAck"},
-                {"ACK C: empty block 0", ACKs + "C", 0, block(0, ""), "AwaitBatchEndAck"},
-                {"ACK ends", ACKs, 0, "", "Ended"},
-            });
+    runRows(
+        r.sender, r.link,
+        {
+            {"C: block 0", "C", 1, header("a", std::string("1", 1)), "AwaitHeaderAck"},
+            {"ACK C: data", ACKs + "C", 1, dataBlock(1, "1", 1024), "AwaitBlockAck"},
+            {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
+            {"ACK: next file awaited", ACKs, 0, "", "AwaitRequest"},
+            {"C: second block 0", "C", 1, header("b", "1030 10"), "AwaitHeaderAck"},
+            {"ACK C", ACKs + "C", 1, dataBlock(1, std::string(1024, 'z'), 1024), "AwaitBlockAck"},
+            {"ACK: tail", ACKs, 0, dataBlock(2, "zzzzzz", 1024), "AwaitBlockAck"},
+            {"ACK: EOT", ACKs, 0, EOTs, "AwaitEotAck"},
+            {"NAK: EOT", NAKs, 1, EOTs, "AwaitEotAck"},
+            {"ACK C: empty block 0", ACKs + "C", 1, block(0, ""), "AwaitBatchEndAck"},
+            {"ACK ends", ACKs, 0, "", "Ended"},
+        });
     EXPECT_EQ(r.rep.lines, (std::vector<std::string>{"1314 a", "1314 b"}));
     EXPECT_EQ(r.sender.result(), Result::Complete);
 }
@@ -155,15 +175,15 @@ TEST(XySender, YModemBatchNamesEachFileAndEndsWithEmptyHeader) {
 TEST(XySender, YModemGStreamsAndResendsEotOnNak) {
     SenderRig r(Protocol::YModemG, {{"g", std::string(2048, 'g')}});
     ASSERT_TRUE(r.sender.start());
-    const std::string b1 = block(1, std::string(1024, 'g'), 1024);
-    const std::string b2 = block(2, std::string(1024, 'g'), 1024);
+    const std::string b1 = dataBlock(1, std::string(1024, 'g'), 1024);
+    const std::string b2 = dataBlock(2, std::string(1024, 'g'), 1024);
     runRows(r.sender, r.link,
             {
-                {"G: block 0", "G", 0, header("g", "2048"), "AwaitHeaderAck"},
+                {"G: block 0", "G", 1, header("g", "2048"), "AwaitHeaderAck"},
                 {"G: stream to EOT", "G", 0, b1 + b2 + EOTs, "AwaitEotAck"},
-                {"NAK of first EOT is not an ACK", NAKs, 0, EOTs, "AwaitEotAck"},
+                {"NAK of first EOT is not an ACK", NAKs, 1, EOTs, "AwaitEotAck"},
                 {"ACK", ACKs, 0, "", "AwaitRequest"},
-                {"C: empty block 0 ends at once", "C", 0, block(0, ""), "Ended"},
+                {"C: empty block 0 ends at once", "C", 1, block(0, ""), "Ended"},
             });
     EXPECT_EQ(r.sender.result(), Result::Complete);
 }
@@ -179,7 +199,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         runRows(r.sender, r.link,
-                {{"C", "C", 0, block(1, "abc"), "AwaitBlockAck"},
+                {{"C", "C", 1, dataBlock(1, "abc"), "AwaitBlockAck"},
                  {"CAN from the receiver", CANs, 0, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::RemoteAborted);
     }
@@ -213,6 +233,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         r.sender.feed(bytes("C" + ACKs));
+        r.sender.tick(); // the answer to the request goes out
         r.link.take();
         runRows(r.sender, r.link, {{"EOT never acknowledged: silent end", "", 360, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::None);
@@ -221,6 +242,7 @@ TEST(XySender, EndsAndTimeouts) {
         SenderRig r(Protocol::XModem, {{"a", "abc"}});
         ASSERT_TRUE(r.sender.start());
         r.sender.feed(bytes("C"));
+        r.sender.tick();
         r.link.take();
         runRows(r.sender, r.link, {{"last block never acknowledged", "", 360, ABORT, "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::TimedOut);
@@ -232,9 +254,10 @@ TEST(XySender, ShortWritesAreFinishedLater) {
     r.link.limit = 7;
     ASSERT_TRUE(r.sender.start());
     r.sender.feed(bytes("C"));
+    r.sender.tick(); // a request is answered on the next tick
     while (r.sender.pump() == Step::Busy) {
     }
-    EXPECT_EQ(r.link.take(), block(1, std::string(100, 'a'), 1024));
+    EXPECT_EQ(r.link.take(), dataBlock(1, std::string(100, 'a'), 1024));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,9 +13,9 @@ constexpr std::size_t kMinRun = 3;
 // Control characters that lines, terminal servers and Kermit itself may act on: NUL,
 // the packet mark, ^C, CR, DLE, XON, XOFF, ESC, the Telnet and terminal-server escapes
 // 1Ch..1Eh, DEL, and their 8-bit forms with the C1 controls that matter (CSI, OSC...).
-// Every other control character goes as it is; a Kermit receiver takes any character
-// between the prefixes as data (the Kermit protocol book, "unprefixing").
-constexpr bool mustPrefix(std::uint8_t b) {
+// Cautious prefixing sends every other control character as it is, for receivers that take
+// any character between the prefixes as data (the Kermit protocol book, "unprefixing").
+constexpr bool unsafeControl(std::uint8_t b) {
     switch (b) {
     case 0x00:
     case 0x01:
@@ -54,7 +54,7 @@ std::size_t encodeByte(std::uint8_t b, const Prefixes& p, std::uint8_t* to) {
         b &= 0x7f;
     }
     const std::uint8_t b7 = b & 0x7f;
-    if ((b7 < 32 || b7 == 127) && (p.allControls || mustPrefix(b))) {
+    if ((b7 < 32 || b7 == 127) && (!p.cautious || unsafeControl(b))) {
         to[n++] = p.qctl;
         b = ctl(b);
     } else if (b7 == p.qctl || (p.qbin && b7 == *p.qbin) || (p.rept && b7 == *p.rept)) {

@@ -1,8 +1,9 @@
 // The data field of Kermit packets (the Kermit protocol book, "Control prefixing",
 // "Eighth-bit prefixing", "Repeat count prefixing"): control characters go as the
-// control prefix and the character xor 40h (all of them, or those a line may act on); with
-// eighth-bit prefixing a byte with bit 7 goes as the eighth-bit prefix and the byte without it; a
-// run of three or more equal bytes goes as the repeat prefix, tochar(count) and the byte once.
+// control prefix and the character xor 40h (all of them; only those a line may act on when
+// asked to be cautious); with eighth-bit prefixing a byte with bit 7 goes as the
+// eighth-bit prefix and the byte without it; a run of three or more equal bytes goes as the
+// repeat prefix, tochar(count) and the byte once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,10 @@ struct Prefixes {
     std::uint8_t qctl = '#';
     std::optional<std::uint8_t> qbin; // eighth-bit prefix, when agreed
     std::optional<std::uint8_t> rept; // repeat prefix, when agreed
-    // Prefix every control character; otherwise only those a line or a receiver may act on
-    // go prefixed (the others cost a byte each for nothing).
-    bool allControls = false;
+    // Every control character (below 32 and 127, bit 7 aside) goes prefixed, as receivers
+    // that reject a bare control character need. Cautious: only those a line or a receiver
+    // may act on are, for peers known to take the rest as they are (a byte each saved).
+    bool cautious = false;
 };
 
 // Longest run one repeat group carries (tochar(94) is '~').

@@ -139,6 +139,7 @@ void KermitEngine::end(int endState) {
 
 void KermitEngine::takeParameters(const SendInit& ours, const SendInit& theirs) {
     agreed_ = agree(ours, theirs);
+    agreed_.toPeer.cautious = opts_.cautiousPrefixing;
     // Data with bit 7 travels prefixed: bit 7 on the line is parity or noise.
     if (agreed_.toPeer.qbin) reader_.setStripParity(true);
     reader_.setDetectParity(false);

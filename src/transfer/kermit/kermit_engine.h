@@ -18,6 +18,8 @@ struct Options {
     // The line has 7 data bits: bit 7 is parity, and our Send-Init asks for eighth-bit
     // prefixing with '&'.
     bool sevenBit = false;
+    // Send the control characters no line acts on unprefixed (peers known to take them).
+    bool cautiousPrefixing = false;
 };
 
 // Eleven retransmissions or NAKs in a row; the twelfth failure ends the transfer.

@@ -144,11 +144,11 @@ TEST(KermitData, EncodesPrefixesAndRepeatsByHand) {
         {"two equal bytes stay plain", {'x', 'x'}, kPlain, "xx"},
         {"three go as a group", {'x', 'x', 'x'}, kPlain, "~#x"},
         {"a run of control bytes", Bytes(5, 0), kPlain, "~%#@"},
-        {"controls no line acts on go as they are", {0x05, 0x85, 0x1f}, kPlain, "\x05\x85\x1f"},
-        {"unless every control is to be prefixed",
-         {0x05, 0x85},
+        {"every control is prefixed", {0x05, 0x85, 0x1f}, kPlain, "#E#\xc5#_"},
+        {"cautious: controls no line acts on go as they are",
+         {0x05, 0x85, 0x1f},
          {'#', std::nullopt, '~', true},
-         "#E#\xc5"},
+         "\x05\x85\x1f"},
         {"XON, XOFF, ESC and CSI", {0x11, 0x93, 0x1b, 0x9b}, kPlain, "#Q#\xd3#[#\xdb"},
         {"no repeat prefix agreed", Bytes(4, 'a'), {'#', std::nullopt, std::nullopt}, "aaaa"},
     };
@@ -156,6 +156,28 @@ TEST(KermitData, EncodesPrefixesAndRepeatsByHand) {
         EXPECT_EQ(encoded(row.in, row.p), row.want) << row.name;
     // 100 equal bytes: a group of 94 ('~' = tochar(94)) and one of 6 ('&' = tochar(6)).
     EXPECT_EQ(encoded(Bytes(100, 'a'), kPlain), "~~a~&a");
+}
+
+// Every byte that is a control character without its bit 7 (0..31, 127, 128..159, 255)
+// leaves prefixed by default, with or without eighth-bit prefixing: no bare control
+// character ever reaches the line inside a data field.
+TEST(KermitData, EveryControlByteIsPrefixedByDefault) {
+    for (const Prefixes& p : {kPlain, kEighthBit}) {
+        for (int b = 0; b < 256; ++b) {
+            const int b7 = b & 0x7f;
+            if (b7 >= 32 && b7 != 127) continue;
+            const Bytes in{static_cast<std::uint8_t>(b)};
+            std::string want = p.qbin && (b & 0x80) ? "&#" : "#";
+            want += static_cast<char>((p.qbin ? b7 : b) ^ 0x40);
+            EXPECT_EQ(encoded(in, p), want) << "byte " << b;
+        }
+        Bytes all(256), enc;
+        for (int i = 0; i < 256; ++i)
+            all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(255 - i);
+        encodeData(all, p, 1 << 20, enc);
+        for (std::uint8_t c : enc)
+            EXPECT_TRUE((c & 0x7f) >= 32 && (c & 0x7f) != 127) << "bare control " << int(c);
+    }
 }
 
 TEST(KermitData, StopsAtTheLastWholeGroupThatFits) {

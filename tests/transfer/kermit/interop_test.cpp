@@ -67,7 +67,8 @@ struct Outcome {
 
 // Our sender to the peer's receive command.
 Outcome sendTo(const std::vector<std::string>& argv, const std::vector<Named>& files,
-               const Options& opts = {}, std::function<void(const std::string&)> prepare = {}) {
+               const Options& opts = {}, std::function<void(const std::string&)> prepare = {},
+               std::function<void(PtyLink&)> setupLink = {}) {
     Outcome out;
     out.dir = freshDir("kermit_to_peer");
     const std::string from = freshDir("kermit_source");
@@ -82,11 +83,14 @@ Outcome sendTo(const std::vector<std::string>& argv, const std::vector<Named>& f
     run.dir = out.dir;
     FileListSource source(from, names);
     std::unique_ptr<Sender> sender;
-    out.run = runAgainstPeer(run, [&](Link& link) -> Engine& {
-        sender = std::make_unique<Sender>(link, source, out.reporter, opts);
-        sender->start();
-        return *sender;
-    });
+    out.run = runAgainstPeer(
+        run,
+        [&](Link& link) -> Engine& {
+            sender = std::make_unique<Sender>(link, source, out.reporter, opts);
+            sender->start();
+            return *sender;
+        },
+        std::move(setupLink));
     if (sender) {
         out.result = sender->result();
         out.progress = sender->progress();
@@ -139,6 +143,36 @@ TEST(KermitInterop, BatchOfEdgeSizesToEachPeer) {
     const auto files = edgeBatch();
     for (const Peer& peer : {kCKermit, kGKermit})
         expectFiles(sendTo(peer.receive, files), files, peer.name);
+}
+
+// Receivers that reject a bare control character inside a packet (boot loaders' Kermit)
+// need every one prefixed. C-Kermit told to prefix everything itself receives the batch,
+// and the line shows no control character between a packet's MARK and its end of line.
+TEST(KermitInterop, EveryControlCharacterGoesPrefixed) {
+    const std::vector<Named> files{{"allbytes.bin", allByteValues(16)},
+                                   {"random.bin", randomData(20000, 8)}};
+    Bytes line;
+    const Outcome o =
+        sendTo({"kermit", "-Y", "-q", "-C", "set prefixing all", "-i", "-r"}, files, {}, {},
+               [&](PtyLink& link) {
+                   link.damage = [&](std::uint64_t, std::uint8_t& b) { line.push_back(b); };
+               });
+    expectFiles(o, files, "kermit with prefixing all");
+    std::size_t packets = 0, bare = 0;
+    bool inPacket = false;
+    for (std::uint8_t b : line) {
+        const std::uint8_t b7 = b & 0x7f;
+        if (b == kMark) {
+            inPacket = true;
+            ++packets;
+        } else if (b == kCR) {
+            inPacket = false;
+        } else if (inPacket && (b7 < 32 || b7 == 127)) {
+            ++bare;
+        }
+    }
+    EXPECT_GT(packets, 200u);
+    EXPECT_EQ(bare, 0u) << "control characters sent unprefixed";
 }
 
 TEST(KermitInterop, BatchOfEdgeSizesFromEachPeer) {

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -60,20 +61,18 @@ struct Received {
     Bytes file(const std::string& name) const { return readFile(downloads + "/" + name); }
 };
 
-// sz sends files (written to its directory first) into our download directory.
-Received receiveFromSz(const std::vector<Named>& files, std::vector<std::string> flags,
-                       PeerRun run = {}, std::function<void(Received&)> prepare = {}) {
+// sz sends the named files of sent into downloads (files already there stay).
+Received receiveInto(const std::string& sent, const std::string& downloads,
+                     const std::vector<std::string>& names, std::vector<std::string> flags,
+                     PeerRun run = {}, bool backup = false) {
     Received out;
-    out.sent = freshDir("from_sz");
-    out.downloads = freshDir("downloads");
+    out.sent = sent;
+    out.downloads = downloads;
     run.argv = {"sz", "-q"};
     run.argv.insert(run.argv.end(), flags.begin(), flags.end());
-    for (const Named& f : files) {
-        writeFile(out.sent + "/" + f.name, f.data);
-        run.argv.push_back(out.sent + "/" + f.name);
-    }
-    if (prepare) prepare(out);
-    DownloadSink sink(out.downloads, false);
+    for (const std::string& name : names)
+        run.argv.push_back(sent + "/" + name);
+    DownloadSink sink(downloads, backup);
     std::unique_ptr<Receiver> receiver;
     out.run = runAgainstPeer(run, [&](Link& link) -> Engine& {
         receiver = std::make_unique<Receiver>(link, sink, out.reporter);
@@ -84,6 +83,21 @@ Received receiveFromSz(const std::vector<Named>& files, std::vector<std::string>
         out.progress = receiver->progress();
     }
     return out;
+}
+
+// sz sends files (written to its directory first) into our download directory.
+Received receiveFromSz(const std::vector<Named>& files, std::vector<std::string> flags,
+                       PeerRun run = {}, std::function<void(Received&)> prepare = {}) {
+    Received dirs;
+    dirs.sent = freshDir("from_sz");
+    dirs.downloads = freshDir("downloads");
+    std::vector<std::string> names;
+    for (const Named& f : files) {
+        writeFile(dirs.sent + "/" + f.name, f.data);
+        names.push_back(f.name);
+    }
+    if (prepare) prepare(dirs);
+    return receiveInto(dirs.sent, dirs.downloads, names, std::move(flags), std::move(run));
 }
 
 // --- our sender to rz ------------------------------------------------------------------
@@ -179,6 +193,55 @@ TEST(ZmodemFromSz, PartialFileHereIsCompletedFromWhereItStops) {
     EXPECT_EQ(r.file("resume.bin"), files[0].data);
     EXPECT_EQ(r.progress.resumeOffset, 123457u);
     EXPECT_TRUE(r.reporter.sawStatus(XferStatus::Resuming));
+}
+
+// The receiver runs in a child process killed part-way (as a crash or a power cut ends
+// the program): the partial it leaves already carries sz's date, so the next offer of
+// the same file resumes at the partial's length instead of making a second copy.
+TEST(ZmodemFromSz, PartialLeftByAKilledReceiverIsResumedAtItsLength) {
+    const Bytes data = randomData(2 << 20, 35);
+    const std::string sent = freshDir("crash_from_sz");
+    const std::string downloads = freshDir("crash_downloads");
+    writeFile(sent + "/crash.bin", data);
+    const fs::path partial = fs::path(downloads) / "crash.bin";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PeerRun slow;
+        slow.bytesPerSecond = 100000; // still busy when the parent kills it
+        receiveInto(sent, downloads, {"crash.bin"}, {"-b"}, slow, true);
+        ::_exit(0);
+    }
+    const auto partialSize = [&] {
+        std::error_code ec;
+        const auto n = fs::file_size(partial, ec);
+        return ec ? std::uintmax_t{0} : n;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (partialSize() < data.size() * 2 / 5 && std::chrono::steady_clock::now() < deadline)
+        ::usleep(2000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the receiver ended before it was killed";
+    const std::uint64_t kept = partialSize();
+    ASSERT_GE(kept, data.size() * 2 / 5);
+    ASSERT_LT(kept, data.size());
+    EXPECT_EQ(fileMtime(partial), fileMtime(sent + "/crash.bin"));
+
+    const auto r = receiveInto(sent, downloads, {"crash.bin"}, {"-b"}, {}, true);
+    ASSERT_TRUE(r.run.started);
+    EXPECT_EQ(r.result, Result::Complete);
+    EXPECT_EQ(r.progress.resumeOffset, kept);
+    EXPECT_TRUE(r.reporter.sawStatus(XferStatus::Resuming));
+    // Only the rest crossed the line (with its framing and escapes, well under double).
+    EXPECT_LT(r.run.bytesIn, (data.size() - kept) * 3 / 2);
+    EXPECT_EQ(readFile(partial.string()), data);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(downloads))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"crash.bin"}) << "no backup copy beside it";
 }
 
 TEST(ZmodemFromSz, LongerFileHereIsNotResumedButReplaced) {

@@ -3,6 +3,7 @@
 
 #include "platform/ini_file.h"
 #include "platform/local_devices.h"
+#include "platform/serial_devices.h"
 #include "session/session_file.h"
 #include "shell/settings_file.h"
 #include "shell/system_defaults.h"
@@ -87,8 +88,11 @@ FirstStart setUpFirstStart(const std::string& settingsPath, ProgramSettings sett
 }
 
 FirstStart setUpFirstStart(const std::string& settingsPath, ProgramSettings settings) {
+    std::vector<std::string> devices;
+    for (const platform::SerialDevice& d : platform::FindSerialDevices())
+        devices.push_back(d.stableName());
     return setUpFirstStart(settingsPath, std::move(settings),
-                           {platform::loginShell(), platform::findSerialDevices()});
+                           {platform::loginShell(), std::move(devices)});
 }
 
 } // namespace telvora::shell

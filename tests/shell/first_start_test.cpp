@@ -1,9 +1,8 @@
 // A new user's first start, set up without a question: the per-user folders, the settings
 // file, a "Local shell" session and one session per serial device, each on a COM port the
 // user had not mapped; and nothing written when the folders cannot be made. The devices
-// come from a fake /dev tree.
+// are given (finding them is the ports dialog's test, over a fake sysfs).
 #include "platform/ini_file.h"
-#include "platform/local_devices.h"
 #include "session/session_codec.h"
 #include "session/session_file.h"
 #include "session/session_limits.h"
@@ -34,22 +33,6 @@ session::SessionRecord readRecord(const fs::path& file) {
 }
 
 } // namespace
-
-// By-id links first (dangling ones are devices that went), then the ttyUSB/ttyACM devices
-// no link names; other ttys are not offered.
-TEST(SerialDevices, StableNamesFirstThenUnnamedAdapters) {
-    const fs::path dev = freshDir("tv-fake-dev");
-    for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyACM0", "ttyS0", "tty1", "null"})
-        std::ofstream(dev / name) << "";
-    fs::create_directories(dev / "serial/by-id");
-    fs::create_symlink("../../ttyUSB0", dev / "serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0");
-    fs::create_symlink("../../ttyUSB7", dev / "serial/by-id/usb-Gone_Adapter-if00");
-    EXPECT_EQ(platform::findSerialDevices(dev.string()),
-              (std::vector<std::string>{
-                  (dev / "serial/by-id/usb-FTDI_FT232R_A50285BI-if00-port0").string(),
-                  (dev / "ttyACM0").string(), (dev / "ttyUSB1").string()}));
-    EXPECT_TRUE(platform::findSerialDevices((dev / "missing").string()).empty());
-}
 
 TEST(FirstStart, FoldersSettingsAndSessionsOnFreePorts) {
     const fs::path home = freshDir("tv-first-start");

@@ -28,10 +28,11 @@ OpenResult openSsh(const std::string& deviceSpec, const LineSettings& settings) 
 } // namespace
 
 OpenResult openPort(const std::string& deviceSpec, const LineSettings& settings) {
-    const std::string_view spec = deviceSpec;
-    if (spec.starts_with(kExec)) return ExecPort::open(spec.substr(kExec.size()), settings);
-    if (spec.starts_with(kTelnet)) return TelnetPort::open(spec.substr(kTelnet.size()), settings);
-    if (spec.starts_with(kSsh)) return openSsh(deviceSpec, settings);
+    const std::string_view device = deviceSpec;
+    if (device.starts_with(kExec)) return ExecPort::open(device.substr(kExec.size()), settings);
+    if (device.starts_with(kTelnet))
+        return TelnetPort::open(device.substr(kTelnet.size()), settings);
+    if (device.starts_with(kSsh)) return openSsh(deviceSpec, settings);
     if (deviceSpec.empty())
         return openFailure(OpenErrorKind::NotPresent, deviceSpec, "no device named");
     return TermiosPort::open(deviceSpec, settings);

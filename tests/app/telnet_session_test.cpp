@@ -80,12 +80,12 @@ TEST(TelnetSession, ZmodemBothWaysThroughTelnetdIsExactAndTheHostKnowsTheTermina
     settings.downloadDir = (dir / "down").string();
     settings.ports[0] = "telnet:" + server.address();
     // What the session tells hosts about the terminal.
-    auto opener = [](const std::string& spec, const platform::LineSettings& s) {
+    auto opener = [](const std::string& device, const platform::LineSettings& s) {
         platform::LineSettings told = s;
         told.terminal.type = "vt102";
         told.terminal.rows = 25;
         told.terminal.columns = 80;
-        return platform::openPort(spec, told);
+        return platform::openPort(device, told);
     };
     shell::MainWindow window(settings, (dir / "telvora.ini").string(), opener);
     app::ProgramWiring wiring(window);

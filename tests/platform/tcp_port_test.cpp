@@ -140,11 +140,11 @@ TEST(TcpPort, ARefusedConnectionIsAnOpenError) {
         telvora::test::LoopbackListener gone; // a port nobody listens on once this closes
         port = gone.port();
     }
-    for (const std::string& spec : std::vector<std::string>{
+    for (const std::string& device : std::vector<std::string>{
              "telnet:127.0.0.1:" + std::to_string(port), "telnet:no-such-host.invalid"}) {
-        OpenResult r = openPort(spec, {});
-        ASSERT_FALSE(r) << spec;
-        EXPECT_EQ(r.error.device, spec);
+        OpenResult r = openPort(device, {});
+        ASSERT_FALSE(r) << device;
+        EXPECT_EQ(r.error.device, device);
         EXPECT_FALSE(r.error.reason.empty());
     }
 }

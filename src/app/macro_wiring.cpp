@@ -13,6 +13,7 @@
 #include "terminal/receive_path.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace telvora::app {
 namespace {
@@ -56,11 +57,30 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
     program.toggleAction = [this](shell::Toggle t, bool turnOn) {
         return t == shell::Toggle::Macro && toggle(turnOn);
     };
-    window.addTickListener([this] {
-        if (!interp_->running()) return;
-        QElapsedTimer slice;
-        slice.start();
-        interp_->runSlice([&slice] { return slice.elapsed() >= kSliceMs; });
+    window.addTickListener([this] { runSlice(); });
+    auto received = program.onReceived;
+    program.onReceived = [this, received] {
+        if (received) received();
+        wakeOnLine();
+    };
+}
+
+void MacroWiring::runSlice() {
+    if (!interp_->running()) return;
+    QElapsedTimer slice;
+    slice.start();
+    interp_->runSlice([&slice] { return slice.elapsed() >= kSliceMs; });
+}
+
+// A macro that waits by polling sleeps until the next tick, but what just came from the
+// line (a transfer starting, a prompt) may be what it waits for: it looks once more as soon
+// as the receive pass is over, not from inside it.
+void MacroWiring::wakeOnLine() {
+    if (wakePending_ || !interp_->waitsByPolling()) return;
+    wakePending_ = true;
+    QTimer::singleShot(0, &wakeContext_, [this] {
+        wakePending_ = false;
+        runSlice();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "shell/command_line.h"
 #include "terminal/hooks.h"
 
+#include <QObject>
 #include <functional>
 #include <memory>
 
@@ -40,11 +41,15 @@ public:
 private:
     bool toggle(bool turnOn);
     void refreshToggle();
+    void runSlice();
+    void wakeOnLine();
 
     shell::MainWindow& window_;
     std::unique_ptr<macro::Interpreter> interp_;
     std::unique_ptr<terminal::ByteObserver> wait_;
     std::unique_ptr<WindowProgram> access_; // what the program built-ins act on
+    QObject wakeContext_;                   // a queued wake-up goes with this wiring
+    bool wakePending_ = false;
 };
 
 } // namespace telvora::app

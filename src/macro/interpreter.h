@@ -83,6 +83,9 @@ public:
     // The macro may run: a suspended instruction's reply arrived.
     void resume();
     bool executing() const { return running_ && runFlag_; }
+    // The last slice ended because the macro polls and nothing changed: the program's next
+    // event (a tick, bytes from the line) is what can change its answer.
+    bool waitsByPolling() const { return executing() && pollWaiting_; }
     // Instructions executed since this interpreter was made (for benchmarks).
     std::uint64_t instructionsExecuted() const { return executed_; }
 
@@ -233,7 +236,8 @@ private:
     std::size_t resumeIndex_ = 0;
     Prompt prompt_;
     PollWatch polls_;
-    bool pollIdle_ = false; // the slice ends: the macro polls and nothing changes
+    bool pollIdle_ = false;    // the slice ends: the macro polls and nothing changes
+    bool pollWaiting_ = false; // the last slice ended so
     int attention_ = 0;
     std::uint64_t executed_ = 0;
     unsigned attentionTicks_ = 0;

@@ -52,7 +52,7 @@ bool plainFileName(const std::string& name) {
 void Interpreter::runSlice(const std::function<bool()>& shouldYield) {
     if (!running_ || !runFlag_ || busy_) return; // not from a modal loop inside an instruction
     busy_ = true;
-    pollIdle_ = false;
+    pollIdle_ = pollWaiting_ = false;
     runSteps(shouldYield);
     busy_ = false;
     if (running_ && (stopPending_ || haltRequest_)) finishStop();
@@ -78,6 +78,7 @@ void Interpreter::runSteps(const std::function<bool()>& shouldYield) {
         }
         if (pollIdle_) {
             pollIdle_ = false;
+            pollWaiting_ = true;
             return; // the next tick or received byte can change the answer
         }
         if (shouldYield && shouldYield()) return;

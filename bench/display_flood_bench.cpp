@@ -2,7 +2,8 @@
 // whose host prints a text file without pause. Prints the time until every byte went
 // through the terminal and how many repaints that took (at most one per display frame).
 // Runs on whatever platform Qt is given; under Xvfb that is the X server's.
-// Usage: display_flood_bench [MEGABYTES]
+// Usage: display_flood_bench [MEGABYTES | --file PATH]
+// A given file is flooded as it is; its last line must be "the end of the flood".
 #include "main_window_rig.h"
 #include "shell/command_ids.h"
 #include "terminal/ui/image_transfer.h"
@@ -44,15 +45,18 @@ std::size_t writeFlood(const fs::path& file, std::size_t bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long mb = argc > 1 ? std::clamp(std::atol(argv[1]), 1L, 1000L) : 30;
+    const bool given = argc > 2 && std::string(argv[1]) == "--file";
+    const long mb = argc > 1 && !given ? std::clamp(std::atol(argv[1]), 1L, 1000L) : 30;
     terminal::ui::preferPlainImageRequests(); // as the program's main does
     QApplication app(argc, argv);
     const fs::path dir = fs::temp_directory_path() / "tv-display-flood";
     fs::create_directories(dir);
-    const std::size_t size = writeFlood(dir / "flood.txt", static_cast<std::size_t>(mb) << 20);
+    const fs::path flood = given ? fs::path(argv[2]) : dir / "flood.txt";
+    const std::size_t size = given ? fs::file_size(flood)
+                                   : writeFlood(flood, static_cast<std::size_t>(mb) << 20);
     // The host stays on the line afterwards, so the end of the file is not a lost carrier.
     // The pty may add bytes (a CR before each LF), so the end is known by the last line.
-    std::ofstream(dir / "host.sh") << "cat '" << (dir / "flood.txt").string() << "'\nsleep 60\n";
+    std::ofstream(dir / "host.sh") << "cat '" << flood.string() << "'\nsleep 60\n";
 
     bench::MainWindowRig rig(dir, "exec:sh " + (dir / "host.sh").string());
     auto& window = rig.window;

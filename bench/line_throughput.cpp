@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", pair.error().c_str());
             return 1;
         }
-        OpenResult slave = TermiosPort::open(pair.slavePath(), {115200});
+        OpenResult slave = TermiosPort::open(pair.slavePath(), {.baud = 115200});
         if (!slave) {
             std::fprintf(stderr, "%s\n", slave.error.reason.c_str());
             return 1;

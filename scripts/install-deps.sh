@@ -19,7 +19,7 @@ packages=(
   # a private session bus for the automation tests (dbus-run-session), busctl and gdbus
   dbus dbus-daemon systemd libglib2.0-bin
   # screenshots and headless display
-  xvfb xauth x11-apps imagemagick openbox
+  xvfb xauth x11-apps x11-utils imagemagick openbox bc
   # the key-to-screen latency benchmark: XTest, and xterm to compare with
   libxtst-dev xterm
   # installing: manual pages, desktop-entry and AppStream validators, MIME database

@@ -93,6 +93,8 @@ platform::LineSettings LineSettingsFor(const SessionRecord& r) {
     s.rtsCts = !pcToPc && (b.flags1 & session::kOutxCtsFlow) != 0;
     s.xonXoffOut = !pcToPc && (b.flags2 & session::kOutX) != 0;
     s.xonXoffIn = !pcToPc && (b.flags2 & session::kInX) != 0;
+    s.dtr = (b.flags1 & session::kDtrDisable) == 0;
+    s.rts = (b.flags1 & session::kRtsDisable) == 0;
     s.terminal = TerminalIdentityFor(r);
     return s;
 }

@@ -30,7 +30,12 @@ struct LineSettings {
     bool rtsCts = false; // hardware flow control both ways
     bool xonXoffOut = false;
     bool xonXoffIn = false;
-    TerminalIdentity terminal; // not a line setting: told to hosts that ask
+    // Our output lines while the port is open. A session may hold either low (a modem that
+    // must not answer, a board whose reset or boot pin hangs on one); with RTS/CTS the
+    // driver owns RTS.
+    bool dtr = true;
+    bool rts = true;
+    TerminalIdentity terminal{}; // not a line setting: told to hosts that ask
 };
 
 // Modem status lines as read from the port.

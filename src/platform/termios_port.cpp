@@ -119,9 +119,17 @@ bool TermiosPort::configure(const LineSettings& s) {
     if (!speedConstant(s.baud) && !setExactSpeed(fd_, s.baud)) return (errno = EINVAL), false;
     // tcsetattr succeeds when any part was taken; the speed must have been.
     if (!speedTaken(s.baud)) return (errno = EINVAL), false;
+    if (kind_ == Kind::Device) setModemControl(s);
     errno = 0;
     settings_ = s;
     return true;
+}
+
+// A device without modem lines (a pty, some USB bridges) refuses; nothing to hold there.
+void TermiosPort::setModemControl(const LineSettings& s) {
+    const ModemControl c = modemControlFor(s);
+    if (c.raise != 0) ioctl(fd_, TIOCMBIS, &c.raise);
+    if (c.lower != 0) ioctl(fd_, TIOCMBIC, &c.lower);
 }
 
 // A UART makes a rate from its clock: what it holds may differ from the asked rate by a

@@ -54,6 +54,7 @@ private:
     bool readErrorCounts(ErrorCounts& c) const;
     // True when the driver holds about `baud` (see the .cpp).
     bool speedTaken(std::uint32_t baud) const;
+    void setModemControl(const LineSettings& s);
     // Notes a failed read or write (errno set) that means the device is gone.
     void noteFailure(int err);
 

@@ -2,6 +2,7 @@
 #include "platform/termios_settings.h"
 
 #include <array>
+#include <sys/ioctl.h>
 #include <utility>
 
 namespace telvora::platform {
@@ -74,6 +75,13 @@ bool applyFraming(termios& t, const LineSettings& s) {
     if (s.stopBits != StopBits::One) t.c_cflag |= CSTOPB;
     if (s.rtsCts) t.c_cflag |= CRTSCTS;
     return true;
+}
+
+ModemControl modemControlFor(const LineSettings& s) {
+    ModemControl c;
+    (s.dtr ? c.raise : c.lower) |= TIOCM_DTR;
+    if (!s.rtsCts) (s.rts ? c.raise : c.lower) |= TIOCM_RTS;
+    return c;
 }
 
 bool applyLineSettings(termios& t, const LineSettings& s) {

@@ -29,6 +29,13 @@ bool applyLineSettings(termios& t, const LineSettings& s);
 // a pseudo-terminal, whose termios belongs to the program on the other side.
 bool applyFraming(termios& t, const LineSettings& s);
 
+// The modem-control bits (TIOCM_DTR, TIOCM_RTS) to raise and to lower for the settings.
+struct ModemControl {
+    int raise = 0;
+    int lower = 0;
+};
+ModemControl modemControlFor(const LineSettings& s);
+
 // Reads the settings back out of a termios record.
 LineSettings lineSettingsOf(const termios& t);
 

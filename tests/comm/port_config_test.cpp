@@ -72,6 +72,18 @@ TEST(PortConfig, HandshakeBitsAndLimits) {
     }
 }
 
+// The block's disable bits hold an output line low while the port is open.
+TEST(PortConfig, DtrAndRtsFollowTheDisableBits) {
+    for (std::uint8_t bits : {0, int(kDtrDisable), int(kRtsDisable), kDtrDisable | kRtsDisable}) {
+        SessionRecord r;
+        r.portSettings[0].flags1 = static_cast<std::uint8_t>(kBinary | bits);
+        const auto s = LineSettingsFor(r);
+        EXPECT_EQ(s.dtr, (bits & kDtrDisable) == 0) << int(bits);
+        EXPECT_EQ(s.rts, (bits & kRtsDisable) == 0) << int(bits);
+        EXPECT_EQ(PrepareBlockForOpen(r).flags1 & (kDtrDisable | kRtsDisable), bits);
+    }
+}
+
 TEST(PortConfig, PcToPcSessionsRunWithoutFlowControl) {
     SessionRecord r;
     r.sessionType = kPcToPcSession;

@@ -73,14 +73,14 @@ TEST(PortOpen, SessionSettingsReachThePeerAndControlTextArrivesAsBytes) {
 TEST(PortOpen, BusyAndMissingDevicesNameThePort) {
     platform::PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    platform::OpenResult first = platform::openPort(pair.slavePath(), {9600});
+    platform::OpenResult first = platform::openPort(pair.slavePath(), {.baud = 9600});
     ASSERT_TRUE(first) << first.error.reason;
-    platform::OpenResult second = platform::openPort(pair.slavePath(), {9600});
+    platform::OpenResult second = platform::openPort(pair.slavePath(), {.baud = 9600});
     ASSERT_FALSE(second);
 
     test::FakeHost host;
     ShowOpenError(host, second.error, PortName(1));
-    platform::OpenResult missing = platform::openPort("/dev/ttyTelvoraNone", {9600});
+    platform::OpenResult missing = platform::openPort("/dev/ttyTelvoraNone", {.baud = 9600});
     ASSERT_FALSE(missing);
     ShowOpenError(host, missing.error, PortName(0));
 

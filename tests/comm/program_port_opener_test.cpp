@@ -29,7 +29,7 @@ TEST(ProgramPortOpener, DeviceSpeedsFromTheSettingsFile) {
         std::uint32_t expected;
     } cases[] = {{board, 250000}, {console, 9600}, {odd, 9600}};
     for (const Case& c : cases) {
-        platform::OpenResult r = open(c.pair.slavePath(), {9600});
+        platform::OpenResult r = open(c.pair.slavePath(), {.baud = 9600});
         ASSERT_TRUE(r) << r.error.reason;
         EXPECT_EQ(platform::exactSpeed(c.pair.master().fd()), c.expected) << c.pair.slavePath();
         EXPECT_EQ(r.port->settings().baud, c.expected);

@@ -38,7 +38,8 @@ bool reaped(pid_t pid) {
     return waitpid(pid, nullptr, WNOHANG) < 0 && errno == ECHILD && kill(pid, 0) != 0;
 }
 
-std::unique_ptr<ExecPort> openExec(const std::string& deviceSpec, const LineSettings& s = {9600}) {
+std::unique_ptr<ExecPort> openExec(const std::string& deviceSpec,
+                                   const LineSettings& s = {.baud = 9600}) {
     OpenResult r = openPort(deviceSpec, s);
     EXPECT_TRUE(r) << r.error.reason;
     if (!r) return nullptr;
@@ -114,34 +115,34 @@ TEST(ExecPort, ProgramIgnoringHangupIsStillReaped) {
 }
 
 TEST(ExecPort, OpenFailures) {
-    OpenResult missing = openPort("exec:telvora-no-such-program --x", {9600});
+    OpenResult missing = openPort("exec:telvora-no-such-program --x", {.baud = 9600});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error.kind, OpenErrorKind::NotPresent);
     EXPECT_EQ(missing.error.device, "exec:telvora-no-such-program --x");
     EXPECT_NE(missing.error.reason.find("No such file or directory"), std::string::npos);
 
-    OpenResult quote = openPort("exec:echo 'open", {9600});
+    OpenResult quote = openPort("exec:echo 'open", {.baud = 9600});
     ASSERT_FALSE(quote);
     EXPECT_EQ(quote.error.kind, OpenErrorKind::Other);
     EXPECT_EQ(quote.error.reason, "unterminated single quote");
 
-    OpenResult empty = openPort("exec:   ", {9600});
+    OpenResult empty = openPort("exec:   ", {.baud = 9600});
     ASSERT_FALSE(empty);
     EXPECT_EQ(empty.error.reason, "empty command");
 }
 
 TEST(PortFactory, NamesChooseTheKindOfPort) {
-    OpenResult exec = openPort("exec:true", {9600});
+    OpenResult exec = openPort("exec:true", {.baud = 9600});
     ASSERT_TRUE(exec) << exec.error.reason;
     EXPECT_NE(dynamic_cast<ExecPort*>(exec.port.get()), nullptr);
     EXPECT_EQ(exec.port->name(), "exec:true");
 
-    OpenResult dev = openPort("/dev/ttyTelvoraMissing0", {9600});
+    OpenResult dev = openPort("/dev/ttyTelvoraMissing0", {.baud = 9600});
     ASSERT_FALSE(dev);
     EXPECT_EQ(dev.error.kind, OpenErrorKind::NotPresent);
     EXPECT_EQ(dev.error.device, "/dev/ttyTelvoraMissing0");
 
-    EXPECT_EQ(openPort("", {9600}).error.kind, OpenErrorKind::NotPresent);
+    EXPECT_EQ(openPort("", {.baud = 9600}).error.kind, OpenErrorKind::NotPresent);
 }
 
 } // namespace

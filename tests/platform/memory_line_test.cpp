@@ -95,12 +95,16 @@ TEST(MemoryLine, SettingsAndRefusal) {
     auto line = MemoryLine::create();
     auto a = line->end(MemoryLine::A, "COM2");
     EXPECT_EQ(a->name(), "COM2");
-    LineSettings s{57600, 7, Parity::Even, StopBits::Two, true};
+    LineSettings s{.baud = 57600,
+                   .dataBits = 7,
+                   .parity = Parity::Even,
+                   .stopBits = StopBits::Two,
+                   .rtsCts = true};
     EXPECT_TRUE(a->configure(s));
     EXPECT_EQ(a->settings().baud, 57600u);
     EXPECT_EQ(a->settings().parity, Parity::Even);
     line->refuseConfigure(MemoryLine::A, true);
-    EXPECT_FALSE(a->configure({9600}));
+    EXPECT_FALSE(a->configure({.baud = 9600}));
     EXPECT_EQ(a->settings().baud, 57600u);
 }
 

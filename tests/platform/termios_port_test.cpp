@@ -52,7 +52,7 @@ TEST(TermiosPortPty, PeerSeesTheSettings) {
 TEST(TermiosPortPty, ChangingTheSpeedWhileOpen) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult r = TermiosPort::open(pair.slavePath(), {2400});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 2400});
     ASSERT_TRUE(r) << r.error.reason;
     LineSettings s = r.port->settings();
     s.baud = 57600;
@@ -70,17 +70,18 @@ TEST(TermiosPortPty, ChangingTheSpeedWhileOpen) {
 TEST(TermiosPortPty, AnyRateTheDriverTakesIsSetByNumber) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult r = TermiosPort::open(pair.slavePath(), {250000});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 250000});
     ASSERT_TRUE(r) << r.error.reason;
     for (std::uint32_t baud : {250000u, 921600u, 1500000u, 3000000u, 12345u, 9600u}) {
         LineSettings s = r.port->settings();
         s.baud = baud;
         ASSERT_TRUE(r.port->configure(s)) << baud;
         EXPECT_EQ(exactSpeed(pair.master().fd()), baud);
-        if (speedConstant(baud))
+        if (speedConstant(baud)) {
             EXPECT_TRUE(hasWord(pair.runOnMaster({"stty", "-a"}),
                                 "speed " + std::to_string(baud) + " baud"))
                 << baud;
+        }
         EXPECT_EQ(r.port->settings().baud, baud);
     }
     // A port made on a descriptor already at such a rate knows it.
@@ -88,7 +89,7 @@ TEST(TermiosPortPty, AnyRateTheDriverTakesIsSetByNumber) {
     EXPECT_EQ(TermiosPort(dup(pair.slaveFd()), "again", TermiosPort::Kind::Device).settings().baud,
               250000u);
 
-    OpenResult exec = openPort("exec:sleep 5", {250000});
+    OpenResult exec = openPort("exec:sleep 5", {.baud = 250000});
     ASSERT_TRUE(exec) << exec.error.reason;
     EXPECT_EQ(exactSpeed(exec.port->fd()), 250000u); // the program's terminal, seen from ours
     EXPECT_EQ(exec.port->settings().baud, 250000u);
@@ -97,7 +98,7 @@ TEST(TermiosPortPty, AnyRateTheDriverTakesIsSetByNumber) {
 TEST(TermiosPortPty, EveryByteValuePassesBothWays) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult r = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     ASSERT_TRUE(r) << r.error.reason;
     std::string all;
     for (int i = 0; i < 256; ++i)
@@ -118,7 +119,7 @@ TEST(TermiosPortPty, EveryByteValuePassesBothWays) {
 TEST(TermiosPortPty, PendingInCountsWaitingBytes) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult r = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     ASSERT_TRUE(r) << r.error.reason;
     ASSERT_EQ(pair.master().write(bytes("0123456789")), 10u);
     for (int i = 0; i < 4000 && r.port->pendingIn() < 10; ++i) // up to 20 s on a loaded machine
@@ -131,7 +132,7 @@ TEST(TermiosPortPty, PendingInCountsWaitingBytes) {
 TEST(TermiosPortPty, CarrierFollowsTheOtherEnd) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult r = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     ASSERT_TRUE(r) << r.error.reason;
     EXPECT_TRUE(r.port->modemLines().dcd);
     pair.takeMaster().reset();
@@ -144,9 +145,9 @@ TEST(TermiosPortPty, CarrierFollowsTheOtherEnd) {
 TEST(TermiosPortOpen, SecondOpenIsAlreadyOpen) {
     PtyPair pair;
     ASSERT_TRUE(pair.ok()) << pair.error();
-    OpenResult first = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult first = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     ASSERT_TRUE(first) << first.error.reason;
-    OpenResult second = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult second = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error.kind, OpenErrorKind::AlreadyOpen);
     EXPECT_EQ(second.error.device, pair.slavePath());
@@ -172,19 +173,19 @@ TEST(TermiosPortOpen, PortLockedByAnotherProcessIsAlreadyOpen) {
     close(ready[0]);
     ASSERT_EQ(ok, 'y');
 
-    OpenResult r = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult r = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     EXPECT_FALSE(r);
     EXPECT_EQ(r.error.kind, OpenErrorKind::AlreadyOpen);
     EXPECT_FALSE(r.error.reason.empty());
 
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    OpenResult again = TermiosPort::open(pair.slavePath(), {9600});
+    OpenResult again = TermiosPort::open(pair.slavePath(), {.baud = 9600});
     EXPECT_TRUE(again) << again.error.reason;
 }
 
 TEST(TermiosPortOpen, MissingDeviceIsNotPresent) {
-    OpenResult r = TermiosPort::open("/dev/ttyTelvoraMissing9", {9600});
+    OpenResult r = TermiosPort::open("/dev/ttyTelvoraMissing9", {.baud = 9600});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error.kind, OpenErrorKind::NotPresent);
     EXPECT_EQ(r.error.device, "/dev/ttyTelvoraMissing9");
@@ -196,7 +197,7 @@ TEST(TermiosPortOpen, RegularFileIsNotATerminal) {
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     close(fd);
-    OpenResult r = TermiosPort::open(path, {9600});
+    OpenResult r = TermiosPort::open(path, {.baud = 9600});
     unlink(path);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error.kind, OpenErrorKind::Other);

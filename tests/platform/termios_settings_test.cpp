@@ -2,6 +2,7 @@
 #include "platform/termios_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 using namespace telvora::platform;
 
@@ -108,13 +109,33 @@ TEST(TermiosSettings, RawModePassesBytesUnchanged) {
     EXPECT_TRUE(t.c_cflag & CREAD);
 }
 
+// With RTS/CTS the driver drives RTS from its buffer: the session's RTS bit stays out.
+TEST(TermiosSettings, ModemControlRaisesOrLowersDtrAndRts) {
+    struct Case {
+        bool dtr, rts, rtsCts;
+        int raise, lower;
+    } cases[] = {
+        {true, true, false, TIOCM_DTR | TIOCM_RTS, 0},
+        {false, true, false, TIOCM_RTS, TIOCM_DTR},
+        {true, false, false, TIOCM_DTR, TIOCM_RTS},
+        {false, false, false, 0, TIOCM_DTR | TIOCM_RTS},
+        {true, false, true, TIOCM_DTR, 0},
+        {false, true, true, 0, TIOCM_DTR},
+    };
+    for (const Case& c : cases) {
+        const ModemControl m = modemControlFor({.rtsCts = c.rtsCts, .dtr = c.dtr, .rts = c.rts});
+        EXPECT_EQ(m.raise, c.raise) << c.dtr << c.rts << c.rtsCts;
+        EXPECT_EQ(m.lower, c.lower) << c.dtr << c.rts << c.rtsCts;
+    }
+}
+
 TEST(TermiosSettings, RejectsWhatTermiosCannotDo) {
     termios t{};
     cfsetospeed(&t, B9600);
     termios before = t;
-    EXPECT_FALSE(applyLineSettings(t, {0, 8}));
-    EXPECT_FALSE(applyLineSettings(t, {9600, 9}));
-    EXPECT_FALSE(applyLineSettings(t, {9600, 4}));
+    EXPECT_FALSE(applyLineSettings(t, {.baud = 0, .dataBits = 8}));
+    EXPECT_FALSE(applyLineSettings(t, {.baud = 9600, .dataBits = 9}));
+    EXPECT_FALSE(applyLineSettings(t, {.baud = 9600, .dataBits = 4}));
     EXPECT_EQ(cfgetospeed(&t), cfgetospeed(&before));
 }
 
@@ -122,7 +143,7 @@ TEST(TermiosSettings, RejectsWhatTermiosCannotDo) {
 TEST(TermiosSettings, RateWithoutAConstantLeavesTheSpeedToThePort) {
     termios t{};
     cfsetospeed(&t, B9600);
-    ASSERT_TRUE(applyLineSettings(t, {250000, 7}));
+    ASSERT_TRUE(applyLineSettings(t, {.baud = 250000, .dataBits = 7}));
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
     EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t(CS7));
 }

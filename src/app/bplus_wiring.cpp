@@ -31,6 +31,10 @@ bool BplusWiring::active() const {
     return session::Protocol(window_.program().session().record) == kBplusIndex;
 }
 
+std::size_t BplusWiring::quietRun(std::span<const std::uint8_t> bytes) const {
+    return active() ? detector_.quietRun(bytes) : bytes.size();
+}
+
 terminal::AutoStartVerdict BplusWiring::see(std::uint8_t byte) {
     if (!active()) return {};
     return detector_.see(byte);

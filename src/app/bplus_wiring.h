@@ -37,6 +37,7 @@ public:
 private:
     // terminal::AutoStartDetector: the ENQ detector, only while the protocol is CIS-B+.
     terminal::AutoStartVerdict see(std::uint8_t byte) override;
+    std::size_t quietRun(std::span<const std::uint8_t> bytes) const override;
     void reset() override { detector_.reset(); }
 
     bool active() const;

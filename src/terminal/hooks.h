@@ -29,6 +29,12 @@ public:
     virtual ~AutoStartDetector() = default;
     virtual AutoStartVerdict see(std::uint8_t byte) = 0;
     virtual void reset() {}
+    // How many leading bytes would each pass and leave the detector as it is: the receive
+    // path skips them without a call per byte (text floods are almost all such bytes).
+    virtual std::size_t quietRun(std::span<const std::uint8_t> bytes) const {
+        (void)bytes;
+        return 0;
+    }
 };
 
 // Answers to the host (device attributes, status and cursor reports, answerback). The

@@ -26,11 +26,18 @@ void ReceivePath::setPlayback(bool on) {
 std::size_t ReceivePath::scanDetectors(std::span<const std::uint8_t> bytes,
                                        AutoStartVerdict& verdict) {
     if (playback_ || detectors_.empty()) return bytes.size();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        std::size_t quiet = bytes.size() - i;
+        for (const AutoStartDetector* d : detectors_)
+            quiet = std::min(quiet, d->quietRun(bytes.subspan(i, quiet)));
+        i += quiet;
+        if (i == bytes.size()) break;
         for (AutoStartDetector* d : detectors_) {
             verdict = d->see(bytes[i]);
             if (verdict.action != AutoStartAction::Pass) return i;
         }
+        ++i;
     }
     return bytes.size();
 }

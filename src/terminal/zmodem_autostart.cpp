@@ -2,6 +2,8 @@
 // matches. A "*" anywhere starts over at 1.
 #include "terminal/zmodem_autostart.h"
 
+#include <cstring>
+
 namespace telvora::terminal {
 
 AutoStartVerdict ZmodemAutoStart::see(std::uint8_t b) {
@@ -28,6 +30,13 @@ AutoStartVerdict ZmodemAutoStart::see(std::uint8_t b) {
     }
     state_ = next;
     return {};
+}
+
+std::size_t ZmodemAutoStart::quietRun(std::span<const std::uint8_t> bytes) const {
+    if (state_ != 0) return 0;
+    const void* star = std::memchr(bytes.data(), '*', bytes.size());
+    return star ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(star) - bytes.data())
+                : bytes.size();
 }
 
 } // namespace telvora::terminal

@@ -14,6 +14,7 @@ public:
     explicit ZmodemAutoStart(std::function<void()> onStart) : onStart_(std::move(onStart)) {}
     AutoStartVerdict see(std::uint8_t byte) override;
     void reset() override { state_ = 0; }
+    std::size_t quietRun(std::span<const std::uint8_t> bytes) const override;
 
 private:
     int state_ = 0;

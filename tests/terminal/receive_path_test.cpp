@@ -69,6 +69,36 @@ TEST(ReceivePath, ZmodemHeaderStartsTransferAndLeavesNoHeaderOnScreen) {
                             "B0");
 }
 
+// Text before the header is skipped in runs; a header split anywhere between two passes,
+// after stray stars, is still found at its last byte.
+TEST(ReceivePath, ZmodemHeaderFoundAcrossAnySplit) {
+    const std::string in = "text * and ** then ***\x18"
+                           "B00 after";
+    const std::size_t end = in.find("B00") + 3;
+    for (std::size_t split = 0; split <= in.size(); ++split) {
+        Terminal t;
+        ReceivePath path(t);
+        int starts = 0;
+        ZmodemAutoStart z([&] { ++starts; });
+        path.addAutoStart(&z);
+        const auto first = path.feed(bytes(in.substr(0, split)));
+        std::size_t taken = first.consumed;
+        if (!first.claimed) taken += path.feed(bytes(in.substr(split))).consumed;
+        EXPECT_EQ(starts, 1) << split;
+        EXPECT_EQ(taken, end) << split;
+        EXPECT_EQ(row(t, 0), "text * and ** then *") << split;
+    }
+}
+
+TEST(ZmodemAutoStart, QuietRunStopsAtAStarOrInsideAHeader) {
+    ZmodemAutoStart z(nullptr);
+    EXPECT_EQ(z.quietRun(bytes("plain text")), 10u);
+    EXPECT_EQ(z.quietRun(bytes("ab*\x18")), 2u);
+    EXPECT_EQ(z.quietRun(bytes("")), 0u);
+    z.see('*');
+    EXPECT_EQ(z.quietRun(bytes("plain")), 0u); // the next byte may go on with the header
+}
+
 TEST(ReceivePath, AutoStartBackUpNeverPassesColumnZero) {
     Terminal t;
     ReceivePath path(t);

@@ -34,7 +34,7 @@ TerminalWidget::TerminalWidget(Terminal& terminal, QWidget* parent)
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     view_->setTerminalFont(terminalFont(fixed.family(), QFontInfo(fixed).pixelSize()));
     frameTimer_.setSingleShot(true);
-    connect(&frameTimer_, &QTimer::timeout, this, &TerminalWidget::repaintNow);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { repaintNow(true); });
 }
 
 void TerminalWidget::applyDisplaySettings(const QString& face, int pixelHeight, bool block) {
@@ -65,22 +65,21 @@ void TerminalWidget::tick() {
     view_->tick();
 }
 
-// An echoed key is painted as soon as the pass that received it ends; while data keeps
-// coming, the frame timer gathers every change of the frame into one repaint.
 void TerminalWidget::noteReceived() {
     view_->noteReceived();
     if (frameTimer_.isActive()) return;
-    const qint64 since = lastFrame_.isValid() ? lastFrame_.elapsed() : kFrameMs;
-    if (since >= kFrameMs)
-        repaintNow();
+    if (!clock_.isValid()) clock_.start();
+    const int wait = pacer_.delay(clock_.elapsed());
+    if (wait == 0)
+        repaintNow(false);
     else
-        frameTimer_.start(static_cast<int>(kFrameMs - since));
+        frameTimer_.start(wait);
 }
 
 // Only a pass that painted opens a frame: a key that echoes nothing locally must not hold
 // back the host's echo arriving a moment later.
-void TerminalWidget::repaintNow() {
-    if (view_->tick()) lastFrame_.start();
+void TerminalWidget::repaintNow(bool waited) {
+    if (view_->tick()) pacer_.painted(clock_.elapsed(), waited);
 }
 
 // --- Clipboard -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 //   w.noteReceived();     // after bytes went through the receive path: the changed
 //                         // lines are painted at once, at most once per display frame
 #pragma once
+#include "terminal/frame_pacer.h"
 #include "terminal/terminal.h"
 #include "terminal/ui/screen_view.h"
 
@@ -48,9 +49,8 @@ public:
     void tick();
     // Runs tick() from a 55 ms timer of the widget's own, for owners without a tick.
     void setAutoTick(bool on);
+    // Bytes reached the screen: painted now or at the next frame (FramePacer).
     void noteReceived();
-    // Painting at most once per frame, so a flood costs one repaint per frame.
-    static constexpr int kFrameMs = 16;
 
     void copyText();
     void paste();
@@ -73,7 +73,7 @@ private:
     void sendSplitLine();
     void styleSplitEditor();
     void removeSplitEditor();
-    void repaintNow();
+    void repaintNow(bool waited);
 
     Terminal& terminal_;
     ScreenView* view_;
@@ -82,7 +82,8 @@ private:
     bool online_ = false;
     QTimer* autoTick_ = nullptr;
     QTimer frameTimer_;
-    QElapsedTimer lastFrame_;
+    QElapsedTimer clock_;
+    FramePacer pacer_;
     bool playback_ = false;
 };
 

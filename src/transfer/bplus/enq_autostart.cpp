@@ -21,4 +21,13 @@ terminal::AutoStartVerdict EnqAutoStart::see(std::uint8_t b) {
     return {};
 }
 
+// A DLE starts a possible DLE 'B' and an ENQ acts: every other byte passes unchanged.
+std::size_t EnqAutoStart::quietRun(std::span<const std::uint8_t> bytes) const {
+    if (dle_) return 0;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] != kEnq && bytes[i] != kDle)
+        ++i;
+    return i;
+}
+
 } // namespace telvora::transfer::bplus

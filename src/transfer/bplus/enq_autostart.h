@@ -29,6 +29,7 @@ public:
     EnqAutoStart(LinkState& state, Actions actions) : state_(state), actions_(std::move(actions)) {}
     terminal::AutoStartVerdict see(std::uint8_t byte) override;
     void reset() override { dle_ = false; }
+    std::size_t quietRun(std::span<const std::uint8_t> bytes) const override;
 
 private:
     LinkState& state_;

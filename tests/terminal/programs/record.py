@@ -37,6 +37,8 @@ def programs(term):
                 [b"20G", b"dd", b"O", b"an inserted line\x1b", b"5j", b"3x", b":set nu\r"]),
         "less": (["less", text], [b" ", b"/quiet\r"]),
         "top": (["top", "-b" if False else "-d", "60", "-n", "1"], []),
+        # Meters and the process list, then the sort menu beside it.
+        "htop": (["htop", "-d", "600"], [b">"]),
         "dialog": (["dialog", "--menu", "Pick one of these", "15", "50", "6",
                     "1", "first entry", "2", "second entry", "3", "third entry"], [b"\x1b[B"]),
         "insdelln": ([EX + "insdelln"], [b"q" if False else b" "]),

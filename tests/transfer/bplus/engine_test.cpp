@@ -142,6 +142,21 @@ TEST(BplusEnq, AnswersAndSetsEightBitsNoParity) {
     EXPECT_EQ(starts, 1);
 }
 
+TEST(BplusEnq, QuietRunStopsAtEnqOrDleAndAfterADle) {
+    LinkState state;
+    EnqAutoStart d(state, {});
+    const auto run = [&](std::string_view s) {
+        return d.quietRun({reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
+    };
+    EXPECT_EQ(run("plain text"), 10u);
+    EXPECT_EQ(run("ab\x05"), 2u);
+    EXPECT_EQ(run("abc\x10"
+                  "B"),
+              3u);
+    d.see(0x10);
+    EXPECT_EQ(run("B"), 0u); // DLE 'B' would claim
+}
+
 TEST(BplusParams, ExchangeEndsQuietlyWithTheHostsValues) {
     Rig rig;
     // The host: WS 1, WR 1, BS 8, CM 1, its quote set adds 1Fh, DR 2, DI 1.

@@ -114,7 +114,7 @@ void KermitEngine::abort(int messageId, std::string_view errorText, std::string_
     const auto* p = reinterpret_cast<const std::uint8_t*>(errorText.data());
     std::vector<std::uint8_t> data;
     encodeData({p, errorText.size()}, agreed_.toPeer,
-               dataCapacity(kMaxLen, false, agreed_.framing.checkType), data);
+               dataCapacity(kMaxLen, 0, agreed_.framing.checkType), data);
     sendOnce('E', seq_, data);
     end(kAbortedHere);
 }

@@ -101,7 +101,7 @@ protected:
     bool windowed() const { return agreed_.window > 1; }
     // The most data one of our packets carries to the peer.
     std::size_t capacity() const {
-        return dataCapacity(agreed_.peerMaxl, agreed_.longPackets, agreed_.framing.checkType);
+        return dataCapacity(agreed_.peerMaxl, agreed_.peerMaxLong, agreed_.framing.checkType);
     }
 
     Link& link_;

@@ -62,13 +62,11 @@ std::uint16_t crc16Kermit(std::span<const std::uint8_t> bytes) {
     return crc;
 }
 
-std::size_t dataCapacity(int maxLength, bool longPackets, int checkType) {
+std::size_t dataCapacity(int maxl, int maxLong, int checkType) {
     const int check = static_cast<int>(checkLength(checkType));
-    if (!longPackets)
-        return static_cast<std::size_t>(std::clamp(maxLength, 10, kMaxLen) - 2 - check);
-    const int longest = std::min(maxLength, kMaxLongLen);
-    return static_cast<std::size_t>(std::max(longest - static_cast<int>(kLongHeader), kMaxLen) -
-                                    check);
+    const int shortOnes = std::clamp(maxl, 10, kMaxLen) - 2 - check;
+    const int longOnes = std::min(maxLong, kMaxLongLen) - static_cast<int>(kLongHeader) - check;
+    return static_cast<std::size_t>(std::max(shortOnes, longOnes));
 }
 
 void appendPacket(std::vector<std::uint8_t>& out, std::uint8_t type, int seq,

@@ -55,9 +55,10 @@ struct Framing {
     int checkType = 1;      // 1, 2 or 3
 };
 
-// The most data a packet carries: short packets unless long ones are allowed, then up to
-// maxLength (the peer's longest, LEN or LENX) less the fields the extended form adds.
-std::size_t dataCapacity(int maxLength, bool longPackets, int checkType);
+// The most data a packet to the peer carries: what fits its MAXL as a short packet, or
+// when long packets are agreed (maxLong not 0) up to its MAXLX less the fields the
+// extended form adds, if that is more.
+std::size_t dataCapacity(int maxl, int maxLong, int checkType);
 
 // Appends one packet: the short form when data fits LEN, the extended form otherwise
 // (callers give more than fits a short packet only once long packets are agreed); data is

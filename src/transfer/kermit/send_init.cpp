@@ -101,7 +101,8 @@ Agreed agree(const SendInit& ours, const SendInit& theirs) {
     a.framing = {theirs.npad, theirs.padc, theirs.eol, 1};
     a.attributes = (theirs.capas & kCapasAttributes) != 0;
     a.longPackets = (ours.capas & theirs.capas & kCapasLong) != 0;
-    a.peerMaxl = a.longPackets ? std::max(theirs.maxLong, theirs.maxl) : theirs.maxl;
+    a.peerMaxl = theirs.maxl;
+    a.peerMaxLong = a.longPackets ? theirs.maxLong : 0;
     if (ours.capas & theirs.capas & kCapasWindows)
         a.window = std::clamp(std::min(ours.window, theirs.window), 1, kMaxWindow);
     if (ours.chkt == theirs.chkt && (ours.chkt == '2' || ours.chkt == '3'))

@@ -60,7 +60,8 @@ struct Agreed {
     Prefixes toPeer;         // what we send with
     Prefixes fromPeer;       // what we decode with
     Framing framing;         // what we put around our packets
-    int peerMaxl = 80;       // the longest packet the peer takes (LENX with long packets)
+    int peerMaxl = 80;       // the longest short packet the peer takes (LEN)
+    int peerMaxLong = 0;     // with long packets: the longest it takes (LENX), else 0
     bool attributes = false; // the peer takes attribute packets
     bool longPackets = false;
     int window = 1; // more than 1: sliding windows

@@ -299,27 +299,31 @@ TEST(KermitSendInit, ExtensionsOfferedAndNegotiatedDown) {
     const Agreed both = agree(ours, ck);
     EXPECT_TRUE(both.longPackets);
     EXPECT_EQ(both.window, 31);
-    EXPECT_EQ(both.peerMaxl, 9024);
+    EXPECT_EQ(both.peerMaxl, 94);
+    EXPECT_EQ(both.peerMaxLong, 9024);
     EXPECT_EQ(both.framing.checkType, 3);
-    EXPECT_GT(dataCapacity(both.peerMaxl, both.longPackets, 3), 9000u);
+    EXPECT_EQ(dataCapacity(both.peerMaxl, both.peerMaxLong, 3), 9016u);
+    // A peer that takes long packets of 94 only gets short ones of 94.
+    EXPECT_EQ(dataCapacity(94, 94, 3), 89u);
     // A basic receiver's answer (G-Kermit's form without windows; C-Kermit with them off).
     struct Row {
         const char* theirs;
         bool longPackets;
-        int window, maxl, check;
+        int window, maxLong, check;
     };
     const std::vector<Row> rows{
-        {"~# @-#Y1~(", false, 1, 94, 1},     // the basic form
-        {"~# @-#Y3~(", false, 1, 94, 3},     // a CRC without long packets
+        {"~# @-#Y1~(", false, 1, 0, 1},      // the basic form
+        {"~# @-#Y3~(", false, 1, 0, 3},      // a CRC without long packets
         {"~# @-#Y3~*", true, 1, 500, 3},     // long packets, no MAXLX: 500
         {"~# @-#Y1~*!>^", true, 1, 2912, 1}, // long packets of 30 * 95 + 62
-        {"~# @-#Y2~,%", false, 5, 94, 1},    // windows of 5, another check type
-        {"~# @-#Y3~,\"", false, 2, 94, 3},   // the smallest window
+        {"~# @-#Y2~,%", false, 5, 0, 1},     // windows of 5, another check type
+        {"~# @-#Y3~,\"", false, 2, 0, 3},    // the smallest window
     };
     for (const Row& row : rows) {
         const Agreed a = agree(ours, parseSendInit(bytes(row.theirs)));
         EXPECT_EQ(a.longPackets, row.longPackets) << row.theirs;
-        EXPECT_EQ(a.peerMaxl, row.maxl) << row.theirs;
+        EXPECT_EQ(a.peerMaxl, 94) << row.theirs;
+        EXPECT_EQ(a.peerMaxLong, row.maxLong) << row.theirs;
         EXPECT_EQ(a.framing.checkType, row.check) << row.theirs;
         EXPECT_EQ(a.window, row.window) << row.theirs;
     }

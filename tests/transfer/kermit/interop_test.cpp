@@ -411,3 +411,22 @@ TEST(KermitInterop, DamagedPacketInAWindowIsTheOnlyOneSentAgain) {
     EXPECT_EQ(in.resentData(1), std::vector<int>{hitIn.seq});
     EXPECT_EQ(got.progress.errorCount, 1u);
 }
+
+// Every combination C-Kermit may offer (window 1 or 31, packets of 94 or 9,024, block
+// check 1 or 3) is agreed and carries the batch both ways.
+TEST(KermitInterop, EveryCombinationOfCKermitOffersWorksBothWays) {
+    const std::vector<Named> files{{"allbytes.bin", allByteValues(8)},
+                                   {"random.bin", randomData(120000, 9)}};
+    for (const char* window : {"1", "31"})
+        for (const char* length : {"94", "9024"})
+            for (const char* check : {"1", "3"}) {
+                const std::string set =
+                    std::string("set window ") + window + ", set send packet-length " + length +
+                    ", set receive packet-length " + length + ", set block-check " + check +
+                    ", set streaming off, set flow none, set delay 0";
+                expectFiles(sendTo({"kermit", "-Y", "-q", "-C", set, "-i", "-r"}, files), files,
+                            "kermit -r, " + set);
+                expectFiles(receiveFrom({"kermit", "-Y", "-q", "-C", set, "-i", "-P", "-s"}, files),
+                            files, "kermit -s, " + set);
+            }
+}

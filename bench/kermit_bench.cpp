@@ -1,9 +1,9 @@
 // Kermit throughput against C-Kermit, in one run, every run on two ptys joined by a relay
-// (unpaced) and C-Kermit always with the same settings: the same 1 MiB random file (a)
-// from our sender to "kermit -r", (b) from "kermit -s" to "kermit -r" with 94-byte packets
-// and a window of 1 (C-Kermit's own stop and wait, the reference), and (c) from
-// "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b). Then both of
-// ours through the relay paced to 115,200 baud, as a share of the line rate.
+// (unpaced) and C-Kermit always with the same settings (long packets of 9,024, a window of
+// 31, the CRC, no streaming): the same 1 MiB random file (a) from our sender to
+// "kermit -r", (b) from "kermit -s" to "kermit -r" (C-Kermit's own pair, the reference),
+// and (c) from "kermit -s" to our receiver; prints KB/s and our figures as ratios of (b).
+// Then both of ours through the relay paced to 115,200 baud, as a share of the line rate.
 // Usage: kermit_bench [KiB] [rounds] [paced KiB]
 #include "transfer/file_list_source.h"
 #include "transfer/kermit/kermit_receiver.h"
@@ -34,19 +34,25 @@ struct Setup {
     std::string source, target, name = "bench.bin";
     std::vector<std::uint8_t> data;
     std::uint32_t paced = 0; // bytes a second through the relay
+    kermit::Options opts;    // of our engine
+    // Bytes the last run put on the line in the direction of the data (packets, prefixes
+    // and all), for how busy the line was.
+    mutable std::uint64_t wireBytes = 0;
 };
 
 // A relay "paced" to a billion bytes a second: only the road, no pacing.
 constexpr std::uint32_t kUnpaced = 1000000000;
 
 // C-Kermit's settings in every run, from an initialisation file (read before the action):
-// a pty looks like a reliable line to C-Kermit, which would then stream; stop and wait
-// with a window of 1, the single-character block check we use (with type 3 near 94 bytes
-// C-Kermit sends a LEN of 95, which its own receiver refuses), no XON/XOFF on the line.
+// a pty looks like a reliable line to C-Kermit, which would then stream (a mode we do not
+// speak); sliding windows of 31 with long packets of 9,024 both ways and the CRC, no
+// XON/XOFF on the line, and no pause of a second before sending (meant for a user who
+// must escape back to the other end).
 std::string kermitInit(const Setup& s) {
-    const std::string init = s.target + "/../kermit_bench_stop_and_wait.ini";
-    std::ofstream(init) << "set reliable off\nset streaming off\nset window 1\nset flow none\n"
-                           "set block-check 1\n";
+    const std::string init = s.target + "/../kermit_bench_windows.ini";
+    std::ofstream(init) << "set reliable off\nset streaming off\nset window 31\nset flow none\n"
+                           "set send packet-length 9024\nset receive packet-length 9024\n"
+                           "set block-check 3\nset delay 0\n";
     return init;
 }
 
@@ -64,11 +70,16 @@ double oursToKermit(const Setup& s) {
     FileListSource source(s.source, {s.name});
     test::RecordingReporter rep;
     std::unique_ptr<kermit::Sender> sender;
-    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
-        sender = std::make_unique<kermit::Sender>(link, source, rep);
-        sender->start();
-        return *sender;
-    });
+    test::PtyLink* line = nullptr;
+    const auto r = test::runAgainstPeer(
+        run,
+        [&](Link& link) -> Engine& {
+            sender = std::make_unique<kermit::Sender>(link, source, rep, s.opts);
+            sender->start();
+            return *sender;
+        },
+        [&](test::PtyLink& l) { line = &l; });
+    s.wireBytes = line ? line->written : 0;
     return r.engineFinished && sender->result() == Result::Complete && sameFile(s) ? r.seconds : -1;
 }
 
@@ -82,9 +93,10 @@ double kermitToOurs(const Setup& s) {
     test::RecordingReporter rep;
     std::unique_ptr<kermit::Receiver> receiver;
     const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
-        receiver = std::make_unique<kermit::Receiver>(link, sink, rep);
+        receiver = std::make_unique<kermit::Receiver>(link, sink, rep, s.opts);
         return *receiver;
     });
+    s.wireBytes = r.bytesIn;
     return r.engineFinished && receiver->result() == Result::Complete && sameFile(s) ? r.seconds
                                                                                      : -1;
 }
@@ -99,8 +111,7 @@ double kermitToKermit(const Setup& s) {
     test::LineRelay relay(a.master().fd(), b.master().fd(), {{}, kUnpaced, {}});
     const auto start = std::chrono::steady_clock::now();
     const std::string init = kermitInit(s);
-    auto rx =
-        a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-e", "94", "-r"});
+    auto rx = a.startPeer({"env", "-C", s.target, "kermit", "-y", init, "-q", "-i", "-r"});
     auto tx = b.startPeer({"kermit", "-y", init, "-q", "-i", "-s", s.source + "/" + s.name});
     if (!rx.ok() || !tx.ok()) return -1;
     double secs = -1;
@@ -163,7 +174,7 @@ int main(int argc, char** argv) {
         std::printf("  %-34s %9.1f %12.1f\n", what, rate(t.best), rate(t.median));
     };
     line("(a) our sender -> kermit -r", ours);
-    line("(b) kermit -s -> kermit -r (94, 1)", ref);
+    line("(b) kermit -s -> kermit -r", ref);
     line("(c) kermit -s -> our receiver", recv);
     if (ref.best > 0) {
         std::printf("  send ratio    (a)/(b)             %9.2f %12.2f\n", ref.best / ours.best,
@@ -171,17 +182,34 @@ int main(int argc, char** argv) {
         std::printf("  receive ratio (c)/(b)             %9.2f %12.2f\n", ref.best / recv.best,
                     ref.median / recv.median);
     }
-    // 115,200 baud, ten bits a byte.
+    // 115,200 baud, ten bits a byte. Random data: with every control character prefixed
+    // (our default) 70 of the 256 byte values take two characters, which bounds the file
+    // rate near 78.5 % of the line however busy the line is; so the line's own use is shown
+    // beside it, then the same with cautious prefixing, then a text file (no prefixes).
+    std::printf("Paced to 115,200 baud (11,520 bytes/s), %zu KiB each: file bytes and line use "
+                "as shares of the line rate\n",
+                pacedKib);
+    bool pacedOk = true;
+    auto paced = [&](const char* what, const Setup& p, double (*f)(const Setup&)) {
+        const double t = f(p);
+        pacedOk = pacedOk && t > 0;
+        auto pct = [&](double bytes) { return t > 0 ? 100.0 * bytes / t / p.paced : 0.0; };
+        std::printf("  %-44s: file %5.1f %%  line %5.1f %%\n", what,
+                    pct(static_cast<double>(p.data.size())), pct(static_cast<double>(p.wireBytes)));
+    };
     Setup p = makeSetup("paced", pacedKib * 1024);
     p.paced = 11520;
-    const double pacedSend = oursToKermit(p), pacedRecv = kermitToOurs(p);
-    auto share = [&](double t) {
-        return t > 0 ? 100.0 * static_cast<double>(p.data.size()) / t / p.paced : 0.0;
-    };
-    std::printf("Paced to 115,200 baud (11,520 bytes/s), %zu KiB random\n", pacedKib);
-    std::printf("  our sender -> kermit -r           : %8.1f %% of the line rate\n",
-                share(pacedSend));
-    std::printf("  kermit -s -> our receiver         : %8.1f %% of the line rate\n",
-                share(pacedRecv));
-    return ours.best > 0 && ref.best > 0 && recv.best > 0 && pacedSend > 0 && pacedRecv > 0 ? 0 : 1;
+    paced("random, our sender -> kermit -r", p, oursToKermit);
+    paced("random, kermit -s -> our receiver", p, kermitToOurs);
+    Setup c = p;
+    c.opts.cautiousPrefixing = true;
+    paced("random, cautious prefixing, ours -> kermit -r", c, oursToKermit);
+    Setup t = makeSetup("paced_text", pacedKib * 1024);
+    for (std::size_t i = 0; i < t.data.size(); ++i)
+        t.data[i] = i % 64 == 63 ? '\n' : static_cast<std::uint8_t>('a' + (i * 7 + i / 64) % 26);
+    test::writeFile(t.source + "/" + t.name, t.data);
+    t.paced = 11520;
+    paced("text, our sender -> kermit -r", t, oursToKermit);
+    paced("text, kermit -s -> our receiver", t, kermitToOurs);
+    return ours.best > 0 && ref.best > 0 && recv.best > 0 && pacedOk ? 0 : 1;
 }

@@ -67,12 +67,12 @@ bool KermitEngine::cancelPending() {
     return true;
 }
 
-bool KermitEngine::retry() {
-    if (retries_ > kRetryLimit) {
+bool KermitEngine::retry(int& counter) {
+    if (counter > kRetryLimit) {
         abort(1322, kErrAborted);
         return false;
     }
-    ++retries_;
+    ++counter;
     return true;
 }
 
@@ -113,7 +113,8 @@ void KermitEngine::abort(int messageId, std::string_view errorText, std::string_
     out_.clear();
     const auto* p = reinterpret_cast<const std::uint8_t*>(errorText.data());
     std::vector<std::uint8_t> data;
-    encodeData({p, errorText.size()}, agreed_.toPeer, kMaxData, data);
+    encodeData({p, errorText.size()}, agreed_.toPeer,
+               dataCapacity(kMaxLen, 0, agreed_.framing.checkType), data);
     sendOnce('E', seq_, data);
     end(kAbortedHere);
 }
@@ -143,6 +144,7 @@ void KermitEngine::takeParameters(const SendInit& ours, const SendInit& theirs) 
     // Data with bit 7 travels prefixed: bit 7 on the line is parity or noise.
     if (agreed_.toPeer.qbin) reader_.setStripParity(true);
     reader_.setDetectParity(false);
+    reader_.setCheckType(agreed_.framing.checkType);
 }
 
 } // namespace telvora::transfer::kermit

@@ -20,6 +20,9 @@ struct Options {
     bool sevenBit = false;
     // Send the control characters no line acts on unprefixed (peers known to take them).
     bool cautiousPrefixing = false;
+    // Offer long packets, sliding windows and the 16-bit CRC (used only when the peer
+    // offers them too).
+    bool extensions = true;
 };
 
 // Eleven retransmissions or NAKs in a row; the twelfth failure ends the transfer.
@@ -67,6 +70,8 @@ protected:
     void resendLast();
     // Queues a packet without keeping it (a NAK).
     void sendOnce(std::uint8_t type, int seq, std::span<const std::uint8_t> data = {});
+    // Queues packet bytes made elsewhere (a packet of the window, sent or sent again).
+    void queue(std::span<const std::uint8_t> packet) { out_.append(packet); }
 
     // A status-line message; ids 1300..1339 also become the result.
     void status(int messageId, std::string_view extra = {});
@@ -83,13 +88,21 @@ protected:
     void abortByUser() { abort(1316, kErrAborted); }
     // A failure counted against the retry limit: false (and the transfer has ended) when
     // the limit is passed.
-    bool retry();
+    bool retry() { return retry(retries_); }
+    // The same for the counter of one packet of a window.
+    bool retry(int& counter);
 
     void arm(std::uint32_t ticks) { deadline_ = clock_ + ticks; }
     bool expired() const { return clock_ >= deadline_; }
     bool ended() const { return endState_ != 0; }
     // Parameters agreed once both Send-Inits are known.
     void takeParameters(const SendInit& ours, const SendInit& theirs);
+    // More than one packet may be on its way: sliding windows were agreed.
+    bool windowed() const { return agreed_.window > 1; }
+    // The most data one of our packets carries to the peer.
+    std::size_t capacity() const {
+        return dataCapacity(agreed_.peerMaxl, agreed_.peerMaxLong, agreed_.framing.checkType);
+    }
 
     Link& link_;
     Reporter& reporter_;

@@ -39,14 +39,48 @@ void Receiver::onPacket(const Packet& p) {
     if (cancelPending()) return abortByUser();
     if (p.type == 'E') return remoteAborted(p);
     if (!isTransferType(p.type)) return abort(1328, kErrType);
-    if (p.seq == seq_) return accept(p);
-    if (acked_ && p.seq == ((seq_ + 63) & 63)) {
+    if (p.seq == seq_) {
+        accept(p);
+        return takeHeld();
+    }
+    const int ahead = (p.seq - seq_) & 63, behind = (seq_ - p.seq) & 63;
+    if (windowed() && ahead < agreed_.window) return hold(p);
+    if (acked_ && behind == 1 && (p.type == 'S' || !windowed())) {
         // Our ACK of it was lost: the same ACK again; its data is not used twice.
         resendLast();
         arm(waitTicks_);
         return;
     }
+    if (windowed() && acked_ && behind <= agreed_.window) {
+        sendOnce('Y', p.seq);
+        arm(waitTicks_);
+        return;
+    }
     abort(1318, kErrBlock);
+}
+
+// A packet ahead of the expected one, within the window: acknowledged at once and kept
+// until those before it have come; each missing one before it is asked for once.
+void Receiver::hold(const Packet& p) {
+    if (!held_.contains(p.seq)) held_.emplace(p.seq, p);
+    sendOnce('Y', p.seq);
+    for (int s = seq_; s != p.seq; s = (s + 1) & 63) {
+        if (held_.contains(s) || naked_.test(static_cast<std::size_t>(s))) continue;
+        naked_.set(static_cast<std::size_t>(s));
+        sendOnce('N', s);
+    }
+    arm(waitTicks_);
+}
+
+// Kept packets that are next in order, taken as if they came now (already acknowledged).
+void Receiver::takeHeld() {
+    for (auto it = held_.find(seq_); it != held_.end() && !ended(); it = held_.find(seq_)) {
+        const Packet p = std::move(it->second);
+        held_.erase(it);
+        ackedEarly_ = true;
+        accept(p);
+        ackedEarly_ = false;
+    }
 }
 
 void Receiver::accept(const Packet& p) {
@@ -59,6 +93,7 @@ void Receiver::accept(const Packet& p) {
     switch (p.type) {
     case 'S': {
         const SendInit theirs = parseSendInit(p.data);
+        if (opts_.extensions) ours_ = answerSendInit(kReceiverTime, opts_.sevenBit, theirs);
         acknowledge(encodeSendInit(ours_));
         takeParameters(ours_, theirs);
         waitTicks_ = static_cast<std::uint32_t>(theirs.time > 0 ? theirs.time : kReceiverTime) *
@@ -79,7 +114,8 @@ void Receiver::accept(const Packet& p) {
 }
 
 void Receiver::acknowledge(std::span<const std::uint8_t> data) {
-    sendPacket('Y', seq_, data);
+    if (!ackedEarly_) sendPacket('Y', seq_, data);
+    naked_.reset(static_cast<std::size_t>(seq_));
     acked_ = true;
     seq_ = (seq_ + 1) & 63;
     if (progress_.status != XferStatus::Clear) xfer(XferStatus::Clear);
@@ -94,6 +130,10 @@ void Receiver::onBadPacket() {
     if (cancelPending()) return abortByUser();
     if (!retry()) return;
     countError(XferStatus::BadChecksum);
+    // With a window the damaged one may have been any of it: the expected one is asked
+    // for once here, the others when a later packet shows them missing.
+    if (windowed() && naked_.test(static_cast<std::size_t>(seq_))) return arm(waitTicks_);
+    naked_.set(static_cast<std::size_t>(seq_));
     nak();
 }
 

@@ -2,10 +2,14 @@
 // 'F' (the name goes through the sink's naming rules), 'A' (length and date), 'D' and 'Z';
 // 'B' ends the batch. Every accepted packet is acknowledged; the previous packet again
 // (our ACK was lost) is acknowledged again and not used twice. Silence or a damaged
-// packet is answered by a NAK of the expected one.
+// packet is answered by a NAK of the expected one. With sliding windows agreed, packets
+// ahead of the expected one (within the window) are acknowledged and kept, the missing
+// ones asked for by NAK, and all are used in order.
 #pragma once
 #include "transfer/kermit/kermit_engine.h"
 
+#include <bitset>
+#include <map>
 #include <string>
 
 namespace telvora::transfer::kermit {
@@ -30,6 +34,8 @@ private:
     void onFinish() override;
 
     void accept(const Packet& p);
+    void hold(const Packet& p);
+    void takeHeld();
     void acknowledge(std::span<const std::uint8_t> data = {});
     void nak();
     void openFile(const Packet& p);
@@ -45,6 +51,9 @@ private:
     std::string name_;
     std::int64_t mtime_ = 0;
     std::vector<std::uint8_t> decoded_;
+    std::map<int, Packet> held_; // packets ahead of the expected one, by number
+    std::bitset<64> naked_;      // numbers asked for by NAK and not yet come
+    bool ackedEarly_ = false;    // the packet being taken was acknowledged when kept
 };
 
 } // namespace telvora::transfer::kermit

@@ -19,7 +19,7 @@ constexpr int kSenderTime = 6;
 
 Sender::Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts)
     : KermitEngine(link, reporter, opts, kRunState), source_(source),
-      ours_(ourSendInit(kSenderTime, opts.sevenBit)) {
+      ours_(ourSendInit(kSenderTime, opts.sevenBit, opts.extensions)) {
     reader_.setDetectParity(true);
 }
 
@@ -63,6 +63,10 @@ bool Sender::openNext() {
 }
 
 void Sender::onPacket(const Packet& p) {
+    if (phase_ == Phase::Data && windowed() && (p.type == 'Y' || p.type == 'N')) {
+        if (cancelPending()) return abortByUser();
+        return windowAnswer(p);
+    }
     switch (p.type) {
     case 'Y':
         if (cancelPending()) return abortByUser();
@@ -86,6 +90,14 @@ void Sender::onPacket(const Packet& p) {
 
 void Sender::onTimeout() {
     if (cancelPending()) return abortByUser();
+    if (phase_ == Phase::Data && !window_.empty()) {
+        // The oldest packet not acknowledged goes again, counted against its own limit.
+        if (!retry(window_.front().retries)) return;
+        countError(XferStatus::TimedOut);
+        queue(window_.front().packet);
+        arm(waitTicks_);
+        return;
+    }
     if (!retry()) return;
     countError(XferStatus::TimedOut);
     resendLast();
@@ -135,18 +147,16 @@ void Sender::sendFileHeader() {
     reporter_.fileBegins(info_);
     std::vector<std::uint8_t> data;
     const auto* name = reinterpret_cast<const std::uint8_t*>(info_.name.data());
-    encodeData({name, info_.name.size()}, agreed_.toPeer,
-               static_cast<std::size_t>(agreed_.peerMaxl - 3), data);
+    encodeData({name, info_.name.size()}, agreed_.toPeer, capacity(), data);
     sendPacket('F', seq_, data);
 }
 
 // Length and date when the receiver takes them and they fit its packets (the date is
 // left out first); otherwise the data begins.
 void Sender::sendAttributes() {
-    const std::size_t capacity = static_cast<std::size_t>(agreed_.peerMaxl - 3);
     std::vector<std::uint8_t> data = encodeAttributes({info_.size, info_.mtime});
-    if (data.size() > capacity) data = encodeAttributes({info_.size, 0});
-    if (!agreed_.attributes || data.empty() || data.size() > capacity) return sendData();
+    if (data.size() > capacity()) data = encodeAttributes({info_.size, 0});
+    if (!agreed_.attributes || data.empty() || data.size() > capacity()) return sendData();
     phase_ = Phase::Attributes;
     sendPacket('A', seq_, data);
 }
@@ -168,6 +178,7 @@ bool Sender::fillBuffer() {
 }
 
 void Sender::sendData() {
+    if (windowed()) return fillWindow();
     if (!fillBuffer()) return abort(1324, kErrRead, info_.name);
     if (bufPos_ == bufLen_) {
         phase_ = Phase::EndOfFile;
@@ -175,13 +186,68 @@ void Sender::sendData() {
         return;
     }
     phase_ = Phase::Data;
+    sendPacket('D', seq_, nextData());
+}
+
+std::vector<std::uint8_t> Sender::nextData() {
     std::vector<std::uint8_t> data;
-    const std::size_t capacity = static_cast<std::size_t>(agreed_.peerMaxl - 3);
     bufPos_ += encodeData(std::span(buf_).subspan(bufPos_, bufLen_ - bufPos_), agreed_.toPeer,
-                          capacity, data);
+                          capacity(), data);
     progress_.bytesDone = readOffset_ - (bufLen_ - bufPos_);
     ++progress_.blockCount;
-    sendPacket('D', seq_, data);
+    return data;
+}
+
+// 'D' packets while the window has room, each with the next number; once the file is sent
+// and every packet acknowledged, 'Z' (the window is empty again for what follows).
+void Sender::fillWindow() {
+    phase_ = Phase::Data;
+    while (static_cast<int>(window_.size()) < agreed_.window) {
+        if (!fillBuffer()) return abort(1324, kErrRead, info_.name);
+        if (bufPos_ == bufLen_) break;
+        InFlight f{seq_, {}, false, 0};
+        appendPacket(f.packet, 'D', seq_, nextData(), agreed_.framing);
+        queue(f.packet);
+        window_.push_back(std::move(f));
+        seq_ = (seq_ + 1) & 63;
+    }
+    if (window_.empty() && bufPos_ == bufLen_) {
+        phase_ = Phase::EndOfFile;
+        sendPacket('Z', seq_);
+    }
+}
+
+Sender::InFlight* Sender::inWindow(int seq) {
+    for (InFlight& f : window_)
+        if (f.seq == seq) return &f;
+    return nullptr;
+}
+
+// An answer while data packets of a window are out. An ACK frees its packet (the window
+// moves on past the oldest acknowledged ones); a NAK sends only its packet again; a NAK
+// of the number after the last one sent says everything sent has arrived.
+void Sender::windowAnswer(const Packet& p) {
+    InFlight* f = inWindow(p.seq);
+    if (p.type == 'N' && !f && p.seq == seq_) {
+        for (InFlight& each : window_)
+            each.acked = true;
+    } else if (p.type == 'N') {
+        if (!f || f->acked) return;
+        if (!retry(f->retries)) return;
+        countError(XferStatus::NakReceived);
+        queue(f->packet);
+        arm(waitTicks_);
+        return;
+    } else if (f) {
+        f->acked = true;
+    } else {
+        return; // an ACK of a packet freed long ago
+    }
+    while (!window_.empty() && window_.front().acked)
+        window_.pop_front();
+    if (progress_.status != XferStatus::Clear) xfer(XferStatus::Clear);
+    arm(waitTicks_);
+    fillWindow();
 }
 
 void Sender::onFinish() {

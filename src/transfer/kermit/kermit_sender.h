@@ -2,10 +2,13 @@
 // when the receiver takes attributes), 'D' packets of encoded data and 'Z'; 'B' after the
 // last file. Stop and wait: each packet waits for its 'Y'; a NAK of the next packet
 // counts as the 'Y' of this one; an ACK or NAK of any other packet is stale and ignored.
+// With sliding windows agreed, 'D' packets go out while the window has room; each is
+// kept until its own 'Y', and a NAK or a time-out sends again only the one packet.
 #pragma once
 #include "transfer/kermit/kermit_engine.h"
 
 #include <array>
+#include <deque>
 #include <string>
 
 namespace telvora::transfer::kermit {
@@ -40,10 +43,23 @@ private:
     void sendFileHeader();
     void sendAttributes();
     void sendData();
+    std::vector<std::uint8_t> nextData();
+    void fillWindow();
+    void windowAnswer(const Packet& p);
     bool openNext();
     bool fillBuffer();
 
+    // A data packet of the window: sent, kept until acknowledged.
+    struct InFlight {
+        int seq = 0;
+        std::vector<std::uint8_t> packet;
+        bool acked = false;
+        int retries = 0;
+    };
+    InFlight* inWindow(int seq);
+
     FileSource& source_;
+    std::deque<InFlight> window_; // oldest first; the first is never acknowledged
     Phase phase_ = Phase::SendInit;
     SendInit ours_;
     FileInfo info_;

@@ -86,8 +86,11 @@ TEST(KermitPacket, DamageGivesBadAndAMarkStartsOver) {
         {"wrong check", "\x01# Y?\r", {PacketReader::Result::Bad}},
         {"LEN 2", "\x01\"", {PacketReader::Result::Bad}},
         {"LEN 95 is no short packet", "\x01\x7f", {PacketReader::Result::Bad}},
-        {"LEN of a long packet",
-         std::string("\x01 ") + ack,
+        {"long packet with a wrong header check",
+         std::string("\x01 !D!(X") + ack,
+         {PacketReader::Result::Bad, PacketReader::Result::Packet}},
+        {"long packet longer than 9,119",
+         std::string("\x01 !D\x7f\x7f%") + ack,
          {PacketReader::Result::Bad, PacketReader::Result::Packet}},
         {"MARK inside: the broken packet is dropped",
          "\x01("
@@ -224,6 +227,113 @@ TEST(KermitSendInit, OursByHandAndTheDefaultsOfMissingFields) {
     const SendInit odd = parseSendInit(Bytes{0x98, '&', ' ', '@', 'z'});
     EXPECT_EQ(odd.maxl, 94);
     EXPECT_EQ(odd.eol, kCR);
+}
+
+TEST(KermitPacket, LongPacketsAndTheThreeBlockChecksByHand) {
+    EXPECT_EQ(crc16Kermit(bytes("123456789")), 0x2189);
+    // ACK 1 with the 12-bit sum: 36+33+89 = 158 -> '"' (2), '>' (30).
+    Bytes out;
+    appendPacket(out, 'Y', 1, {}, {0, 0, kCR, 2});
+    EXPECT_EQ(text(out), std::string("\x01$!Y\">\r"));
+    // ACK 1 with the CRC (LEN 5): 0xCF29 in 4, 6 and 6 bits.
+    out.clear();
+    appendPacket(out, 'Y', 1, {}, {0, 0, kCR, 3});
+    EXPECT_EQ(text(out), std::string("\x01%!Y,\\I\r"));
+    // 100 bytes do not fit LEN: LEN blank, SEQ, TYPE, LENX1 '!' LENX2 '(' (103 = 1 * 95 + 8,
+    // data and CRC), HCHECK '5', the data, the CRC.
+    out.clear();
+    const Bytes data(100, 'x');
+    appendPacket(out, 'D', 5, data, {0, 0, kCR, 3});
+    EXPECT_EQ(text(out), std::string("\x01 %D!(5") + std::string(100, 'x') + ")_>\r");
+    // The reader takes it cut anywhere, with the check type set; with type 1 it is bad.
+    for (std::size_t cut = 0; cut <= out.size(); ++cut) {
+        PacketReader reader;
+        reader.setCheckType(3);
+        std::vector<PacketReader::Result> got;
+        for (auto part : {std::span(out).first(cut), std::span(out).subspan(cut)}) {
+            std::size_t at = 0;
+            while (at < part.size()) {
+                PacketReader::Result r;
+                at += reader.feed(part.subspan(at), r);
+                if (r != PacketReader::Result::None) got.push_back(r);
+            }
+        }
+        ASSERT_EQ(got, std::vector{PacketReader::Result::Packet}) << "cut at " << cut;
+        EXPECT_EQ(reader.packet().data, data);
+        EXPECT_EQ(reader.packet().seq, 5);
+    }
+    PacketReader typeOne;
+    PacketReader::Result r;
+    typeOne.feed(out, r);
+    EXPECT_EQ(r, PacketReader::Result::Bad);
+    // The largest packet: 9,024 less the CRC of data.
+    out.clear();
+    const Bytes most(static_cast<std::size_t>(kMaxLongLen) - 3, 'q');
+    appendPacket(out, 'D', 0, most, {0, 0, kCR, 3});
+    EXPECT_EQ(out.size(), 1 + 1 + kLongHeader + most.size() + 3 + 1);
+    EXPECT_EQ(out[4], '~');
+    EXPECT_EQ(out[5], '~');
+    PacketReader big;
+    big.setCheckType(3);
+    big.feed(out, r);
+    ASSERT_EQ(r, PacketReader::Result::Packet);
+    EXPECT_EQ(big.packet().data.size(), most.size());
+    // A Send-Init that comes again after the agreement still travels with type 1.
+    out.clear();
+    appendPacket(out, 'S', 0, bytes("~& @-#Y3~.?~~"), {});
+    big.feed(out, r);
+    EXPECT_EQ(r, PacketReader::Result::Packet);
+}
+
+TEST(KermitSendInit, ExtensionsOfferedAndNegotiatedDown) {
+    // Capabilities '.' (14: attributes, windows, long packets), WINDO '?' (31), MAXLX1 '~'
+    // and MAXLX2 '~' (94 * 95 + 94 = 9,024), check type 3.
+    const SendInit ours = ourSendInit(6, false, true);
+    EXPECT_EQ(text(encodeSendInit(ours)), "~& @-#Y3~.?~~");
+    // C-Kermit's: two capability characters ('/' has the "more" bit), WINDO 31, 9,024,
+    // then its own fields.
+    const SendInit ck = parseSendInit(bytes("~* @-#Y3~/\"?~~ ___J_"));
+    EXPECT_EQ(ck.capas, 15);
+    EXPECT_EQ(ck.window, 31);
+    EXPECT_EQ(ck.maxLong, 9024);
+    const Agreed both = agree(ours, ck);
+    EXPECT_TRUE(both.longPackets);
+    EXPECT_EQ(both.window, 31);
+    EXPECT_EQ(both.peerMaxl, 94);
+    EXPECT_EQ(both.peerMaxLong, 9024);
+    EXPECT_EQ(both.framing.checkType, 3);
+    EXPECT_EQ(dataCapacity(both.peerMaxl, both.peerMaxLong, 3), 9016u);
+    // A peer that takes long packets of 94 only gets short ones of 94.
+    EXPECT_EQ(dataCapacity(94, 94, 3), 89u);
+    // A basic receiver's answer (G-Kermit's form without windows; C-Kermit with them off).
+    struct Row {
+        const char* theirs;
+        bool longPackets;
+        int window, maxLong, check;
+    };
+    const std::vector<Row> rows{
+        {"~# @-#Y1~(", false, 1, 0, 1},      // the basic form
+        {"~# @-#Y3~(", false, 1, 0, 3},      // a CRC without long packets
+        {"~# @-#Y3~*", true, 1, 500, 3},     // long packets, no MAXLX: 500
+        {"~# @-#Y1~*!>^", true, 1, 2912, 1}, // long packets of 30 * 95 + 62
+        {"~# @-#Y2~,%", false, 5, 0, 1},     // windows of 5, another check type
+        {"~# @-#Y3~,\"", false, 2, 0, 3},    // the smallest window
+    };
+    for (const Row& row : rows) {
+        const Agreed a = agree(ours, parseSendInit(bytes(row.theirs)));
+        EXPECT_EQ(a.longPackets, row.longPackets) << row.theirs;
+        EXPECT_EQ(a.peerMaxl, 94) << row.theirs;
+        EXPECT_EQ(a.peerMaxLong, row.maxLong) << row.theirs;
+        EXPECT_EQ(a.framing.checkType, row.check) << row.theirs;
+        EXPECT_EQ(a.window, row.window) << row.theirs;
+    }
+    // Our answer as receiver: the basic form to a basic sender, byte for byte; to one that
+    // offers extensions, those it offered and the check type it asked for.
+    EXPECT_EQ(text(encodeSendInit(answerSendInit(3, false, parseSendInit(bytes("~& @-#Y3~("))))),
+              "~# @-#Y1~(");
+    EXPECT_EQ(text(encodeSendInit(answerSendInit(3, false, ck))), "~# @-#Y3~.?~~");
+    EXPECT_EQ(text(encodeSendInit(answerSendInit(3, false, parseSendInit(bytes("~& @-#Y1~*"))))),
+              "~# @-#Y1~*!~~");
 }
 
 TEST(KermitSendInit, EighthBitPrefixOnlyWhenAskedAndAgreed) {

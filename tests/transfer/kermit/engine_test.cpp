@@ -278,6 +278,41 @@ TEST(KermitSender, WaitsAndRetryLimit) {
     EXPECT_EQ(s.tx.progress().errorCount, 11u);
 }
 
+// A window of 4 agreed (short packets, type 1): data packets go out while the window has
+// room; an ACK out of order frees nothing until the oldest is acknowledged; a NAK or a
+// time-out sends one packet again; a NAK of the packet after the last one sent
+// acknowledges them all.
+TEST(KermitSender, WindowOfDataPackets) {
+    MemoryLink link;
+    MemorySource source{{{"w.bin", randomData(3000, 2), 0}}};
+    RecordingReporter rep;
+    Sender tx(link, source, rep);
+    tx.start();
+    tx.pump();
+    link.take();
+    auto in = [&](const Bytes& b) {
+        tx.feed(b);
+        tx.pump();
+        return packetsIn(link.take());
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(in(pkt('Y', 0, "~# @-#Y1~,$")), V{"F1"}); // attributes and a window of 4
+    EXPECT_EQ(in(pkt('Y', 1)), V{"A2"});
+    EXPECT_EQ(in(pkt('Y', 2)), (V{"D3", "D4", "D5", "D6"}));
+    EXPECT_EQ(in(pkt('Y', 4)), V{});
+    EXPECT_EQ(in(pkt('N', 5)), V{"D5"});
+    EXPECT_EQ(in(pkt('Y', 3)), (V{"D7", "D8"}));
+    for (int i = 0; i < 53; ++i)
+        tx.tick();
+    tx.pump();
+    EXPECT_TRUE(link.sent.empty());
+    tx.tick(); // the receiver's 3 seconds: the oldest not acknowledged goes again
+    tx.pump();
+    EXPECT_EQ(packetsIn(link.take()), V{"D5"});
+    EXPECT_EQ(in(pkt('N', 9)), (V{"D9", "D10", "D11", "D12"}));
+    EXPECT_EQ(tx.progress().errorCount, 2u);
+}
+
 TEST(KermitSender, UnreadableFirstFileDoesNotStart) {
     MemoryLink link;
     MemorySource source;
@@ -384,4 +419,71 @@ TEST(KermitLoopback, EightBitDataCrossesASevenBitLine) {
     // Over 7 bits the same data cannot go without the '&' prefix.
     for (std::uint8_t b : l.toReceiver)
         EXPECT_LT(b, 0x80);
+}
+
+// With long packets and a window agreed between our two engines, one data packet in the
+// middle of a window is lost on the line: the receiver keeps those after it, asks for
+// the lost one alone, and writes the file in order; the sender sends only that one again.
+TEST(KermitLoopback, LostPacketInAWindowIsTheOnlyOneSentAgain) {
+    const Bytes data = randomData(300000, 17);
+    MemoryLink txLink, rxLink;
+    MemorySource source{{{"big.bin", data, 0}}};
+    MemorySink sink;
+    RecordingReporter txRep, rxRep;
+    Sender tx(txLink, source, txRep);
+    Receiver rx(rxLink, sink, rxRep);
+    struct Seen {
+        std::uint8_t type;
+        int seq;
+        bool longForm;
+    };
+    std::vector<Seen> wire;
+    std::vector<int> naks;
+    constexpr std::size_t kLost = 12; // S, F, A, then the ninth data packet
+    int lostSeq = -1;
+    tx.start();
+    for (int round = 0; round < 100000 && !(tx.finished() && rx.finished()); ++round) {
+        tx.pump();
+        const Bytes out = txLink.take();
+        // Packets one by one, each from its MARK (the only SOH on the line).
+        for (std::size_t at = 0; at < out.size();) {
+            std::size_t end = at + 1;
+            while (end < out.size() && out[end] != kMark)
+                ++end;
+            const std::span<const std::uint8_t> p(out.data() + at, end - at);
+            at = end;
+            if (p.size() < 4) continue;
+            wire.push_back({p[3], unchar(p[2]), p[1] == ' '});
+            if (wire.size() == kLost) {
+                lostSeq = wire.back().seq;
+                continue;
+            }
+            rx.feed(p);
+        }
+        rx.pump();
+        const Bytes back = rxLink.take();
+        for (std::size_t k = 0; k + 3 < back.size(); ++k)
+            if (back[k] == kMark && back[k + 3] == 'N') naks.push_back(unchar(back[k + 2]));
+        tx.feed(back);
+        if (out.empty() && back.empty()) {
+            tx.tick();
+            rx.tick();
+        }
+    }
+    ASSERT_EQ(tx.result(), Result::Complete);
+    ASSERT_EQ(rx.result(), Result::Complete);
+    EXPECT_EQ(sink.files.at("big.bin").data, data);
+    ASSERT_GE(wire.size(), kLost);
+    EXPECT_EQ(wire[kLost - 1].type, 'D');
+    EXPECT_TRUE(wire[kLost - 1].longForm);
+    std::vector<int> again;
+    int next = -1;
+    for (const Seen& s : wire) {
+        if (next < 0 || s.seq == next)
+            next = (s.seq + 1) & 63;
+        else
+            again.push_back(s.seq);
+    }
+    EXPECT_EQ(again, std::vector<int>{lostSeq}) << "only the lost packet went again";
+    EXPECT_EQ(naks, std::vector<int>{lostSeq}) << "asked for once";
 }

@@ -116,10 +116,14 @@ TEST(KermitFaults, PeerErrorPacketEndsWithRemoteAborted) {
     for (Direction d : {Direction::Send, Direction::Receive}) {
         TempDir src, dst;
         writeFile(src / "p.bin", data);
-        PeerRig rig(lineWith({}));
+        // Paced, so that the transfer is still running when the error comes (long packets
+        // and a window move 400 KB within a few ticks otherwise).
+        LineRelay::Options line = lineWith({});
+        line.bytesPerSecond = 200000;
+        PeerRig rig(line);
         bool sent = false;
         rig.onTick = [&](PeerRig& r) {
-            if (sent || !r.session.running() || r.session.snapshot().blockCount < 50) return;
+            if (sent || !r.session.running() || r.session.snapshot().blockCount < 10) return;
             ::kill(r.peer.pid(), SIGSTOP);
             const std::string_view text = "Cancelled";
             std::vector<std::uint8_t> e;

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes through the Kermit packet reader, cut into pieces of
 // varying size, and every packet's data through the data decoder, the Send-Init reader and
-// the attribute reader. Nothing may read or write outside its bounds.
+// the attribute reader, with each block check type. Nothing may read or write outside its
+// bounds.
 #include "transfer/kermit/attributes.h"
 #include "transfer/kermit/data_codec.h"
 #include "transfer/kermit/packet.h"
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PacketReader reader;
     reader.setStripParity(data[0] & 1);
     reader.setDetectParity(data[0] & 2);
+    reader.setCheckType((data[0] >> 3) % 3 + 1);
     const Prefixes prefixes[] = {{'#', std::nullopt, std::nullopt}, {'#', '&', '~'}};
     std::span<const std::uint8_t> in(data + 1, size - 1);
     std::size_t step = 1;
@@ -28,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at += n;
             if (r != PacketReader::Result::Packet) continue;
             const Packet& p = reader.packet();
-            if (p.seq < 0 || p.seq > 63 || p.data.size() > kMaxData) std::abort();
+            if (p.seq < 0 || p.seq > 63 ||
+                p.data.size() > static_cast<std::size_t>(kMaxReadLongLen))
+                std::abort();
             for (const Prefixes& pre : prefixes) {
                 std::vector<std::uint8_t> out;
                 decodeData(p.data, pre, out);
@@ -36,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             const SendInit s = parseSendInit(p.data);
             if (s.maxl < 10 || s.maxl > kMaxLen) std::abort();
-            agree(ourSendInit(3, data[0] & 4), s);
+            if (s.window < 1 || s.window > kMaxWindow || s.maxLong < 10 || s.maxLong > kMaxLongLen)
+                std::abort();
+            const Agreed a = agree(ourSendInit(3, data[0] & 4, data[0] & 8), s);
+            if (dataCapacity(a.peerMaxl, a.peerMaxLong, a.framing.checkType) >
+                static_cast<std::size_t>(kMaxLongLen))
+                std::abort();
             parseAttributes(p.data);
         }
         in = in.subspan(piece.size());

@@ -16,6 +16,10 @@ char32_t screenGlyph(std::uint8_t b, bool vt102) {
     return platform::cp437ToUnicode(b);
 }
 
+char32_t codePointGlyph(char32_t c) {
+    return c < 32 || c == 127 ? platform::cp437ToUnicode(static_cast<std::uint8_t>(c)) : c;
+}
+
 std::optional<std::uint8_t> cp437Byte(char32_t c) {
     if ((c >= 32 && c < 127) || c == '\r' || c == '\n' || c == '\t')
         return static_cast<std::uint8_t>(c);

@@ -7,6 +7,7 @@
 #include "terminal/picture_store.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
+#include "terminal/utf8_stream.h"
 #include "terminal/vt52_parser.h"
 
 #include <array>
@@ -37,10 +38,17 @@ struct TerminalModes {
     bool britishActive() const { return g1Selected ? g1British : g0British; }
 };
 
-// Cursor and attribute kept by ESC 7 (CSI s keeps the cursor alone, in the screen).
+// What ESC 7 keeps beside the cursor, as a VT-102 does: the attribute, origin mode and the
+// character sets (CSI s keeps the cursor alone, in the screen).
 struct SavedAttribute {
     std::uint8_t attribute = 0;
     std::uint8_t mark = 0;
+    bool originMode = false;
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool g0British = false;
+    bool g1British = false;
+    bool g1Selected = false;
 };
 
 class Terminal : private NewLineListener {
@@ -100,6 +108,16 @@ private:
     void lineEnded(int line) override;
     void control(std::uint8_t b);
     void outputText(const std::uint8_t* p, std::size_t n);
+    // UTF-8 screens: one decoded character, through the character sets.
+    void outputChar(char32_t c);
+    // Bytes of a UTF-8 stream from p on, up to the next control byte or ESC.
+    const std::uint8_t* decodeText(const std::uint8_t* p, const std::uint8_t* end);
+    // A control byte or ESC cuts an unfinished UTF-8 sequence: it shows as U+FFFD.
+    void cutSequence() {
+        if (utf8_.abandon()) outputChar(kReplacementChar);
+    }
+    // The screen takes code points when the session's UTF-8 option applies.
+    void applyUnicode();
     // A control byte met inside an escape sequence: CAN and SUB end the sequence, DEL is
     // ignored, the others act as they do outside one and the sequence goes on.
     void controlInSequence(std::uint8_t b);
@@ -116,7 +134,9 @@ private:
     ReplySink* replies_ = nullptr;
     TerminalEvents* events_ = nullptr;
     bool playback_ = false;
-    std::uint8_t lastPrinted_ = ' ';
+    char32_t lastPrinted_ = ' ';
+    bool unicode_ = false; // settings_.utf8Active()
+    Utf8Stream utf8_;
 };
 
 } // namespace telvora::terminal

@@ -58,6 +58,7 @@ std::uint8_t standInByte(char32_t c) {
 Terminal::Terminal(const TerminalSettings& settings)
     : settings_(settings), table_(&emulationTable(settings.emulation)),
       unicode_(settings.utf8Active()) {
+    saved_.attribute = table_->defaultAttribute; // what ESC 8 restores with nothing saved
     newScreen();
 }
 
@@ -130,14 +131,18 @@ void Terminal::resetModes() {
 }
 
 void Terminal::write(std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* p = bytes.data();
-    const std::uint8_t* end = p + bytes.size();
+    // Two loops: the byte screens' one has no UTF-8 step at all.
+    if (unicode_)
+        writeBytes<true>(bytes.data(), bytes.data() + bytes.size());
+    else
+        writeBytes<false>(bytes.data(), bytes.data() + bytes.size());
+}
+
+template <bool Utf8> void Terminal::writeBytes(const std::uint8_t* p, const std::uint8_t* end) {
     const ParserKind parser = table_->parser;
-    // Held in locals: members would be read again after every call in the loop.
-    const bool utf8 = unicode_;
-    const bool* printable = utf8 ? kPrintableAscii.data() : kPrintable.data();
+    constexpr const std::array<bool, 256>& printable = Utf8 ? kPrintableAscii : kPrintable;
     while (p < end) {
-        if (utf8 && !parser_.inProgress()) {
+        if (Utf8 && !parser_.inProgress()) {
             if (*p >= 128 || (utf8_.inSequence() && *p >= 32 && *p != 127)) {
                 p = decodeText(p, end);
                 continue;

@@ -107,6 +107,7 @@ public:
 private:
     void lineEnded(int line) override;
     void control(std::uint8_t b);
+    template <bool Utf8> void writeBytes(const std::uint8_t* p, const std::uint8_t* end);
     void outputText(const std::uint8_t* p, std::size_t n);
     // UTF-8 screens: one decoded character, through the character sets.
     void outputChar(char32_t c);

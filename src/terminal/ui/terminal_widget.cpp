@@ -114,11 +114,16 @@ void TerminalWidget::paste() {
     pasteText(QApplication::clipboard()->text());
 }
 
+// Text from the desktop as the session sends it: UTF-8, or the PC's bytes.
+std::string TerminalWidget::lineBytes(const QString& text) const {
+    const auto ucs4 = text.toUcs4();
+    return textBytes({reinterpret_cast<const char32_t*>(ucs4.data()), std::size_t(ucs4.size())},
+                     terminal_.settings().utf8Active());
+}
+
 void TerminalWidget::pasteText(const QString& text) {
     if (!online_ || playback_ || text.isEmpty()) return;
-    const auto ucs4 = text.toUcs4();
-    const std::string line = withCrLf(
-        textBytes({ucs4.data(), std::size_t(ucs4.size())}, terminal_.settings().utf8Active()));
+    const std::string line = withCrLf(lineBytes(text));
     emit sendRequested(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
@@ -187,9 +192,7 @@ bool TerminalWidget::eventFilter(QObject* watched, QEvent* event) {
 void TerminalWidget::sendSplitLine() {
     QTextBlock line = split_->textCursor().block().previous();
     if (!line.isValid()) return;
-    const auto ucs4 = line.text().toUcs4();
-    const std::string bytes =
-        textBytes({ucs4.data(), std::size_t(ucs4.size())}, terminal_.settings().utf8Active());
+    const std::string bytes = lineBytes(line.text());
     emit sendRequested(QByteArray(bytes.data(), qsizetype(bytes.size())) + "\r\n");
 }
 

@@ -33,7 +33,8 @@ std::optional<std::uint8_t> cp437Byte(char32_t c) {
         std::array<Entry, 128> t{};
         for (int b = 128; b < 256; ++b)
             t[static_cast<std::size_t>(b - 128)] = {
-                platform::cp437ToUnicode(static_cast<std::uint8_t>(b)), static_cast<std::uint8_t>(b)};
+                platform::cp437ToUnicode(static_cast<std::uint8_t>(b)),
+                static_cast<std::uint8_t>(b)};
         std::sort(t.begin(), t.end());
         return t;
     }();

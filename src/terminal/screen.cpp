@@ -447,7 +447,8 @@ void Screen::backUpAndBlank(int n) {
     std::memset(attrsAt(cursorLine_) + from, attribute_,
                 static_cast<std::size_t>(cursorCol_ - from));
     std::memset(marksAt(cursorLine_) + from, mark_, static_cast<std::size_t>(cursorCol_ - from));
-    if (!points_.empty()) std::fill(pointsAt(cursorLine_) + from, pointsAt(cursorLine_) + cursorCol_, U' ');
+    if (!points_.empty())
+        std::fill(pointsAt(cursorLine_) + from, pointsAt(cursorLine_) + cursorCol_, U' ');
     damage_.markCells(cursorLine_, from, cursorCol_);
     cursorCol_ = from;
 }

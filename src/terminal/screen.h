@@ -210,7 +210,7 @@ private:
     int nc_;
     int nl_;
     std::vector<std::uint8_t> cells_;
-    std::vector<char32_t> points_; // UTF-8 screens only, by ring slot like cells_
+    std::vector<char32_t> points_;   // UTF-8 screens only, by ring slot like cells_
     std::vector<LineSize> lineSize_; // by ring slot, so it moves with its line
     std::size_t base_ = 0;           // ring slot of line 0
     std::uint64_t dropped_ = 0;

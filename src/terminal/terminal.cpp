@@ -110,16 +110,9 @@ void Terminal::resetScreen() {
     parser_.reset();
     vt52_.reset();
     utf8_.reset();
-    bool insert = modes_.insertMode;
-    TerminalModes sets = modes_;
+    // The character sets and insert mode stay as they were until the next session start:
+    // resetModes() leaves them.
     resetModes();
-    // The character sets and insert mode stay as they were until the next session start.
-    modes_.insertMode = insert;
-    modes_.g0Graphics = sets.g0Graphics;
-    modes_.g1Graphics = sets.g1Graphics;
-    modes_.g1Selected = sets.g1Selected;
-    modes_.g0British = sets.g0British;
-    modes_.g1British = sets.g1British;
 }
 
 void Terminal::resetModes() {
@@ -273,8 +266,8 @@ void Terminal::control(std::uint8_t b) {
         s.carriageReturn();
         if (settings_.lfOnCr) s.newLine();
         break;
-    case ControlAction::ShiftOut: modes_.g1Selected = true; break;
-    case ControlAction::ShiftIn: modes_.g1Selected = false; break;
+    case ControlAction::ShiftOut: modes_.sets.g1Selected = true; break;
+    case ControlAction::ShiftIn: modes_.sets.g1Selected = false; break;
     case ControlAction::Delete: s.backspace(true); break;
     }
 }
@@ -307,11 +300,7 @@ void Terminal::saveCursorAndAttribute() {
     saved_.attribute = screen_->attribute();
     saved_.mark = screen_->mark();
     saved_.originMode = modes_.originMode;
-    saved_.g0Graphics = modes_.g0Graphics;
-    saved_.g1Graphics = modes_.g1Graphics;
-    saved_.g0British = modes_.g0British;
-    saved_.g1British = modes_.g1British;
-    saved_.g1Selected = modes_.g1Selected;
+    saved_.sets = modes_.sets;
 }
 
 void Terminal::restoreCursorAndAttribute() {
@@ -319,11 +308,7 @@ void Terminal::restoreCursorAndAttribute() {
     screen_->setAttribute(saved_.attribute);
     screen_->setMark(saved_.mark);
     modes_.originMode = saved_.originMode;
-    modes_.g0Graphics = saved_.g0Graphics;
-    modes_.g1Graphics = saved_.g1Graphics;
-    modes_.g0British = saved_.g0British;
-    modes_.g1British = saved_.g1British;
-    modes_.g1Selected = saved_.g1Selected;
+    modes_.sets = saved_.sets;
 }
 
 void Terminal::designate(int set, std::uint8_t finalByte) {
@@ -334,8 +319,8 @@ void Terminal::designate(int set, std::uint8_t finalByte) {
         graphics = false;
     else
         return;
-    (set == 0 ? modes_.g0Graphics : modes_.g1Graphics) = graphics;
-    (set == 0 ? modes_.g0British : modes_.g1British) = finalByte == 'A';
+    (set == 0 ? modes_.sets.g0Graphics : modes_.sets.g1Graphics) = graphics;
+    (set == 0 ? modes_.sets.g0British : modes_.sets.g1British) = finalByte == 'A';
 }
 
 void Terminal::setLineSize(std::uint8_t finalByte) {

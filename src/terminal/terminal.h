@@ -20,22 +20,27 @@ namespace telvora::terminal {
 
 struct EmulationTable;
 
+// The G0 and G1 character sets and which of them is shifted in.
+struct CharacterSets {
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool g1Selected = false; // SO
+    bool g0British = false;  // ESC ( A: "#" shows as the pound sign
+    bool g1British = false;
+};
+
 // Modes the emulations switch; the key map reads the two application flags.
 struct TerminalModes {
     bool originMode = false;
     bool insertMode = false;
     bool cursorKeysApplication = false;
     bool keypadApplication = false;
-    bool g0Graphics = false;
-    bool g1Graphics = false;
-    bool g1Selected = false; // SO
+    CharacterSets sets;
     bool printerEcho = false;
     bool autoWrap = true;       // the session's setting until the host switches it (CSI ? 7 h/l)
     bool reverseScreen = false; // VT-102 CSI ? 5 h: the whole screen drawn in reverse video
-    bool g0British = false;     // ESC ( A: "#" shows as the pound sign
-    bool g1British = false;
-    bool graphicsActive() const { return g1Selected ? g1Graphics : g0Graphics; }
-    bool britishActive() const { return g1Selected ? g1British : g0British; }
+    bool graphicsActive() const { return sets.g1Selected ? sets.g1Graphics : sets.g0Graphics; }
+    bool britishActive() const { return sets.g1Selected ? sets.g1British : sets.g0British; }
 };
 
 // What ESC 7 keeps beside the cursor, as a VT-102 does: the attribute, origin mode and the
@@ -44,11 +49,7 @@ struct SavedAttribute {
     std::uint8_t attribute = 0;
     std::uint8_t mark = 0;
     bool originMode = false;
-    bool g0Graphics = false;
-    bool g1Graphics = false;
-    bool g0British = false;
-    bool g1British = false;
-    bool g1Selected = false;
+    CharacterSets sets;
 };
 
 class Terminal : private NewLineListener {

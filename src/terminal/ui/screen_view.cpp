@@ -333,7 +333,7 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
                 continue;
             }
             // A wide character's glyph covers its right half too.
-            const char32_t shown = !u                   ? screenGlyph(ch[i], vt102)
+            const char32_t shown = !u                  ? screenGlyph(ch[i], vt102)
                                    : u[i] == kWideTail ? U' '
                                                        : codePointGlyph(u[i]);
             char32_t g = drawable(shown, QFontMetrics(font_));

@@ -1,6 +1,8 @@
 // terminal_bench: pushes a 50 MB mixed ANSI stream (text, colours, cursor moves, erases,
 // box drawing, line ends) through our emulation and screen ring with no window, and the
-// same stream through libvterm's state and screen layers, and prints MB/s and the ratio.
+// same stream through libvterm's state and screen layers, and prints MB/s and the ratio;
+// also the same stream in a UTF-8 VT-102 session (for information: its screen keeps a
+// code-point plane besides the bytes).
 // Usage: terminal_bench [MEGABYTES]
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
@@ -61,9 +63,10 @@ template <typename Feed> double megabytesPerSecond(const std::string& stream, Fe
     return static_cast<double>(stream.size()) / 1e6 / secs;
 }
 
-double ours(const std::string& stream, Emulation e) {
+double ours(const std::string& stream, Emulation e, bool utf8 = false) {
     TerminalSettings settings;
     settings.emulation = e;
+    settings.utf8 = utf8;
     settings.scrollPages = 3;
     Terminal terminal(settings);
     ReceivePath path(terminal);
@@ -100,9 +103,13 @@ int main(int argc, char** argv) {
     std::printf("stream: %.1f MB of mixed ANSI\n", static_cast<double>(stream.size()) / 1e6);
     double ansi = ours(stream, Emulation::Ansi);
     double vt102 = ours(stream, Emulation::Vt102);
+    // A UTF-8 session: the stream's PC box-drawing bytes are malformed UTF-8 there, so this
+    // also times the decoder's U+FFFD path.
+    double utf8 = ours(stream, Emulation::Vt102, true);
     double ref = libvterm(stream);
     std::printf("telvora Ansi:    %8.1f MB/s\n", ansi);
     std::printf("telvora VT-102:  %8.1f MB/s\n", vt102);
+    std::printf("telvora VT-102 UTF-8: %8.1f MB/s\n", utf8);
     std::printf("libvterm:        %8.1f MB/s\n", ref);
     std::printf("ratio (Ansi / libvterm):   %.2f\n", ansi / ref);
     std::printf("ratio (VT-102 / libvterm): %.2f\n", vt102 / ref);

@@ -78,6 +78,7 @@ platform::TerminalIdentity TerminalIdentityFor(const SessionRecord& r) {
     t.type = kTypes[static_cast<std::size_t>(session::Emulation(r))];
     t.rows = 24;
     t.columns = r.columns132 ? 132 : 80; // as wide as the screen the terminal makes
+    t.utf8 = session::Utf8Session(r);
     return t;
 }
 

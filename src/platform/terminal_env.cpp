@@ -51,11 +51,19 @@ std::vector<std::string> terminalEnvironment(const TerminalIdentity& terminal,
     set(env, "TERM", terminal.type.empty() ? "dumb" : terminal.type);
     remove(env, "LINES");
     remove(env, "COLUMNS");
-    // The user's language stays; only a character type that is not UTF-8 is replaced.
-    if (terminal.utf8 && !namesUtf8(characterLocale(env))) {
+    // The user's language stays; only the character type is made to match the session.
+    if (terminal.utf8 == namesUtf8(characterLocale(env))) return env;
+    // LC_ALL would override the character type: its value becomes the language instead.
+    if (auto all = std::string(valueOf(env, "LC_ALL")); !all.empty()) {
         remove(env, "LC_ALL");
+        set(env, "LANG", all);
+    }
+    if (terminal.utf8) {
         set(env, "LC_CTYPE", "C.UTF-8");
         if (!namesUtf8(valueOf(env, "LANG"))) set(env, "LANG", "C.UTF-8");
+    } else {
+        // A terminal of 8-bit characters: the program must not send UTF-8 to it.
+        set(env, "LC_CTYPE", "C");
     }
     return env;
 }

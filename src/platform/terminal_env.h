@@ -1,7 +1,8 @@
 // The environment a program on a pty starts with: what it is told about the terminal it
 // runs on. TERM names the session's emulation; LINES and COLUMNS are left out, so that
 // curses asks the pty for its size (set before the program starts) and follows resizes;
-// a UTF-8 session gets a UTF-8 character type, any other keeps the user's locale.
+// a UTF-8 session gets a UTF-8 character type, any other one that is not UTF-8 (the
+// user's language stays in both).
 #pragma once
 #include "platform/serial_port.h"
 

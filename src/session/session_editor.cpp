@@ -32,7 +32,7 @@ IdRange PageControls(int page, int type) {
                                         : IdRange{401, 425};
     case ids::CommPage: return {192, 222};
     case ids::ModemPage: return {276, 325};
-    case ids::TermPage: return {465, 478};
+    case ids::TermPage: return {465, 479};
     case ids::CapturePage: return {144, 144};
     case ids::AsciiPage: return {354, 366};
     case ids::FkeyPage: return {230, 266};
@@ -46,7 +46,7 @@ int PageTitle(int page, int type) {
 }
 
 constexpr IdRange kAllPages[] = {{376, 387}, {511, 516}, {401, 425}, {192, 222}, {276, 325},
-                                 {465, 478}, {144, 144}, {354, 366}, {230, 266}, {551, 574}};
+                                 {465, 479}, {144, 144}, {354, 366}, {230, 266}, {551, 574}};
 
 } // namespace
 
@@ -264,6 +264,7 @@ void SessionEditor::command(DialogItems& d, int id, Notify what) {
     case ids::Emulation:
         edit_.emulation = static_cast<std::uint8_t>(
             std::clamp(d.selection(ids::Emulation), 0, kEmulationCount - 1));
+        d.setEnabled(ids::Utf8, EmulationTakesUtf8(edit_.emulation));
         return enableAttributes(d);
     case ids::ModemList: return modemChosen(d);
     case ids::MacroList: {

@@ -39,7 +39,8 @@ inline constexpr int DataBits5 = 200, StopBits1 = 204, ParityNone = 207, Buffer2
 inline constexpr int ModemCommand0 = 302, ResultCode0 = 312, FixBaud = 324, SkipUnused = 325;
 inline constexpr int LocalEcho = 466, StripAnsi = 467, NoGraphic = 468, AutoWrap = 469,
                      CrOnLf = 470, LfOnCr = 471, Answerback = 472, DisplayFilter = 473,
-                     KeyMap = 475, Columns132 = 476, NonDestructBs = 477, IceColors = 478;
+                     KeyMap = 475, Columns132 = 476, NonDestructBs = 477, IceColors = 478,
+                     Utf8 = 479;
 inline constexpr int CaptureFilter = 144;
 inline constexpr int DiscardCr = 356, DiscardLf = 357, LineWait0 = 358, LineWaitChars = 361,
                      LineWaitTenths = 362, CharWait0 = 363, CharWaitTenths = 366;

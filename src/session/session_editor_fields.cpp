@@ -255,6 +255,8 @@ void SessionEditor::showRecord(DialogItems& d) {
     ShowCheck(d, ids::LocalEcho, r.termFlags & kLocalEcho);
     ShowCheck(d, ids::NonDestructBs, r.termFlags & kNonDestructBackspace);
     ShowCheck(d, ids::IceColors, r.termFlags & kIceColors);
+    ShowCheck(d, ids::Utf8, r.termFlags & kUtf8);
+    d.setEnabled(ids::Utf8, EmulationTakesUtf8(Emulation(r)));
     ShowText(d, ids::Answerback, r.answerback);
     d.setText(ids::DisplayFilter, FilterCellsText(r.displayFilter));
     d.setText(ids::CaptureFilter, FilterCellsText(r.captureFilter));
@@ -318,11 +320,11 @@ void SessionEditor::readBack(DialogItems& d) {
     r.modemFlags = static_cast<std::uint8_t>((ReadCheck(d, ids::FixBaud) ? kFixBaud : 0) |
                                              (ReadCheck(d, ids::SkipUnused) ? kSkipUnused : 0));
     // Bits this page has no box for are kept as they are.
-    constexpr std::uint8_t kPageFlags = kLocalEcho | kNonDestructBackspace | kIceColors;
+    constexpr std::uint8_t kPageFlags = kLocalEcho | kNonDestructBackspace | kIceColors | kUtf8;
     r.termFlags = static_cast<std::uint8_t>(
         (r.termFlags & ~kPageFlags) | (ReadCheck(d, ids::LocalEcho) ? kLocalEcho : 0) |
         (ReadCheck(d, ids::NonDestructBs) ? kNonDestructBackspace : 0) |
-        (ReadCheck(d, ids::IceColors) ? kIceColors : 0));
+        (ReadCheck(d, ids::IceColors) ? kIceColors : 0) | (ReadCheck(d, ids::Utf8) ? kUtf8 : 0));
     ReadText(d, ids::Answerback, r.answerback);
     ReadFilterCellsText(d.text(ids::DisplayFilter), r.displayFilter);
     ReadFilterCellsText(d.text(ids::CaptureFilter), r.captureFilter);

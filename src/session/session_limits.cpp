@@ -34,6 +34,15 @@ int SessionTypeOf(const SessionRecord& r) {
 int Emulation(const SessionRecord& r) {
     return Checked(r.emulation, kEmulationCount, 1);
 }
+
+bool EmulationTakesUtf8(int emulation) {
+    constexpr int kNone = 2, kVt102 = 4;
+    return emulation == kNone || emulation == kVt102;
+}
+
+bool Utf8Session(const SessionRecord& r) {
+    return (r.termFlags & kUtf8) != 0 && EmulationTakesUtf8(Emulation(r));
+}
 int Protocol(const SessionRecord& r) {
     return Checked(r.protocol, kProtocolCount, 7);
 }

@@ -31,6 +31,10 @@ int ScrollPages(const SessionRecord& r); // the index 0..3, not the page count
 int FkeyCtrlSet(const SessionRecord& r);
 int TabWidth(const SessionRecord& r);        // at least 1
 int PhoneEntryCount(const SessionRecord& r); // at least 0
+// The emulation takes the UTF-8 option (VT-102 and None).
+bool EmulationTakesUtf8(int emulation);
+// The session's text is UTF-8: the option is set and its emulation takes it.
+bool Utf8Session(const SessionRecord& r);
 
 // The four colour indexes as a display with colorCount colours shows them: replaced by
 // the standard choice when the record was saved for another colour count, and any index

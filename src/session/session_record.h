@@ -218,6 +218,8 @@ inline constexpr std::uint8_t kNonDestructBackspace = 0x02;
 // Ansi and Ansi-BBS draw blinking cells with a bright background ("iCE colours"); a bit
 // that older records leave clear.
 inline constexpr std::uint8_t kIceColors = 0x08;
+// VT-102 and None: the host's text is UTF-8 (a bit that older records leave clear).
+inline constexpr std::uint8_t kUtf8 = 0x04;
 inline constexpr std::uint8_t kFixBaud = 0x01;
 inline constexpr std::uint8_t kSkipUnused = 0x02;
 

@@ -9,6 +9,9 @@
 namespace telvora::terminal {
 
 char32_t screenGlyph(std::uint8_t byte, bool vt102);
+// The glyph of a code point stored on a UTF-8 screen: the character itself, controls and
+// DEL as the PC shows them.
+char32_t codePointGlyph(char32_t c);
 // The byte whose CP437 glyph is `c` (ASCII, CR, LF and TAB map to themselves), if any:
 // for text pasted from the desktop.
 std::optional<std::uint8_t> cp437Byte(char32_t c);

@@ -1,5 +1,8 @@
 #include "terminal/paste_text.h"
 
+#include "platform/charset.h"
+#include "terminal/glyphs.h"
+
 namespace telvora::terminal {
 
 std::string withCrLf(std::string_view text) {
@@ -10,6 +13,16 @@ std::string withCrLf(std::string_view text) {
         if (c == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
         out += c;
     }
+    return out;
+}
+
+std::string textBytes(std::u32string_view text, bool utf8) {
+    std::string out;
+    for (char32_t c : text)
+        if (utf8)
+            platform::appendUtf8(out, c);
+        else if (auto b = cp437Byte(c))
+            out += static_cast<char>(*b);
     return out;
 }
 

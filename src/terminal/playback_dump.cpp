@@ -24,6 +24,11 @@ std::string lineText(const Screen& s, int line, bool vt102) {
     while (n > 0 && c[n - 1] == ' ')
         --n;
     std::string out;
+    if (const char32_t* u = s.codePoints(line)) {
+        for (int i = 0; i < n; ++i)
+            if (u[i] != kWideTail) appendUtf8(out, codePointGlyph(u[i]));
+        return out;
+    }
     for (int i = 0; i < n; ++i)
         appendUtf8(out, screenGlyph(c[i], vt102));
     return out;
@@ -51,6 +56,7 @@ int runPlaybackDump(const PlaybackDumpOptions& o, std::ostream& out, std::ostrea
     TerminalSettings settings;
     settings.emulation = o.emulation;
     settings.columns = o.columns;
+    settings.utf8 = o.utf8;
     if (o.dumpScrollback) settings.scrollPages = 3; // the longest scroll-back a session keeps
     Terminal terminal(settings);
     ReceivePath path(terminal);
@@ -122,6 +128,8 @@ int runPlaybackCommand(int argc, const char* const* argv, std::ostream& out, std
             o.pictureSlot = slot[0] - '0';
         } else if (a == "--dump-scrollback") {
             o.dumpScrollback = true;
+        } else if (a == "--utf8") {
+            o.utf8 = true;
         } else if (a == "--dump-attributes") {
             o.dumpAttributes = true;
         }

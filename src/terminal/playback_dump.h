@@ -3,7 +3,8 @@
 // by the attribute bytes as hex rows; RLE pictures that arrived can be written out as PNG.
 // With --dump-scrollback the lines that scrolled off the screen (up to 217 of them) come
 // first, oldest first.
-//   telvora --playback FILE [--emulation NAME] [--columns 80|132] --dump-screen
+// --utf8 takes the received text as UTF-8 (the session option, for VT-102 and None).
+//   telvora --playback FILE [--emulation NAME] [--columns 80|132] [--utf8] --dump-screen
 //           [--dump-scrollback] [--dump-attributes] [--picture-png SLOT FILE]
 #pragma once
 #include "terminal/screen.h"
@@ -18,6 +19,7 @@ struct PlaybackDumpOptions {
     std::string file;
     Emulation emulation = Emulation::Ansi;
     int columns = 80;
+    bool utf8 = false;
     bool dumpAttributes = false;
     bool dumpScrollback = false;
     int pictureSlot = 0; // 1..8: write that picture to picturePng

@@ -32,6 +32,7 @@ void Screen::blankCells(int line, int from, int to) {
     std::memset(charsAt(line) + from, ' ', static_cast<std::size_t>(to - from));
     std::memset(attrsAt(line) + from, defaultAttr_, static_cast<std::size_t>(to - from));
     std::memset(marksAt(line) + from, 0, static_cast<std::size_t>(to - from));
+    if (!points_.empty()) std::fill(pointsAt(line) + from, pointsAt(line) + to, U' ');
     damage_.markCells(line, from, to);
 }
 
@@ -42,6 +43,7 @@ void Screen::blankLine(int line) {
 
 void Screen::copyLine(int to, int from) {
     std::memcpy(charsAt(to), charsAt(from), kPlanes * static_cast<std::size_t>(nc_));
+    if (!points_.empty()) std::copy_n(pointsAt(from), nc_, pointsAt(to));
     lineSize_[slot(to)] = lineSize_[slot(from)];
     damage_.markLine(to);
 }
@@ -173,19 +175,38 @@ void Screen::resetScrollRegion() {
 
 // --- Characters ------------------------------------------------------------------------------
 
+void Screen::setUnicode(bool on, char32_t (*glyph)(std::uint8_t)) {
+    if (on == unicode()) return;
+    if (!on) {
+        std::vector<char32_t>().swap(points_);
+        return;
+    }
+    points_.resize(static_cast<std::size_t>(nc_) * static_cast<std::size_t>(nl_));
+    for (int l = 0; l < nl_; ++l)
+        std::transform(charsAt(l), charsAt(l) + nc_, pointsAt(l), glyph);
+    damage_.markAll();
+}
+
+void Screen::wrapIfPending(bool autoWrap) {
+    if (!wrapPending_) return;
+    wrapPending_ = false;
+    if (autoWrap) {
+        cursorCol_ = 0;
+        newLine();
+    }
+}
+
 void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
     while (n > 0) {
-        if (wrapPending_) {
-            wrapPending_ = false;
-            if (autoWrap) {
-                cursorCol_ = 0;
-                newLine();
-            }
-        }
+        wrapIfPending(autoWrap);
         int w = lineWidth(cursorLine_);
         if (cursorCol_ >= w) cursorCol_ = w - 1;
         std::size_t room = static_cast<std::size_t>(w - cursorCol_);
         std::size_t take = std::min(n, room);
+        if (!points_.empty()) {
+            splitWideAt(cursorCol_, cursorCol_ + static_cast<int>(take));
+            std::copy_n(p, take, pointsAt(cursorLine_) + cursorCol_);
+        }
         std::memcpy(charsAt(cursorLine_) + cursorCol_, p, take);
         std::memset(attrsAt(cursorLine_) + cursorCol_, attribute_, take);
         std::memset(marksAt(cursorLine_) + cursorCol_, mark_, take);
@@ -204,6 +225,7 @@ void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
             cursorCol_ = w - 1;
             if (n > 0) { // each further byte overwrites the last cell: the last one stays
                 charsAt(cursorLine_)[cursorCol_] = p[n - 1];
+                if (!points_.empty()) pointsAt(cursorLine_)[cursorCol_] = p[n - 1];
                 n = 0;
             }
         }
@@ -211,18 +233,10 @@ void Screen::writeText(const std::uint8_t* p, std::size_t n, bool autoWrap) {
 }
 
 void Screen::insertChar(std::uint8_t c, bool autoWrap) {
-    if (wrapPending_) {
-        wrapPending_ = false;
-        if (autoWrap) {
-            cursorCol_ = 0;
-            newLine();
-        }
-    }
+    wrapIfPending(autoWrap);
     int w = lineWidth(cursorLine_);
     shiftCells(cursorCol_, 1);
-    charsAt(cursorLine_)[cursorCol_] = c;
-    attrsAt(cursorLine_)[cursorCol_] = attribute_;
-    marksAt(cursorLine_)[cursorCol_] = mark_;
+    storeCell(c, c);
     if (cursorCol_ < w - 1) {
         ++cursorCol_;
     } else if (autoWrap && deferWrap_) {
@@ -230,6 +244,64 @@ void Screen::insertChar(std::uint8_t c, bool autoWrap) {
     } else if (autoWrap) {
         cursorCol_ = 0;
         newLine();
+    }
+}
+
+void Screen::storeCell(char32_t c, std::uint8_t byte) {
+    charsAt(cursorLine_)[cursorCol_] = byte;
+    attrsAt(cursorLine_)[cursorCol_] = attribute_;
+    marksAt(cursorLine_)[cursorCol_] = mark_;
+    if (!points_.empty()) pointsAt(cursorLine_)[cursorCol_] = c;
+    damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + 1);
+}
+
+void Screen::splitWideAt(int from, int to) {
+    char32_t* c = pointsAt(cursorLine_);
+    std::uint8_t* b = charsAt(cursorLine_);
+    const int w = lineWidth(cursorLine_);
+    auto blankPair = [&](int head) {
+        c[head] = c[head + 1] = U' ';
+        b[head] = b[head + 1] = ' ';
+        damage_.markCells(cursorLine_, head, head + 2);
+    };
+    // A wide character whose tail is the first cell written, or the first cell kept.
+    if (from > 0 && from < w && c[from] == kWideTail) blankPair(from - 1);
+    if (to > 0 && to < w && c[to] == kWideTail) blankPair(to - 1);
+}
+
+void Screen::writeChar(char32_t c, std::uint8_t byte, int width, bool autoWrap, bool insert) {
+    wrapIfPending(autoWrap);
+    int w = lineWidth(cursorLine_);
+    if (cursorCol_ >= w) cursorCol_ = w - 1;
+    width = width == 2 && w >= 2 ? 2 : 1;
+    if (width == 2 && cursorCol_ > w - 2) {
+        // No room for both halves: a new line first, or the last two cells.
+        if (autoWrap) {
+            cursorCol_ = 0;
+            newLine();
+            w = lineWidth(cursorLine_);
+        } else {
+            cursorCol_ = w - 2;
+        }
+    }
+    if (insert) shiftCells(cursorCol_, width);
+    if (!points_.empty()) splitWideAt(cursorCol_, cursorCol_ + width);
+    storeCell(c, byte);
+    if (width == 2) {
+        ++cursorCol_;
+        storeCell(kWideTail, ' ');
+        --cursorCol_;
+    }
+    if (cursorCol_ + width < w) {
+        cursorCol_ += width;
+    } else if (autoWrap && deferWrap_) {
+        cursorCol_ = w - 1;
+        wrapPending_ = true;
+    } else if (autoWrap) {
+        cursorCol_ = 0;
+        newLine();
+    } else {
+        cursorCol_ = w - 1;
     }
 }
 
@@ -242,6 +314,12 @@ void Screen::shiftCells(int from, int by) {
             std::memmove(plane + from + by, plane + from, static_cast<std::size_t>(kept));
         else
             std::memmove(plane + from, plane + from - by, static_cast<std::size_t>(kept));
+    }
+    if (char32_t* c = points_.empty() ? nullptr : pointsAt(cursorLine_)) {
+        if (by > 0)
+            std::copy_backward(c + from, c + from + kept, c + from + by + kept);
+        else
+            std::copy(c + from - by, c + from - by + kept, c + from);
     }
     damage_.markCells(cursorLine_, from, w);
 }
@@ -274,6 +352,7 @@ void Screen::alignmentPattern() {
         ensureLine(l);
         blankLine(l);
         std::memset(charsAt(l), 'E', static_cast<std::size_t>(nc_));
+        if (!points_.empty()) std::fill_n(pointsAt(l), nc_, U'E');
     }
     gotoRowColumn(1, 1, false);
 }
@@ -323,10 +402,7 @@ void Screen::backspace(bool destructive) {
     if (cursorCol_ == 0) return;
     --cursorCol_;
     if (!destructive) return;
-    charsAt(cursorLine_)[cursorCol_] = ' ';
-    attrsAt(cursorLine_)[cursorCol_] = attribute_;
-    marksAt(cursorLine_)[cursorCol_] = mark_;
-    damage_.markCells(cursorLine_, cursorCol_, cursorCol_ + 1);
+    storeCell(U' ', ' ');
 }
 
 void Screen::tab(int width) {
@@ -371,6 +447,8 @@ void Screen::backUpAndBlank(int n) {
     std::memset(attrsAt(cursorLine_) + from, attribute_,
                 static_cast<std::size_t>(cursorCol_ - from));
     std::memset(marksAt(cursorLine_) + from, mark_, static_cast<std::size_t>(cursorCol_ - from));
+    if (!points_.empty())
+        std::fill(pointsAt(cursorLine_) + from, pointsAt(cursorLine_) + cursorCol_, U' ');
     damage_.markCells(cursorLine_, from, cursorCol_);
     cursorCol_ = from;
 }

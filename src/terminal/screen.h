@@ -1,7 +1,10 @@
 // The screen ring: NC columns (80 or 132) by NL = 25 + 72 x pages lines, each line its NC
 // characters followed by their NC attribute bytes and NC mark bytes (blink and reverse of
 // the Ansi emulations, which have no room for them in the attribute), plus one line-size
-// byte per line.
+// byte per line. A UTF-8 screen also keeps a code-point plane beside it (one char32_t a
+// cell); other screens have none and never pay for it. On a UTF-8 screen the byte plane
+// still holds a byte for each cell (ASCII as it is, other characters as their PC byte or
+// "?"), so readers of bytes keep working.
 // Line numbers run 0 (oldest kept) .. NL-1; the terminal's 24-row screen starts at
 // screenTop(). Holds the cursor, scroll region, saved cursor, tab stops and the damaged
 // lines, and the primitives the emulations act through. No drawing happens here.
@@ -23,6 +26,10 @@ public:
 // Cell marks beside the attribute byte.
 enum CellMark : std::uint8_t { MarkBlink = 1, MarkReverse = 2 };
 
+// The code point of the cell right of a wide character (two cells on the screen); beyond
+// every Unicode code point.
+constexpr char32_t kWideTail = 0x110000;
+
 enum class LineSize : std::uint8_t {
     Normal = 0,
     DoubleHeightTop = 1,    // not drawn: the line below draws over it
@@ -39,11 +46,19 @@ public:
 
     int columns() const { return nc_; }
     int lines() const { return nl_; }
+    // A UTF-8 screen: cells also hold Unicode code points. Switching it on fills the code
+    // plane from the byte plane through `glyph`; switching it off drops the plane.
+    bool unicode() const { return !points_.empty(); }
+    void setUnicode(bool on, char32_t (*glyph)(std::uint8_t));
 
     // Cells of line n (0 <= n < lines()).
     const std::uint8_t* chars(int line) const { return &cells_[slotOffset(line)]; }
     const std::uint8_t* attrs(int line) const { return &cells_[slotOffset(line) + nc_]; }
     const std::uint8_t* marks(int line) const { return &cells_[slotOffset(line) + 2 * nc_]; }
+    // The code points of line n on a UTF-8 screen, else nullptr.
+    const char32_t* codePoints(int line) const {
+        return points_.empty() ? nullptr : &points_[pointOffset(line)];
+    }
     LineSize lineSize(int line) const { return lineSize_[slot(line)]; }
     // Characters that fit on the line: half the columns on double-size lines.
     int lineWidth(int line) const;
@@ -82,6 +97,11 @@ public:
     void writeText(const std::uint8_t* p, std::size_t n, bool autoWrap);
     // Insert mode: shifts the rest of the line right by one and stores c at the cursor.
     void insertChar(std::uint8_t c, bool autoWrap);
+    // UTF-8 screens: one character `width` (1 or 2) cells wide, `byte` its byte-plane stand-
+    // in. A wide one that does not fit before the line's end wraps first (without autowrap
+    // it takes the last two cells). Writing over half of a wide character blanks the other
+    // half. In insert mode the rest of the line moves right first.
+    void writeChar(char32_t c, std::uint8_t byte, int width, bool autoWrap, bool insert);
     // Inserts n blanks at the cursor (the rest of the line moves right, the end is lost).
     void insertBlanks(int n);
     // Deletes n characters at the cursor (the rest moves left, blanks come in at the end).
@@ -161,6 +181,16 @@ private:
     std::uint8_t* attrsAt(int line) { return &cells_[slotOffset(line) + nc_]; }
     std::uint8_t* marksAt(int line) { return &cells_[slotOffset(line) + 2 * nc_]; }
     static constexpr std::size_t kPlanes = 3; // characters, attributes, marks
+    std::size_t pointOffset(int line) const {
+        return static_cast<std::size_t>(slot(line)) * static_cast<std::size_t>(nc_);
+    }
+    char32_t* pointsAt(int line) { return &points_[pointOffset(line)]; }
+    // Before cells [from, to) of the cursor line are overwritten: halves of wide characters
+    // cut by the edges become blanks.
+    void splitWideAt(int from, int to);
+    void wrapIfPending(bool autoWrap);
+    // Stores one cell at the cursor (all planes) and moves on as a written character does.
+    void storeCell(char32_t c, std::uint8_t byte);
     // Moves cells [from, w) of the cursor line by `by` (right if positive) in all planes.
     void shiftCells(int from, int by);
     int lastRow() const { return screenTop_ + kRows - 1; }
@@ -180,6 +210,7 @@ private:
     int nc_;
     int nl_;
     std::vector<std::uint8_t> cells_;
+    std::vector<char32_t> points_;   // UTF-8 screens only, by ring slot like cells_
     std::vector<LineSize> lineSize_; // by ring slot, so it moves with its line
     std::size_t base_ = 0;           // ring slot of line 0
     std::uint64_t dropped_ = 0;

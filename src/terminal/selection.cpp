@@ -1,6 +1,8 @@
 // Copy Text and double-click words.
 #include "terminal/selection.h"
 
+#include "platform/charset.h"
+
 #include <algorithm>
 
 namespace telvora::terminal {
@@ -14,13 +16,22 @@ bool inRing(const Screen& s, int line) {
 }
 
 void appendCells(std::string& out, const Screen& s, int line, int from, int to) {
-    if (!inRing(s, line)) return;
+    if (inRing(s, line)) appendCellText(out, s, line, from, to);
+}
+} // namespace
+
+void appendCellText(std::string& out, const Screen& s, int line, int from, int to) {
+    if (line < 0 || line >= s.lines()) return;
     from = std::clamp(from, 0, s.columns());
     to = std::clamp(to, from, s.columns());
+    if (const char32_t* u = s.codePoints(line)) {
+        for (int i = from; i < to; ++i)
+            if (u[i] != kWideTail) platform::appendUtf8(out, u[i]);
+        return;
+    }
     out.append(reinterpret_cast<const char*>(s.chars(line)) + from,
                static_cast<std::size_t>(to - from));
 }
-} // namespace
 
 std::string copyText(const Screen& s, CellSpan span) {
     std::string out;
@@ -59,8 +70,9 @@ CellSpan wordSpan(const Screen& s, int line, int col, bool oneChar) {
 std::string wordAt(const Screen& s, int line, int col, bool oneChar) {
     CellSpan w = wordSpan(s, line, col, oneChar);
     if (w.empty()) return {};
-    return std::string(reinterpret_cast<const char*>(s.chars(line)) + col,
-                       static_cast<std::size_t>(w.to - w.from));
+    std::string out;
+    appendCells(out, s, line, col, col + static_cast<int>(w.to - w.from));
+    return out;
 }
 
 } // namespace telvora::terminal

@@ -17,6 +17,9 @@ struct CellSpan {
 // the first line, CR LF and each whole line between, CR LF and the last line's cells
 // before the end column, and a final CR LF. Cells outside the ring are left out.
 std::string copyText(const Screen& screen, CellSpan span);
+// Cells [from, to) of a line as text: the stored bytes, or UTF-8 on a UTF-8 screen (the
+// right halves of wide characters left out).
+void appendCellText(std::string& out, const Screen& screen, int line, int from, int to);
 
 // What a double-click at (line, col) sends, without the CR that follows it: with
 // oneChar the letter or digit clicked, else the run of letters, digits and "." from the

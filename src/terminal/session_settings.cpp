@@ -33,6 +33,7 @@ TerminalSettings terminalSettingsFor(const session::SessionRecord& r,
     s.colors.blink = c.blink;
     s.colors.ansiBold = false;
     s.colors.iceColors = (r.termFlags & session::kIceColors) != 0;
+    s.utf8 = (r.termFlags & session::kUtf8) != 0;
     return s;
 }
 

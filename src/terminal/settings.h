@@ -52,6 +52,12 @@ struct TerminalSettings {
     bool noGraphicChars = false;          // clear bit 7 of received bytes
     std::array<bool, 32> displayFilter{}; // control bytes dropped before display
     bool oneCharDoubleClick = false;
+    // VT-102 and None: the host's text is UTF-8; keys and pastes are sent as UTF-8.
+    bool utf8 = false;
+    // The option applies to this emulation.
+    bool utf8Active() const {
+        return utf8 && (emulation == Emulation::Vt102 || emulation == Emulation::None);
+    }
     SessionColors colors;
 };
 

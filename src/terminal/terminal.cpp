@@ -1,7 +1,9 @@
 // Plain character output and the hand-over between it and the escape-sequence parser.
 #include "terminal/terminal.h"
 
+#include "platform/charset.h"
 #include "terminal/emulation_table.h"
+#include "terminal/glyphs.h"
 
 #include <algorithm>
 
@@ -13,6 +15,13 @@ constexpr std::array<bool, 256> kPrintable = [] {
     std::array<bool, 256> p{};
     for (int i = 32; i < 256; ++i)
         p[static_cast<std::size_t>(i)] = i != 127;
+    return p;
+}();
+// On UTF-8 screens a run stored as it is ends at the first byte beyond ASCII.
+constexpr std::array<bool, 256> kPrintableAscii = [] {
+    std::array<bool, 256> p{};
+    for (int i = 32; i < 127; ++i)
+        p[static_cast<std::size_t>(i)] = true;
     return p;
 }();
 
@@ -29,11 +38,34 @@ constexpr std::uint8_t kPound = 0x9C;
 std::uint8_t britishByte(std::uint8_t b) {
     return b == '#' ? kPound : b;
 }
+constexpr char32_t kPoundSign = 0xA3;
+
+// What a byte already on the screen shows, for a screen that turns to UTF-8.
+char32_t vt102Glyph(std::uint8_t b) {
+    return screenGlyph(b, true);
+}
+char32_t pcGlyph(std::uint8_t b) {
+    return screenGlyph(b, false);
+}
+// The byte plane's stand-in for a character of a UTF-8 screen (printer echo, the macro
+// recorder and other readers of bytes): the PC's byte for it, else "?".
+std::uint8_t standInByte(char32_t c) {
+    if (c < 128) return static_cast<std::uint8_t>(c);
+    return cp437Byte(c).value_or(static_cast<std::uint8_t>('?'));
+}
 } // namespace
 
 Terminal::Terminal(const TerminalSettings& settings)
-    : settings_(settings), table_(&emulationTable(settings.emulation)) {
+    : settings_(settings), table_(&emulationTable(settings.emulation)),
+      unicode_(settings.utf8Active()) {
+    saved_.attribute = table_->defaultAttribute; // what ESC 8 restores with nothing saved
     newScreen();
+}
+
+void Terminal::applyUnicode() {
+    if (unicode_ != settings_.utf8Active()) utf8_.reset();
+    unicode_ = settings_.utf8Active();
+    screen_->setUnicode(unicode_, table_->emulation == Emulation::Vt102 ? vt102Glyph : pcGlyph);
 }
 
 void Terminal::newScreen() {
@@ -43,6 +75,7 @@ void Terminal::newScreen() {
     screen_->setDeferredWrap(table_->deferredWrap);
     modes_.autoWrap = settings_.autoWrap;
     resetTabStops();
+    applyUnicode();
 }
 
 void Terminal::resetTabStops() {
@@ -55,6 +88,7 @@ void Terminal::applySettings(const TerminalSettings& settings) {
     settings_ = settings;
     table_ = &emulationTable(settings.emulation);
     if (resize) newScreen();
+    applyUnicode();
     screen_->setDefaultAttribute(table_->defaultAttribute);
     screen_->setDeferredWrap(table_->deferredWrap);
     modes_.autoWrap = settings.autoWrap;
@@ -64,25 +98,21 @@ void Terminal::startSession() {
     newScreen();
     parser_.reset();
     vt52_.reset();
+    utf8_.reset();
     modes_ = TerminalModes{};
     modes_.autoWrap = settings_.autoWrap;
-    saved_ = SavedAttribute{table_->defaultAttribute, 0};
+    saved_ = SavedAttribute{};
+    saved_.attribute = table_->defaultAttribute;
 }
 
 void Terminal::resetScreen() {
     screen_->reset();
     parser_.reset();
     vt52_.reset();
-    bool insert = modes_.insertMode;
-    TerminalModes sets = modes_;
+    utf8_.reset();
+    // The character sets and insert mode stay as they were until the next session start:
+    // resetModes() leaves them.
     resetModes();
-    // The character sets and insert mode stay as they were until the next session start.
-    modes_.insertMode = insert;
-    modes_.g0Graphics = sets.g0Graphics;
-    modes_.g1Graphics = sets.g1Graphics;
-    modes_.g1Selected = sets.g1Selected;
-    modes_.g0British = sets.g0British;
-    modes_.g1British = sets.g1British;
 }
 
 void Terminal::resetModes() {
@@ -94,10 +124,24 @@ void Terminal::resetModes() {
 }
 
 void Terminal::write(std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* p = bytes.data();
-    const std::uint8_t* end = p + bytes.size();
+    // Two loops: the byte screens' one has no UTF-8 step at all.
+    if (unicode_)
+        writeBytes<true>(bytes.data(), bytes.data() + bytes.size());
+    else
+        writeBytes<false>(bytes.data(), bytes.data() + bytes.size());
+}
+
+template <bool Utf8> void Terminal::writeBytes(const std::uint8_t* p, const std::uint8_t* end) {
     const ParserKind parser = table_->parser;
+    constexpr const std::array<bool, 256>& printable = Utf8 ? kPrintableAscii : kPrintable;
     while (p < end) {
+        if (Utf8 && !parser_.inProgress()) {
+            if (*p >= 128 || (utf8_.inSequence() && *p >= 32 && *p != 127)) {
+                p = decodeText(p, end);
+                continue;
+            }
+            cutSequence();
+        }
         if (parser == ParserKind::Ansi && (parser_.inProgress() || *p == 27)) {
             if ((*p < 32 && *p != 27) || *p == 127)
                 controlInSequence(*p++);
@@ -109,9 +153,9 @@ void Terminal::write(std::span<const std::uint8_t> bytes) {
             vt52_.feed(*p++, *this, *table_, pictures_);
             continue;
         }
-        if (kPrintable[*p]) {
+        if (printable[*p]) {
             const std::uint8_t* q = p + 1;
-            while (q < end && kPrintable[*q])
+            while (q < end && printable[*q])
                 ++q;
             outputText(p, static_cast<std::size_t>(q - p));
             p = q;
@@ -121,6 +165,28 @@ void Terminal::write(std::span<const std::uint8_t> bytes) {
     }
 }
 
+const std::uint8_t* Terminal::decodeText(const std::uint8_t* p, const std::uint8_t* end) {
+    while (p < end && *p >= 32 && *p != 127 && (*p >= 128 || utf8_.inSequence())) {
+        const Utf8Stream::Out o = utf8_.feed(*p++);
+        for (int i = 0; i < o.count; ++i)
+            outputChar(o.chars[i]);
+    }
+    return p;
+}
+
+void Terminal::outputChar(char32_t c) {
+    lastPrinted_ = c;
+    if (c < 128 && table_->graphicsSets) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (modes_.graphicsActive())
+            c = platform::decGraphicsToUnicode(b);
+        else if (modes_.britishActive() && b == '#')
+            c = kPoundSign;
+    }
+    const bool insert = modes_.insertMode && table_->emulation == Emulation::Vt102;
+    screen_->writeChar(c, standInByte(c), cellWidth(c), modes_.autoWrap, insert);
+}
+
 void Terminal::outputText(const std::uint8_t* p, std::size_t n) {
     if (n == 0) return;
     lastPrinted_ = p[n - 1];
@@ -128,6 +194,11 @@ void Terminal::outputText(const std::uint8_t* p, std::size_t n) {
     const bool british = table_->graphicsSets && modes_.britishActive();
     const bool wrap = modes_.autoWrap;
     auto shown = graphics ? graphicsByte : british ? britishByte : nullptr;
+    if (unicode_ && (shown || modes_.insertMode)) {
+        for (std::size_t i = 0; i < n; ++i)
+            outputChar(p[i]);
+        return;
+    }
     if (modes_.insertMode && table_->emulation == Emulation::Vt102) {
         for (std::size_t i = 0; i < n; ++i)
             screen_->insertChar(shown ? shown(p[i]) : p[i], wrap);
@@ -148,9 +219,13 @@ void Terminal::outputText(const std::uint8_t* p, std::size_t n) {
 }
 
 void Terminal::repeatLastCharacter(int n) {
-    const std::uint8_t c = lastPrinted_;
+    const char32_t c = lastPrinted_;
+    const auto b = static_cast<std::uint8_t>(c);
     for (int i = 0; i < n; ++i)
-        outputText(&c, 1);
+        if (unicode_)
+            outputChar(c);
+        else
+            outputText(&b, 1);
 }
 
 void Terminal::alignmentPattern() {
@@ -191,8 +266,8 @@ void Terminal::control(std::uint8_t b) {
         s.carriageReturn();
         if (settings_.lfOnCr) s.newLine();
         break;
-    case ControlAction::ShiftOut: modes_.g1Selected = true; break;
-    case ControlAction::ShiftIn: modes_.g1Selected = false; break;
+    case ControlAction::ShiftOut: modes_.sets.g1Selected = true; break;
+    case ControlAction::ShiftIn: modes_.sets.g1Selected = false; break;
     case ControlAction::Delete: s.backspace(true); break;
     }
 }
@@ -224,12 +299,16 @@ void Terminal::saveCursorAndAttribute() {
     screen_->saveCursor();
     saved_.attribute = screen_->attribute();
     saved_.mark = screen_->mark();
+    saved_.originMode = modes_.originMode;
+    saved_.sets = modes_.sets;
 }
 
 void Terminal::restoreCursorAndAttribute() {
     screen_->restoreCursor();
     screen_->setAttribute(saved_.attribute);
     screen_->setMark(saved_.mark);
+    modes_.originMode = saved_.originMode;
+    modes_.sets = saved_.sets;
 }
 
 void Terminal::designate(int set, std::uint8_t finalByte) {
@@ -240,8 +319,8 @@ void Terminal::designate(int set, std::uint8_t finalByte) {
         graphics = false;
     else
         return;
-    (set == 0 ? modes_.g0Graphics : modes_.g1Graphics) = graphics;
-    (set == 0 ? modes_.g0British : modes_.g1British) = finalByte == 'A';
+    (set == 0 ? modes_.sets.g0Graphics : modes_.sets.g1Graphics) = graphics;
+    (set == 0 ? modes_.sets.g0British : modes_.sets.g1British) = finalByte == 'A';
 }
 
 void Terminal::setLineSize(std::uint8_t finalByte) {

@@ -7,6 +7,7 @@
 #include "terminal/picture_store.h"
 #include "terminal/screen.h"
 #include "terminal/settings.h"
+#include "terminal/utf8_stream.h"
 #include "terminal/vt52_parser.h"
 
 #include <array>
@@ -19,28 +20,36 @@ namespace telvora::terminal {
 
 struct EmulationTable;
 
+// The G0 and G1 character sets and which of them is shifted in.
+struct CharacterSets {
+    bool g0Graphics = false;
+    bool g1Graphics = false;
+    bool g1Selected = false; // SO
+    bool g0British = false;  // ESC ( A: "#" shows as the pound sign
+    bool g1British = false;
+};
+
 // Modes the emulations switch; the key map reads the two application flags.
 struct TerminalModes {
     bool originMode = false;
     bool insertMode = false;
     bool cursorKeysApplication = false;
     bool keypadApplication = false;
-    bool g0Graphics = false;
-    bool g1Graphics = false;
-    bool g1Selected = false; // SO
+    CharacterSets sets;
     bool printerEcho = false;
     bool autoWrap = true;       // the session's setting until the host switches it (CSI ? 7 h/l)
     bool reverseScreen = false; // VT-102 CSI ? 5 h: the whole screen drawn in reverse video
-    bool g0British = false;     // ESC ( A: "#" shows as the pound sign
-    bool g1British = false;
-    bool graphicsActive() const { return g1Selected ? g1Graphics : g0Graphics; }
-    bool britishActive() const { return g1Selected ? g1British : g0British; }
+    bool graphicsActive() const { return sets.g1Selected ? sets.g1Graphics : sets.g0Graphics; }
+    bool britishActive() const { return sets.g1Selected ? sets.g1British : sets.g0British; }
 };
 
-// Cursor and attribute kept by ESC 7 (CSI s keeps the cursor alone, in the screen).
+// What ESC 7 keeps beside the cursor, as a VT-102 does: the attribute, origin mode and the
+// character sets (CSI s keeps the cursor alone, in the screen).
 struct SavedAttribute {
     std::uint8_t attribute = 0;
     std::uint8_t mark = 0;
+    bool originMode = false;
+    CharacterSets sets;
 };
 
 class Terminal : private NewLineListener {
@@ -99,7 +108,18 @@ public:
 private:
     void lineEnded(int line) override;
     void control(std::uint8_t b);
+    template <bool Utf8> void writeBytes(const std::uint8_t* p, const std::uint8_t* end);
     void outputText(const std::uint8_t* p, std::size_t n);
+    // UTF-8 screens: one decoded character, through the character sets.
+    void outputChar(char32_t c);
+    // Bytes of a UTF-8 stream from p on, up to the next control byte or ESC.
+    const std::uint8_t* decodeText(const std::uint8_t* p, const std::uint8_t* end);
+    // A control byte or ESC cuts an unfinished UTF-8 sequence: it shows as U+FFFD.
+    void cutSequence() {
+        if (utf8_.abandon()) outputChar(kReplacementChar);
+    }
+    // The screen takes code points when the session's UTF-8 option applies.
+    void applyUnicode();
     // A control byte met inside an escape sequence: CAN and SUB end the sequence, DEL is
     // ignored, the others act as they do outside one and the sequence goes on.
     void controlInSequence(std::uint8_t b);
@@ -116,7 +136,9 @@ private:
     ReplySink* replies_ = nullptr;
     TerminalEvents* events_ = nullptr;
     bool playback_ = false;
-    std::uint8_t lastPrinted_ = ' ';
+    char32_t lastPrinted_ = ' ';
+    bool unicode_ = false; // settings_.utf8Active()
+    Utf8Stream utf8_;
 };
 
 } // namespace telvora::terminal

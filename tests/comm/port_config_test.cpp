@@ -1,8 +1,14 @@
 #include "comm/port_config.h"
 #include "comm/port_map.h"
+#include "platform/port_factory.h"
 #include "session/session_limits.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
 
 using namespace telvora::comm;
 using namespace telvora::session;
@@ -103,6 +109,86 @@ TEST(PortConfig, ShortWordsStripBitEight) {
     AdjustForWordLength(r);
     EXPECT_EQ(r.captureFilter[32], 1);
     EXPECT_EQ(r.noGraphicChars, 1);
+}
+
+TEST(PortConfig, HostsAreToldUtf8ForUtf8VtAndNoneSessions) {
+    struct Case {
+        std::uint8_t termFlags, emulation;
+        bool utf8;
+    };
+    // Emulation numbers: 0 Ansi, 2 None, 4 VT-102.
+    for (Case c : {Case{kUtf8, 4, true}, Case{kUtf8, 2, true}, Case{kUtf8, 0, false},
+                   Case{kIceColors, 4, false}}) {
+        SessionRecord r;
+        r.termFlags = c.termFlags;
+        r.emulation = c.emulation;
+        EXPECT_EQ(LineSettingsFor(r).terminal.utf8, c.utf8)
+            << int(c.termFlags) << " emulation " << int(c.emulation);
+    }
+}
+
+namespace {
+// What a program on an exec: line of the session says about its locale, read through
+// its pty.
+std::string LocaleSeenBy(const SessionRecord& r) {
+    auto opened = telvora::platform::openPort(
+        "exec:sh -c 'echo \"[$LANG|$LC_CTYPE|$LC_ALL|$(locale charmap)]\"'", LineSettingsFor(r));
+    EXPECT_TRUE(opened) << opened.error.reason;
+    if (!opened) return {};
+    std::string out;
+    std::uint8_t buf[256];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out.find("]") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t n = opened.port->read(buf);
+        out.append(reinterpret_cast<char*>(buf), n);
+        if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto from = out.find('['), to = out.find(']');
+    return from < to && to != std::string::npos ? out.substr(from, to - from + 1) : out;
+}
+
+// Sets (or, for nullptr, unsets) an environment variable for one test.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+} // namespace
+
+// A UTF-8 session's program gets a UTF-8 character type; any other session's program is
+// not told UTF-8 even when the user's own locale is (its terminal shows 8-bit bytes).
+TEST(PortConfig, ExecProgramsAreToldTheSessionsCharacterType) {
+    struct Case {
+        const char* lang;
+        const char* lcAll;
+        int emulation;
+        bool utf8;
+        std::string seen;
+    };
+    // Emulation numbers: 0 Ansi, 2 None, 4 VT-102.
+    const Case cases[] = {
+        {nullptr, nullptr, 4, true, "[C.UTF-8|C.UTF-8||UTF-8]"},
+        {"C.UTF-8", nullptr, 4, true, "[C.UTF-8|||UTF-8]"},
+        {"C", "C", 2, true, "[C.UTF-8|C.UTF-8||UTF-8]"},
+        {"C.UTF-8", nullptr, 4, false, "[C.UTF-8|C||ANSI_X3.4-1968]"},
+        {"C", "C.UTF-8", 4, false, "[C.UTF-8|C||ANSI_X3.4-1968]"},
+        {"C.UTF-8", nullptr, 0, true, "[C.UTF-8|C||ANSI_X3.4-1968]"}, // Ansi takes no UTF-8
+        {"C", nullptr, 4, false, "[C|||ANSI_X3.4-1968]"},
+    };
+    ScopedEnv noCtype("LC_CTYPE", nullptr);
+    for (const Case& c : cases) {
+        ScopedEnv lang("LANG", c.lang), all("LC_ALL", c.lcAll);
+        SessionRecord r;
+        r.emulation = static_cast<std::uint8_t>(c.emulation);
+        r.termFlags = c.utf8 ? kUtf8 : 0;
+        EXPECT_EQ(LocaleSeenBy(r), c.seen)
+            << (c.lang ? c.lang : "-") << " " << (c.lcAll ? c.lcAll : "-") << " emulation "
+            << c.emulation << " utf8 " << c.utf8;
+    }
 }
 
 TEST(PortMap, PortsSectionOrSerialDevices) {

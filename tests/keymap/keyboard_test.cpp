@@ -116,6 +116,35 @@ TEST(Keyboard, OrdinaryCharactersGoOutAsTyped) {
     }
 }
 
+TEST(Keyboard, AUtf8SessionSendsCharactersBeyondAsciiAsUtf8) {
+    Keyboard keyboard;
+    keyboard.setMap(KeyMap{});
+    struct Case {
+        std::optional<std::uint8_t> character; // the Windows-1252 byte, if the key has one
+        char32_t unicode;
+        bool utf8;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {0xe9, U'é', true, "\xc3\xa9"},
+        {0xe9, U'é', false, "\xe9"},
+        {0x80, U'€', true, "\xe2\x82\xac"},
+        {std::nullopt, U'ж', true, "\xd0\xb6"}, // no Windows-1252 byte: sent all the same
+        {std::nullopt, U'ж', false, ""},
+        {std::nullopt, U'😀', true, "\xf0\x9f\x98\x80"},
+        {'a', 0, true, "a"},
+    };
+    for (const Case& c : cases) {
+        KeyEvent e;
+        e.character = c.character;
+        e.unicode = c.unicode;
+        auto context = onlineContext();
+        context.utf8 = c.utf8;
+        EXPECT_EQ(keyboard.press(e, context).send, c.sent)
+            << static_cast<std::uint32_t>(c.unicode) << " utf8 " << c.utf8;
+    }
+}
+
 TEST(Keyboard, OfflineKeysSendNothingButStillScroll) {
     Keyboard keyboard;
     keyboard.setMap(builtInMap(BuiltInMap::Ansi));

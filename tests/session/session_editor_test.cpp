@@ -271,6 +271,7 @@ TEST_F(Editor, ASessionWrittenByTheEditorEqualsTheSameMadeWithTvsession) {
     choose(ids::Baud, 5);
     d.setChecked(ids::LocalEcho, true);
     d.setChecked(ids::IceColors, true);
+    d.setChecked(ids::Utf8, true);
     d.setChecked(ids::Local, true);
     d.setChecked(ids::Modem, false);
     type(ids::Answerback, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"); // 20 kept
@@ -284,12 +285,45 @@ TEST_F(Editor, ASessionWrittenByTheEditorEqualsTheSameMadeWithTvsession) {
     ASSERT_EQ(telvora::test::RunProgram(tool, {"new", other}, dir.path()).status, 0);
     ASSERT_EQ(telvora::test::RunProgram(tool,
                                         {"set", other, "notes=Work BBS", "dialNumber=555-1234",
-                                         "emulation=4", "baudIndex=5,3,3,3", "termFlags=9",
+                                         "emulation=4", "baudIndex=5,3,3,3", "termFlags=13",
                                          "connectLocal=1", "answerback=ABCDEFGHIJKLMNOPQRST"},
                                         dir.path())
                   .status,
               0);
     EXPECT_EQ(ReadBytes(dir.file("new.tsf")), ReadBytes(other));
+}
+
+// The UTF-8 box is bit 0x04 of termFlags: checking it changes that bit and no other byte
+// of the saved record; it can be checked only for the emulations that take UTF-8.
+TEST_F(Editor, TheUtf8BoxIsOneBitOfTheTerminalFlags) {
+    SessionRecord r;
+    r.emulation = 4;
+    r.termFlags = kLocalEcho | kIceColors;
+    ASSERT_TRUE(WriteSessionFile(dir.file("a.tsf"), r, {}, nullptr).ok());
+    const auto before = ReadBytes(dir.file("a.tsf"));
+    openFile(dir.file("a.tsf"));
+    EXPECT_FALSE(d.checked(ids::Utf8));
+    d.setChecked(ids::Utf8, true);
+    click(ids::Save);
+    const auto after = ReadBytes(dir.file("a.tsf"));
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i] != before[i]) changed.push_back(i);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[changed[0]]),
+              static_cast<std::uint8_t>(before[changed[0]]) | 0x04);
+    EXPECT_EQ(saved(dir.file("a.tsf")).termFlags, kLocalEcho | kIceColors | kUtf8);
+    // Opened again, the box shows the bit.
+    openFile(dir.file("a.tsf"));
+    EXPECT_TRUE(d.checked(ids::Utf8));
+
+    // Emulations by number: Ansi, Ansi-BBS, None, Vidtex, VT-102, VT-52.
+    const bool takes[] = {false, false, true, false, true, false};
+    for (int e = 0; e < 6; ++e) {
+        choose(ids::Emulation, e);
+        EXPECT_EQ(d.enabled(ids::Utf8), takes[e]) << "emulation " << e;
+    }
 }
 
 TEST_F(Editor, PaletteWrapsInsideItsRow) {

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.answerback = "ab";
     settings.colors.ansiBold = (data[1] & 1) != 0;
     settings.colors.bold = data[1] >> 4;
+    settings.utf8 = (data[1] & 2) != 0; // VT-102 and None decode UTF-8
     Terminal terminal(settings);
     Sink sink;
     terminal.setReplySink(&sink);

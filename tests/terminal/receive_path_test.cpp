@@ -237,6 +237,22 @@ TEST(PasteText, LineEndsBecomeCrLf) {
     EXPECT_EQ(withCrLf("a\nb\r\nc\rd"), "a\r\nb\r\nc\rd");
 }
 
+TEST(PasteText, UnicodeTextAsUtf8OrAsThePcsBytes) {
+    struct Case {
+        std::u32string text;
+        bool utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {U"caf\u00e9 \u2500\r\n", true, "caf\xc3\xa9 \xe2\x94\x80\r\n"},
+        {U"caf\u00e9 \u2500\r\n", false, "caf\x82 \xc4\r\n"},
+        {U"\u4e2d\U0001F600!", true, "\xe4\xb8\xad\xf0\x9f\x98\x80!"},
+        {U"\u4e2d\U0001F600!", false, "!"}, // the PC set has neither
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textBytes(c.text, c.utf8), c.bytes) << c.utf8 << " " << c.bytes;
+}
+
 class CopyText : public ::testing::Test {
 protected:
     void SetUp() override { t.write("first line\r\nsecond\r\nthird www.host.com x"); }
@@ -264,6 +280,43 @@ TEST_F(CopyText, DoubleClickWords) {
     EXPECT_EQ(wordAt(t.screen(), 2, 6, true), "w");
     EXPECT_EQ(wordAt(t.screen(), 2, 5, false), "");
     EXPECT_EQ(wordAt(t.screen(), 9, 0, false), ""); // beyond the last used line
+}
+
+TEST(CopyTextUtf8, AUtf8ScreenGivesUtf8WithWideCharactersOnce) {
+    TerminalSettings settings;
+    settings.emulation = Emulation::Vt102;
+    settings.utf8 = true;
+    Terminal t(settings);
+    t.write("caf\xc3\xa9 \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80!\r\n\x1b(0q\x1b(B");
+    EXPECT_EQ(copyText(t.screen(), {0, 13}), "caf\u00e9 \u4e2d\u6587 \U0001F600!");
+    EXPECT_EQ(copyText(t.screen(), {80, 81}), "\u2500");
+    EXPECT_EQ(wordAt(t.screen(), 0, 0, false), "caf");
+    // The byte plane keeps the PC's byte where there is one, for readers of bytes.
+    EXPECT_EQ(t.screen().chars(0)[3], 0x82);
+    EXPECT_EQ(t.screen().chars(0)[5], '?');
+}
+
+TEST(CopyTextUtf8, AByteScreenGivesTheBytesAsBefore) {
+    Terminal t;
+    t.write("caf\xc3\xa9");
+    EXPECT_EQ(copyText(t.screen(), {0, 5}), "caf\xc3\xa9");
+    EXPECT_EQ(t.screen().codePoints(0), nullptr); // no code-point plane
+}
+
+// Switching the option on keeps what the screen shows; off drops the code points.
+TEST(CopyTextUtf8, TheOptionSwitchedDuringASession) {
+    TerminalSettings settings;
+    settings.emulation = Emulation::Vt102;
+    Terminal t(settings);
+    t.write("\x1b(0q\x1b(B\xc4\x82");
+    settings.utf8 = true;
+    t.applySettings(settings);
+    EXPECT_EQ(copyText(t.screen(), {0, 3}), "\u2500\u2500\u00e9");
+    t.write("\xe4\xb8\xad");
+    settings.utf8 = false;
+    t.applySettings(settings);
+    EXPECT_EQ(t.screen().codePoints(0), nullptr);
+    EXPECT_EQ(copyText(t.screen(), {0, 5}), "\xf1\xc4\x82? ");
 }
 
 } // namespace

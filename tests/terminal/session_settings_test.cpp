@@ -61,7 +61,19 @@ TEST(SessionSettings, FieldsOutOfRangeGiveTheFieldsDefault) {
          [](auto& r) { r.termFlags = session::kIceColors | session::kLocalEcho; },
          [](auto& s) { return s.colors.iceColors && !s.nondestructiveBackspace; }},
         {"no iCE colours without it", [](auto& r) { r.termFlags = 3; },
-         [](auto& s) { return !s.colors.iceColors && s.nondestructiveBackspace; }},
+         [](auto& s) { return !s.colors.iceColors && s.nondestructiveBackspace && !s.utf8; }},
+        {"UTF-8 from its flag bit, active for VT-102",
+         [](auto& r) {
+             r.termFlags = session::kUtf8;
+             r.emulation = 4;
+         },
+         [](auto& s) { return s.utf8 && s.utf8Active() && !s.colors.iceColors; }},
+        {"UTF-8 set but inactive for Ansi",
+         [](auto& r) {
+             r.termFlags = session::kUtf8;
+             r.emulation = 0;
+         },
+         [](auto& s) { return s.utf8 && !s.utf8Active(); }},
     };
     for (const Case& c : cases) {
         session::SessionRecord r;

@@ -60,6 +60,8 @@ bool applySetting(TerminalSettings& s, bool& playback, const std::string& key,
         s.colors.iceColors = n != 0;
     else if (key == "displayColors")
         s.colors.displayColors = n;
+    else if (key == "utf8")
+        s.utf8 = n != 0;
     else if (key == "playback")
         playback = n != 0;
     else

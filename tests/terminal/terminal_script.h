@@ -4,7 +4,7 @@
 //   # comment                      ! title (printed on failure)
 //   SET emulation VT-102           settings (columns, scrollPages, tabWidth, autoWrap,
 //                                  crOnLf, lfOnCr, nondestructiveBackspace, answerback,
-//                                  ansiBold, bold, displayColors, playback); each SET
+//                                  ansiBold, bold, displayColors, utf8, playback); each SET
 //                                  starts a fresh terminal
 //   RESET                          a fresh terminal with the current settings
 //   PUSH "text \e[1m \x0e \r\n"    bytes to the terminal (\e \r \n \t \b \\ \" \xHH)

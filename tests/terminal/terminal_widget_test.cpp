@@ -184,6 +184,47 @@ TEST_F(Widget, PasteSendsCrLfLinesOnlyWhileOnline) {
     EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("dir\r\nexit"));
 }
 
+// A UTF-8 session: its characters drawn (é as the PC's é is, 中 as a glyph, not the "?" of
+// the byte plane), copied as Unicode and pasted as UTF-8.
+TEST_F(Widget, AUtf8SessionDrawsCopiesAndPastesUnicode) {
+    auto* v = widget->view();
+    auto cells = [&](int from, int to) {
+        settle();
+        return v->viewport()
+            ->grab()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(from * v->characterWidth(), 0, (to - from) * v->characterWidth(),
+                  v->lineHeight());
+    };
+    settings.emulation = Emulation::Vt102;
+    terminal->applySettings(settings);
+    terminal->resetScreen();
+    terminal->write("\x82? "); // the PC's e acute, a question mark, a blank
+    const QImage pcE = cells(0, 1), question = cells(1, 2), blank = cells(2, 3);
+    settings.utf8 = true;
+    terminal->applySettings(settings);
+    terminal->resetScreen();
+    terminal->write("\xc3\xa9\xe4\xb8\xad.");
+    EXPECT_EQ(cells(0, 1), pcE);
+    const QImage wide = cells(1, 3);
+    EXPECT_NE(wide.copy(0, 0, v->characterWidth(), v->lineHeight()), question);
+    EXPECT_NE(wide.copy(0, 0, v->characterWidth(), v->lineHeight()), blank);
+
+    auto* vp = v->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, cellPoint(0, 0));
+    QTest::mouseMove(vp, cellPoint(0, 4));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, cellPoint(0, 4));
+    widget->copyText();
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("\u00e9\u4e2d."));
+
+    QSignalSpy sent(widget.get(), &TerminalWidget::sendRequested);
+    widget->setOnline(true);
+    widget->pasteText(QString::fromUtf8("\u00e9\u4e2d\n"));
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("\xc3\xa9\xe4\xb8\xad\r\n"));
+}
+
 TEST_F(Widget, SplitScreenSendsTheLineOnEnter) {
     widget->setSplitScreen(true);
     ASSERT_TRUE(widget->splitScreen());

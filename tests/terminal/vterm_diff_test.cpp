@@ -216,6 +216,10 @@ struct PinnedScreen {
     const char* why;
 };
 const PinnedScreen kVttestPinned[] = {
+    {2, 15,
+     "libvterm slips: ESC 8 does not bring back the character set ESC 7 saved, so half of "
+     "vttest's ten line-drawing characters show as 'q' (a VT-102 restores G0, G1 and the "
+     "shift state; pyte agrees with this screen)"},
     {3, 1,
      "libvterm slips: ESC ( 2 (the alternate ROM's graphics) shows the DEC graphics on a VT-102 "
      "(libvterm: ASCII); DEC graphics 5Fh is a blank on a VT-102 (libvterm: '_'); "

@@ -61,6 +61,8 @@ struct KeyEvent {
     bool autoRepeat = false;
     // The byte the key types (CR for Enter, BS for Backspace, 1 for Ctrl+A, ...).
     std::optional<std::uint8_t> character;
+    // A character beyond ASCII the key types, as Unicode (what a UTF-8 session sends).
+    char32_t unicode = 0;
 };
 
 } // namespace telvora::terminal::keys

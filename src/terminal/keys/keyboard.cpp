@@ -3,6 +3,8 @@
 // the session's function keys and ends a held break.
 #include "terminal/keys/keyboard.h"
 
+#include "platform/charset.h"
+
 namespace telvora::terminal::keys {
 
 namespace {
@@ -60,9 +62,20 @@ void Keyboard::setMap(const KeyMap& map) {
 
 KeyResult Keyboard::press(const KeyEvent& event, const KeyContext& context) {
     KeyResult result;
-    bool suppress = keyDown(event, context, result);
-    if (event.character && !suppress) character(*event.character, context, result);
+    if (keyDown(event, context, result)) return result;
+    if (context.utf8 && event.unicode >= 0x80)
+        unicodeCharacter(event, context, result);
+    else if (event.character)
+        character(*event.character, context, result);
     return result;
+}
+
+void Keyboard::unicodeCharacter(const KeyEvent& e, const KeyContext& c, KeyResult& r) const {
+    if (e.character) {
+        if (c.takeKey && c.takeKey(*e.character)) return;
+        r.typed = e.character;
+    }
+    if (c.online) platform::appendUtf8(r.send, e.unicode);
 }
 
 bool Keyboard::keyDown(const KeyEvent& e, const KeyContext& c, KeyResult& r) {

@@ -28,6 +28,7 @@ struct KeyContext {
     bool cursorKeysApplication = false; // CSI ? 1 h .. CSI ? 1 l
     bool helpPending = false;           // ESC is not sent while help is being asked for
     const FunctionKeys* functionKeys = nullptr;
+    bool utf8 = false; // characters beyond ASCII are sent as UTF-8
     // A macro waiting for a key; returns true when it takes the character.
     std::function<bool(std::uint8_t)> takeKey;
 };
@@ -76,6 +77,9 @@ private:
     void functionKey(int n, const KeyEvent& event, const KeyContext& context,
                      KeyResult& result) const;
     void character(std::uint8_t c, const KeyContext& context, KeyResult& result) const;
+    // A UTF-8 session: a character beyond ASCII is sent as its UTF-8 bytes.
+    void unicodeCharacter(const KeyEvent& event, const KeyContext& context,
+                          KeyResult& result) const;
     void sendSlot(int k, KeyResult& result) const { result.send += map_.slot(k); }
 
     KeyMap map_;

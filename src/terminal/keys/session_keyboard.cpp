@@ -45,6 +45,7 @@ KeyContext SessionKeyboard::context() {
     c.cursorKeysApplication = terminal_.modes().cursorKeysApplication;
     c.helpPending = helpPending;
     c.functionKeys = &functionKeys_;
+    c.utf8 = terminal_.settings().utf8Active();
     c.takeKey = takeKey;
     return c;
 }

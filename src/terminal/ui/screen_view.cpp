@@ -270,6 +270,9 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
     const std::uint8_t* ch = s.chars(line);
     const std::uint8_t* at = s.attrs(line);
     const std::uint8_t* mk = s.marks(line);
+    // A UTF-8 screen's code points; its byte plane holds "?" for characters beyond the PC's.
+    const char32_t* u = s.codePoints(line);
+    auto ascii = [&](int c) { return ch[c] >= 32 && ch[c] < 127 && (!u || u[c] == ch[c]); };
     // Blinking text of the Ansi emulations is hidden in the blink's off phase.
     const bool ansi = set.emulation == Emulation::Ansi || set.emulation == Emulation::AnsiBbs;
     auto hidden = [&](int c) {
@@ -297,6 +300,7 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
     p.translate(-hOff * cw_, y);
     if (doubleSize(size)) p.scale(2.0, size == LineSize::DoubleHeightBottom ? 2.0 : 1.0);
     int col = doubleSize(size) ? 0 : fromCol;
+    if (u && col > 0 && col < n && u[col] == kWideTail) --col; // the whole wide character
     while (col < n) {
         int end = col + 1;
         while (end < n && at[end] == at[col] && mk[end] == mk[col] &&
@@ -317,7 +321,7 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
         int i = col;
         while (i < end) {
             int j = i;
-            while (j < end && ch[j] >= 32 && ch[j] < 127)
+            while (j < end && ascii(j))
                 ++j;
             if (j > i) {
                 if (st.underline || !drawAscii(p, ch, i, j)) {
@@ -328,7 +332,11 @@ void ScreenView::paintLine(QPainter& p, int line, int row, int fromCol, int toCo
                 i = j;
                 continue;
             }
-            char32_t g = drawable(screenGlyph(ch[i], vt102), QFontMetrics(font_));
+            // A wide character's glyph covers its right half too.
+            const char32_t shown = !u                  ? screenGlyph(ch[i], vt102)
+                                   : u[i] == kWideTail ? U' '
+                                                       : codePointGlyph(u[i]);
+            char32_t g = drawable(shown, QFontMetrics(font_));
             p.setFont(st.underline ? underlined_ : font_);
             if (g != U' ' && g != 0xA0)
                 p.drawText(QPointF(i * cw_, ascent_), QString::fromUcs4(&g, 1));

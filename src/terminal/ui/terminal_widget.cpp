@@ -90,6 +90,11 @@ void TerminalWidget::copyText() {
     // The desktop's clipboard holds Unicode text with "\n" line ends.
     QString text;
     const bool vt102 = terminal_.settings().emulation == Emulation::Vt102;
+    if (terminal_.screen().unicode()) { // the selection is UTF-8 already
+        text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        bytes.clear();
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto b = static_cast<std::uint8_t>(bytes[i]);
         if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
@@ -108,12 +113,16 @@ void TerminalWidget::paste() {
     pasteText(QApplication::clipboard()->text());
 }
 
+// Text from the desktop as the session sends it: UTF-8, or the PC's bytes.
+std::string TerminalWidget::lineBytes(const QString& text) const {
+    const auto ucs4 = text.toUcs4();
+    return textBytes({reinterpret_cast<const char32_t*>(ucs4.data()), std::size_t(ucs4.size())},
+                     terminal_.settings().utf8Active());
+}
+
 void TerminalWidget::pasteText(const QString& text) {
     if (!online_ || playback_ || text.isEmpty()) return;
-    std::string bytes;
-    for (char32_t c : text.toUcs4())
-        if (auto b = cp437Byte(c)) bytes += static_cast<char>(*b);
-    const std::string line = withCrLf(bytes);
+    const std::string line = withCrLf(lineBytes(text));
     emit sendRequested(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
@@ -182,10 +191,8 @@ bool TerminalWidget::eventFilter(QObject* watched, QEvent* event) {
 void TerminalWidget::sendSplitLine() {
     QTextBlock line = split_->textCursor().block().previous();
     if (!line.isValid()) return;
-    QByteArray bytes;
-    for (char32_t c : line.text().toUcs4())
-        if (auto b = cp437Byte(c)) bytes += static_cast<char>(*b);
-    emit sendRequested(bytes + "\r\n");
+    const std::string bytes = lineBytes(line.text());
+    emit sendRequested(QByteArray(bytes.data(), qsizetype(bytes.size())) + "\r\n");
 }
 
 } // namespace telvora::terminal::ui

@@ -71,6 +71,7 @@ protected:
 private:
     void rightButtonWithSelection();
     void sendSplitLine();
+    std::string lineBytes(const QString& text) const;
     void styleSplitEditor();
     void removeSplitEditor();
     void repaintNow(bool waited);

@@ -116,6 +116,9 @@ KeyEvent keyEventFromQt(const QKeyEvent& event) {
     if (e.key == Key::Other) e.key = namedKey(qtKey);
     if (event.type() == QEvent::KeyPress)
         e.character = characterOf(e.key, qtKey, e.ctrl, event.text());
+    if (const auto ucs4 = event.text().toUcs4();
+        e.key == Key::Other && !e.ctrl && !ucs4.isEmpty() && ucs4.front() >= 0x80)
+        e.unicode = ucs4.front();
     return e;
 }
 

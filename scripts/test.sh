@@ -43,6 +43,8 @@ total_start=$(date +%s)
 ctest_args=(--output-on-failure -j 2)
 
 stage "install packages" bash "$here/scripts/install-deps.sh"
+# Every library links what its files include (header-only ones build without it).
+stage "library links" python3 "$here/scripts/check_links.py"
 stage "build" bash "$here/scripts/build.sh" "$here/build"
 stage "ctest" ctest --test-dir "$here/build" "${ctest_args[@]}"
 

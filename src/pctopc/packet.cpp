@@ -1,6 +1,6 @@
 #include "pctopc/packet.h"
 
-#include "transfer/crc16.h"
+#include "base/crc16.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ namespace telvora::pctopc {
 std::uint16_t linkCheck(std::span<const std::uint8_t> bytes) {
     std::uint16_t reg = 0;
     for (const std::uint8_t b : bytes)
-        reg = static_cast<std::uint16_t>(((reg << 8) | b) ^ transfer::kCrc16Table[reg >> 8]);
+        reg = static_cast<std::uint16_t>(((reg << 8) | b) ^ base::kCrc16Table[reg >> 8]);
     return reg;
 }
 

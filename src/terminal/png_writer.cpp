@@ -1,6 +1,6 @@
 #include "terminal/png_writer.h"
 
-#include "transfer/crc32.h"
+#include "base/crc32.h"
 
 #include <algorithm>
 #include <fstream>
@@ -30,7 +30,7 @@ void putChunk(std::string& out, std::string_view type, const std::string& data) 
     std::string body(type);
     body += data;
     out += body;
-    putBigEndian32(out, transfer::crc32(bytesOf(body)));
+    putBigEndian32(out, base::crc32(bytesOf(body)));
 }
 
 // Each row: filter type 0, then the pixels eight to a byte, the leftmost in the high bit.

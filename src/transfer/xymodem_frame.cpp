@@ -1,7 +1,7 @@
 // XModem/YModem blocks and the YModem file header: encoder and decoder.
 #include "transfer/xymodem_frame.h"
 
-#include "transfer/crc16.h"
+#include "base/crc16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,7 +68,7 @@ std::size_t encodeBlock(std::span<std::uint8_t> out, std::uint8_t number,
     std::memcpy(&out[3], data.data(), data.size());
     std::size_t n = 3 + data.size();
     if (crc) {
-        const std::uint16_t c = crc16(data);
+        const std::uint16_t c = base::crc16(data);
         out[n++] = static_cast<std::uint8_t>(c >> 8);
         out[n++] = static_cast<std::uint8_t>(c);
     } else {
@@ -84,7 +84,7 @@ BodyCheck checkBody(std::span<const std::uint8_t> body, bool crc) {
     r.numberOk = static_cast<std::uint8_t>(body[0] + body[1]) == 255;
     const auto payload = body.subspan(2, body.size() - 2 - checkLength(crc));
     if (crc)
-        r.checkOk = crc16(body.subspan(2)) == 0; // data then its CRC runs out to zero
+        r.checkOk = base::crc16(body.subspan(2)) == 0; // data then its CRC runs out to zero
     else
         r.checkOk = sum8(payload) == body.back();
     return r;

@@ -1,13 +1,13 @@
 // CRC-16 (XModem) and CRC-32 (IEEE) against published check values and hand-made bytes.
-#include "transfer/crc16.h"
-#include "transfer/crc32.h"
+#include "base/crc16.h"
+#include "base/crc32.h"
 #include "transfer/engine_io.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 
-using namespace telvora::transfer;
+using namespace telvora::base;
 
 namespace {
 std::span<const std::uint8_t> bytes(std::string_view s) {

@@ -1,8 +1,8 @@
 // The XModem/YModem engines on fake links: scripted exchanges as rows of
 // {name, bytes in, ticks, bytes out, phase}, a split-at-every-offset loop, and both
 // engines joined back to back for every protocol.
+#include "base/crc16.h"
 #include "engine_fakes.h"
-#include "transfer/crc16.h"
 #include "transfer/xymodem_receiver.h"
 #include "transfer/xymodem_sender.h"
 
@@ -33,7 +33,7 @@ std::string block(std::uint8_t n, const std::string& data, std::size_t size = 12
     if (crc) {
         std::uint16_t c = 0;
         for (unsigned char ch : d)
-            c = crc16Update(c, ch);
+            c = base::crc16Update(c, ch);
         b += static_cast<char>(c >> 8);
         b += static_cast<char>(c & 0xff);
     } else {

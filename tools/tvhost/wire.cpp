@@ -1,6 +1,6 @@
 #include "wire.h"
 
-#include "transfer/crc16.h"
+#include "base/crc16.h"
 
 namespace telvora::tvhost {
 
@@ -10,7 +10,7 @@ std::uint16_t remainder1021(std::span<const std::uint8_t> bytes) {
     unsigned r = 0;
     for (const std::uint8_t b : bytes) {
         const unsigned top = (r >> 8) & 0xff;
-        r = (((r << 8) & 0xff00) | b) ^ transfer::kCrc16Table[top];
+        r = (((r << 8) & 0xff00) | b) ^ base::kCrc16Table[top];
     }
     return static_cast<std::uint16_t>(r);
 }

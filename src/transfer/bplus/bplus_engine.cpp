@@ -1,8 +1,8 @@
 // The B+ engine: packet reading, the acknowledgement window and the phases.
 #include "transfer/bplus/bplus_engine.h"
 
+#include "base/crc16.h"
 #include "transfer/bplus/file_information.h"
-#include "transfer/crc16.h"
 #include "transfer/disk_file.h"
 #include "transfer/file_naming.h"
 
@@ -463,7 +463,7 @@ bool BplusEngine::resumeStep() {
         }
         return !out_.empty();
     }
-    resumeCrc_ = crc16(std::span(chunk_.data(), *n), resumeCrc_);
+    resumeCrc_ = base::crc16(std::span(chunk_.data(), *n), resumeCrc_);
     resumeRead_ += *n;
     return true;
 }

@@ -1,7 +1,7 @@
 // B+ packet encoding and the byte-at-a-time reader.
 #include "transfer/bplus/packet.h"
 
-#include "transfer/crc16.h"
+#include "base/crc16.h"
 
 namespace telvora::transfer::bplus {
 
@@ -13,7 +13,7 @@ std::uint16_t checkStart(Check method) {
 }
 
 std::uint16_t checkUpdate(Check method, std::uint16_t value, std::uint8_t byte) {
-    if (method == Check::Crc) return crc16Update(value, byte);
+    if (method == Check::Crc) return base::crc16Update(value, byte);
     return checksumUpdate(static_cast<std::uint8_t>(value), byte);
 }
 
@@ -63,7 +63,7 @@ void Reader::startInPacket() {
 
 Reader::Event Reader::endOfCheck(std::uint8_t byte) {
     if (check_ == Check::Crc) {
-        running_ = crc16Update(running_, byte);
+        running_ = base::crc16Update(running_, byte);
         if (--checkBytes_ > 0) return Event::None;
     } else {
         running_ = static_cast<std::uint16_t>(running_ == byte ? 0 : 1);

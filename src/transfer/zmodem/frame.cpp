@@ -1,8 +1,8 @@
 // ZModem headers and data subpackets: encoders and incremental readers.
 #include "transfer/zmodem/frame.h"
 
-#include "transfer/crc16.h"
-#include "transfer/crc32.h"
+#include "base/crc16.h"
+#include "base/crc32.h"
 
 namespace telvora::transfer::zmodem {
 
@@ -121,7 +121,7 @@ void Escaper::putRaw(std::vector<std::uint8_t>& out, std::uint8_t b) {
 
 void appendHexHeader(std::vector<std::uint8_t>& out, const Header& h) {
     const auto bytes = headerBytes(h);
-    const std::uint16_t crc = crc16(bytes);
+    const std::uint16_t crc = base::crc16(bytes);
     out.insert(out.end(), {ZPAD, ZPAD, ZDLE, ZHEX});
     for (std::uint8_t b : bytes)
         appendHex(out, b);
@@ -140,14 +140,14 @@ void appendBinHeader(std::vector<std::uint8_t>& out, const Header& h, HeaderForm
     if (form == HeaderForm::Bin32) {
         esc.putRaw(out, ZBIN32);
         esc.put(out, bytes);
-        const std::uint32_t crc = crc32(bytes);
+        const std::uint32_t crc = base::crc32(bytes);
         for (int i = 0; i < 4; ++i)
             esc.put(out, static_cast<std::uint8_t>(crc >> (8 * i)));
         return;
     }
     esc.putRaw(out, ZBIN);
     esc.put(out, bytes);
-    const std::uint16_t crc = crc16(bytes);
+    const std::uint16_t crc = base::crc16(bytes);
     esc.put(out, static_cast<std::uint8_t>(crc >> 8));
     esc.put(out, static_cast<std::uint8_t>(crc));
 }
@@ -159,11 +159,11 @@ void appendSubpacket(std::vector<std::uint8_t>& out, std::span<const std::uint8_
     esc.putRaw(out, ZDLE);
     esc.putRaw(out, e);
     if (form == HeaderForm::Bin32) {
-        const std::uint32_t crc = ~crc32Update(crc32Register(data), e);
+        const std::uint32_t crc = ~base::crc32Update(base::crc32Register(data), e);
         for (int i = 0; i < 4; ++i)
             esc.put(out, static_cast<std::uint8_t>(crc >> (8 * i)));
     } else {
-        const std::uint16_t crc = crc16Update(crc16(data), e);
+        const std::uint16_t crc = base::crc16Update(base::crc16(data), e);
         esc.put(out, static_cast<std::uint8_t>(crc >> 8));
         esc.put(out, static_cast<std::uint8_t>(crc));
     }
@@ -272,8 +272,8 @@ HeaderReader::Result HeaderReader::takeHex(std::uint8_t c, Event& ev) {
 HeaderReader::Result HeaderReader::finish(Event& ev) {
     state_ = State::Hunt;
     const std::span<const std::uint8_t> all(buf_.data(), len_);
-    const bool good =
-        form_ == HeaderForm::Bin32 ? crc32Register(all) == kCrc32Residue : crc16(all) == 0;
+    const bool good = form_ == HeaderForm::Bin32 ? base::crc32Register(all) == kCrc32Residue
+                                                 : base::crc16(all) == 0;
     if (!good) return Result::Bad;
     ev.header.type = static_cast<FrameType>(buf_[0]);
     ev.header.p = {buf_[1], buf_[2], buf_[3], buf_[4]};
@@ -372,9 +372,10 @@ SubpacketReader::Result SubpacketReader::check() {
     const std::span<const std::uint8_t> crc(crc_.data(), crcLen_);
     bool good;
     if (crc32_)
-        good = crc32Register(crc, crc32Update(crc32Register(data()), e)) == kCrc32Residue;
+        good = base::crc32Register(crc, base::crc32Update(base::crc32Register(data()), e)) ==
+               kCrc32Residue;
     else
-        good = crc16(crc, crc16Update(crc16(data()), e)) == 0;
+        good = base::crc16(crc, base::crc16Update(base::crc16(data()), e)) == 0;
     return good ? Result::End : Result::BadCrc;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace telvora::transfer {
+namespace telvora::base {
 
 namespace detail {
 constexpr std::array<std::uint32_t, 256> makeCrc32Table() {
@@ -40,4 +40,4 @@ constexpr std::uint32_t crc32(std::span<const std::uint8_t> data) {
     return ~crc32Register(data);
 }
 
-} // namespace telvora::transfer
+} // namespace telvora::base

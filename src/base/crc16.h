@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace telvora::transfer {
+namespace telvora::base {
 
 namespace detail {
 constexpr std::array<std::uint16_t, 256> makeCrc16Table() {
@@ -34,4 +34,4 @@ constexpr std::uint16_t crc16(std::span<const std::uint8_t> data, std::uint16_t 
     return crc;
 }
 
-} // namespace telvora::transfer
+} // namespace telvora::base

@@ -60,6 +60,9 @@ public:
     std::size_t take(std::span<const std::uint8_t> bytes) override;
     void lineWritable() override;
     bool wantsWrite() const override { return session_ && session_->wantsWrite(); }
+    std::optional<int> wakeInMs() const override {
+        return running() ? session_->wakeInMs() : std::nullopt;
+    }
 
 private:
     void step();

@@ -37,6 +37,11 @@ public:
     bool finished() const override { return ended_; }
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
+    bool holdsAnswer() const override { return holdOutput_ && !ended_; }
+    void releaseAnswer() override {
+        holdOutput_ = false;
+        flush();
+    }
 
 protected:
     enum class CancelRequest : std::uint8_t { None, User, ErrorLimit };
@@ -57,7 +62,7 @@ protected:
     }
     void send(std::uint8_t byte) { out_.append(byte); }
     void send(std::span<const std::uint8_t> bytes) { out_.append(bytes); }
-    // While an answer is held (see holdOutput_), nothing goes out before the next tick.
+    // While an answer is held (see holdOutput_), nothing goes out before its release.
     bool flush() { return !holdOutput_ && out_.flush(link_); }
     void arm(std::uint32_t ticks) {
         clock_ = 0;
@@ -82,10 +87,10 @@ protected:
     CancelRequest cancel_ = CancelRequest::None;
     bool cancelAnnounced_ = false;
     bool ended_ = false;
-    // An answer to a receiver's request ('C', 'G', NAK) waits for the next tick: lrzsz and
-    // others empty their input right after writing the request, and a block that arrives
-    // sooner (a pty answers within microseconds) is thrown away, costing their time-out.
-    // Answers to an ACK go at once: the receiver is then reading.
+    // An answer to a receiver's reply ('C', 'G', NAK, ACK) waits kAnswerHoldMs (the owner
+    // releases it; the next tick at the latest): lrzsz's receivers empty their input right
+    // after writing any reply, and a block that arrives sooner is thrown away, costing
+    // their time-out.
     bool holdOutput_ = false;
     bool crc_ = true;
     std::uint32_t clock_ = 0;

@@ -59,8 +59,11 @@ void Sender::onByte(std::uint8_t b) {
     }
     const bool request = b == WantCrc || b == NAK || (b == WantG && isG());
     const std::size_t queued = out_.size();
+    const bool streaming = phase_ == Phase::Streaming;
     answer(b, request);
-    if (request && out_.size() > queued) holdOutput_ = true;
+    // Whatever answers the receiver's reply waits out its purge (holdOutput_), the
+    // start of a YModem-g stream too.
+    if (out_.size() > queued || (!streaming && phase_ == Phase::Streaming)) holdOutput_ = true;
 }
 
 void Sender::answer(std::uint8_t b, bool request) {

@@ -13,11 +13,15 @@ namespace telvora::transfer::xy {
 // Ticks of 55 ms.
 inline constexpr std::uint32_t kFirstRequestWait = 540; // sender: the receiver's first request
 inline constexpr std::uint32_t kReplyWait = 360;        // a reply to a block, or the next block
-inline constexpr std::uint32_t kHandshakeWait = 54;     // receiver: between 'C' or 'G' requests
-inline constexpr std::uint32_t kNakWait = 180;          // receiver: between handshake NAKs
-inline constexpr std::uint32_t kSecondEotWait = 36;     // receiver: the EOT after a NAKed EOT
-inline constexpr std::uint32_t kNextHeaderWait = 48;    // receiver: block 0 of the next file
-inline constexpr std::uint32_t kQuietTicks = 18;        // receiver: silence before a NAK
+// Sender: the ACK of the EOT or of the batch's empty block 0. Every block has been
+// acknowledged by then, and receivers that leave at once may empty their output with
+// that ACK still in it (lrzsz does): no reason to wait the 20 s of a block.
+inline constexpr std::uint32_t kEndAckWait = 54;
+inline constexpr std::uint32_t kHandshakeWait = 54;  // receiver: between 'C' or 'G' requests
+inline constexpr std::uint32_t kNakWait = 180;       // receiver: between handshake NAKs
+inline constexpr std::uint32_t kSecondEotWait = 36;  // receiver: the EOT after a NAKed EOT
+inline constexpr std::uint32_t kNextHeaderWait = 48; // receiver: block 0 of the next file
+inline constexpr std::uint32_t kQuietTicks = 18;     // receiver: silence before a NAK
 // More counted errors than this end the transfer.
 inline constexpr std::uint32_t kErrorLimit = 20;
 

@@ -134,7 +134,7 @@ void Sender::sendHeader() {
     const auto data = encodeHeader(fileOpen_ ? file_ : FileInfo{});
     packetLength_ = encodeBlock(packet_, 0, data, true);
     send({packet_.data(), packetLength_});
-    arm(kReplyWait);
+    arm(fileOpen_ ? kReplyWait : kEndAckWait);
     if (fileOpen_) {
         phase_ = Phase::AwaitHeaderAck;
         return;
@@ -187,7 +187,7 @@ void Sender::sendEot() {
     packet_[0] = EOT;
     packetLength_ = 1;
     send(EOT);
-    arm(kReplyWait);
+    arm(kEndAckWait);
     phase_ = Phase::AwaitEotAck;
 }
 
@@ -211,7 +211,8 @@ void Sender::resendPacket() {
     link_.discardOutput();
     out_.clear();
     send({packet_.data(), packetLength_});
-    arm(kReplyWait);
+    const bool end = phase_ == Phase::AwaitEotAck || phase_ == Phase::AwaitBatchEndAck;
+    arm(end ? kEndAckWait : kReplyWait);
 }
 
 void Sender::fileComplete() {

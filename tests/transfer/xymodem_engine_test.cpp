@@ -237,7 +237,9 @@ TEST(XySender, EndsAndTimeouts) {
         r.sender.feed(bytes("C" + ACKs));
         r.sender.tick(); // the answer to the request goes out
         r.link.take();
-        runRows(r.sender, r.link, {{"EOT never acknowledged: silent end", "", 360, "", "Ended"}});
+        runRows(r.sender, r.link,
+                {{"EOT unanswered for 2.9 s", "", 52, "", "AwaitEotAck"},
+                 {"EOT never acknowledged: silent end", "", 1, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::None);
     }
     {

@@ -4,15 +4,19 @@
 // unthrottled, then paced to a line rate (921,600 baud by default).
 // Beside each run the Debian peer pair moves the same file over the same kind of line
 // (sx to rx, sb to rb, sz to rz, kermit to kermit), so stop-and-wait figures read as a
-// ratio to the pair and streaming ones as a share of the paced line. Prints figures;
-// asserts nothing.
+// ratio to the pair and streaming ones as a share of the paced line. B+ has no Debian
+// peer: our host peer (bplus_host) starts a download and an upload in the terminal, and
+// the pair is the same B+ engine run alone against that host on the same kind of line.
+// Prints figures; asserts nothing.
 //
-// Usage: program_transfer_bench [KB] [bytes-per-second] [protocol-name...]
+// Usage: program_transfer_bench [KB] [bytes-per-second] [protocol-name... or B+]
 #include "app/program_wiring.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
+#include "transfer/receive_sink.h"
 #include "transfer/transfer_controller.h"
 
+#include "host_run.h"
 #include "line_relay.h"
 #include "platform/pty_pair.h"
 
@@ -269,16 +273,96 @@ Figure pair(const Case& c, const std::string& data, std::uint32_t rate) {
     return f;
 }
 
-void printRow(const Case& c, const char* line, std::size_t bytes, const Figure& o, const Figure& p,
-              std::uint32_t rate) {
+// B+: the host peer on the far end starts the transfer with its ENQ, as a host does.
+// Timed from the end of the quiet '+' exchange to the end of the file's transfer.
+Figure oursBplus(bool download, const std::string& data, std::uint32_t rate) {
+    Dirs d(download ? "bplus-down-ours" : "bplus-up-ours");
+    const fs::path hostFile = d.src / "bench.bin";
+    if (download)
+        std::ofstream(hostFile, std::ios::binary) << data;
+    else
+        std::ofstream(d.dst / "BENCH.BIN", std::ios::binary) << data;
+    PacedLine line(rate);
+    shell::ProgramSettings settings;
+    settings.tfsDir = d.root.string();
+    settings.downloadDir = d.dst.string();
+    settings.ports[0] = line.near.slavePath();
+    BenchWindow window(settings, (d.root / "telvora.ini").string());
+    app::ProgramWiring wiring(window);
+    session::CurrentSession s;
+    s.record.connectLocal = 1;
+    s.record.protocol = indexOf(Protocol::CisBPlus);
+    s.fileName = "bench.tsf";
+    window.program().applySession(s);
+    window.command(shell::cmd::StartSession);
+    if (!window.program().port()) return {};
+    Argv host{test::hostProgram(), "--linger", "1"};
+    if (download)
+        host.insert(host.end(), {"download", hostFile.string(), "BENCH.BIN"});
+    else
+        host.insert(host.end(), {"upload", "BENCH.BIN", (d.src / "got").string()});
+    auto started = line.far.startPeer(host);
+    if (!started.ok()) return {};
+
+    auto& controller = wiring.transfers().controller();
+    QEventLoop loop;
+    Figure f;
+    Clock::time_point begin{};
+    bool done = false, exchanged = false;
+    controller.onFinished = [&] {
+        if (!exchanged) { // the '+' exchange, which ends quietly
+            exchanged = true;
+            begin = Clock::now();
+            return;
+        }
+        f.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        f.ok = controller.resultCode() == 0;
+        done = true;
+        loop.quit();
+    };
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    f.ok = done && f.ok && readAll(download ? d.dst / "BENCH.BIN" : d.src / "got") == data;
+    started.child.waitFor(std::chrono::seconds(5));
+    return f;
+}
+
+// The same engine alone against the host (the bplus tests' terminal loop), timed from the
+// engine's start to its end.
+Figure pairBplus(bool download, const std::string& data, std::uint32_t rate) {
+    Dirs d(download ? "bplus-down-pair" : "bplus-up-pair");
+    bplus::UploadDirectory uploads(d.dst, {});
+    DownloadSink sink(d.dst, false);
+    bplus::DiskHostFiles files(d.dst, uploads);
+    test::HostRun run;
+    run.dir = d.src.string();
+    run.bytesPerSecond = rate;
+    run.limit = std::chrono::seconds(600);
+    if (download) {
+        std::ofstream(d.src / "bench.bin", std::ios::binary) << data;
+        run.args = {"download", (d.src / "bench.bin").string(), "BENCH.BIN"};
+    } else {
+        std::ofstream(d.dst / "BENCH.BIN", std::ios::binary) << data;
+        run.args = {"upload", "BENCH.BIN", (d.src / "got").string()};
+    }
+    const test::HostOutcome r = test::runWithHost(run, sink, files);
+    Figure f;
+    if (r.engines.size() < 2 || r.engines[1].result != Result::Complete) return f;
+    f.seconds = r.engines[1].seconds;
+    f.ok = readAll(download ? d.dst / "BENCH.BIN" : d.src / "got") == data;
+    return f;
+}
+
+void printRow(const char* name, bool hasPair, bool streaming, const char* line, std::size_t bytes,
+              const Figure& o, const Figure& p, std::uint32_t rate) {
     auto kbs = [&](const Figure& f) { return f.ok ? bytes / f.seconds / 1024.0 : 0.0; };
-    std::printf("%-10s %-11s ours %s %8.1f KB/s (%6.2f s)", c.name, line, o.ok ? "  " : "!!",
-                kbs(o), o.seconds);
-    if (!c.pairSender.empty())
+    std::printf("%-10s %-11s ours %s %8.1f KB/s (%6.2f s)", name, line, o.ok ? "  " : "!!", kbs(o),
+                o.seconds);
+    if (hasPair)
         std::printf("  pair %s %8.1f KB/s (%6.2f s)  ratio %5.2fx", p.ok ? "  " : "!!", kbs(p),
                     p.seconds, p.ok && o.ok ? p.seconds / o.seconds : 0.0);
     if (rate && o.ok) std::printf("  line %5.1f%%", 100.0 * bytes / o.seconds / rate);
-    std::printf("%s\n", c.streaming ? "  (streaming)" : "");
+    std::printf("%s\n", streaming ? "  (streaming)" : "");
     std::fflush(stdout);
 }
 
@@ -300,7 +384,15 @@ int main(int argc, char** argv) {
                 continue;
             const Figure o = ours(c, data, r);
             const Figure p = pair(c, data, r);
-            printRow(c, r ? "paced" : "unthrottled", data.size(), o, p, r);
+            printRow(c.name, !c.pairSender.empty(), c.streaming, r ? "paced" : "unthrottled",
+                     data.size(), o, p, r);
+        }
+        for (const bool download : {true, false}) {
+            const char* name = download ? "B+ down" : "B+ up";
+            if (!only.empty() && std::find(only.begin(), only.end(), "B+") == only.end()) continue;
+            const Figure o = oursBplus(download, data, r);
+            const Figure p = pairBplus(download, data, r);
+            printRow(name, true, false, r ? "paced" : "unthrottled", data.size(), o, p, r);
         }
     }
     return 0;

@@ -30,11 +30,11 @@ void LineWiring::opened() {
     auto& program = window_.program();
     delete watcher_;
     if (!program.line()) return;
-    watcher_ = new comm::ui::LineWatcher(program.line()->fd(),
-                                         {[&program] { return program.serviceLine(); },
-                                          [&program] { return program.wantsRead(); },
-                                          [&program] { return program.wantsWrite(); }},
-                                         this);
+    watcher_ = new comm::ui::LineWatcher(
+        program.line()->fd(),
+        {[&program] { return program.serviceLine(); }, [&program] { return program.wantsRead(); },
+         [&program] { return program.wantsWrite(); }, [&program] { return program.wakeInMs(); }},
+        this);
 }
 
 void LineWiring::closed() {

@@ -31,8 +31,11 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     wireSessions(window, startup);
 }
 
-// The ASCII and print wirings go before the macros: no macro may reach them after.
+// A running transfer stops first: its engine may use what the wirings below keep (the
+// B+ link's host files live in bplus_, destroyed before transfers_). The ASCII and print
+// wirings go before the macros: no macro may reach them after.
 ProgramWiring::~ProgramWiring() {
+    transfers_.controller().stopForExit();
     macros_.program().setAscii(nullptr);
     macros_.program().setPrint(nullptr);
 }

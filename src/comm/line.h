@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace telvora::comm {
@@ -60,6 +61,9 @@ public:
     virtual void lineWritable() {}
     // True while the owner has output the line did not take yet.
     virtual bool wantsWrite() const { return false; }
+    // Milliseconds until the owner wants a pass although the line may stay quiet (an
+    // answer waiting out the peer's purge); none = only line events and ticks.
+    virtual std::optional<int> wakeInMs() const { return std::nullopt; }
 };
 
 } // namespace telvora::comm

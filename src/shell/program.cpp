@@ -298,6 +298,12 @@ bool Program::wantsWrite() const {
     return !sender_.idle() || (receive_.claimed() && o && o->wantsWrite());
 }
 
+std::optional<int> Program::wakeInMs() const {
+    if (!line_ || line_->lost() || !receive_.claimed()) return std::nullopt;
+    const comm::LineOwner* o = receive_.owner();
+    return o ? o->wakeInMs() : std::nullopt;
+}
+
 void Program::send(std::span<const std::uint8_t> bytes) {
     if (!line_) return;
     sender_.send(*line_, bytes);

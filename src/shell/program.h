@@ -72,6 +72,8 @@ public:
     // Whether the line's descriptor should be watched for data or for room.
     bool wantsRead() const;
     bool wantsWrite() const;
+    // When the line's claimant wants a pass without a line event (LineOwner::wakeInMs).
+    std::optional<int> wakeInMs() const;
 
     // Makes `opened` the current session and applies it (menus, toggles, title); it is
     // neither started nor is its macro run.

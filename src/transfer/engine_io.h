@@ -223,6 +223,17 @@ public:
     // exchange): the owner goes back to the terminal without a beep, a result code or a
     // status message, and leaves the port as it is.
     virtual bool endedQuietly() const { return false; }
+    // True while an answer waits for the peer's input purge to pass (see kAnswerHoldMs):
+    // the owner calls releaseAnswer once that time is over. A tick releases it too.
+    virtual bool holdsAnswer() const { return false; }
+    virtual void releaseAnswer() {}
 };
+
+// How long an answer to a peer's reply waits: lrzsz and others empty their input right
+// after each reply they write (a request, an ACK), and a block that arrives before that
+// purge (a pty or a fast line answers within microseconds) is thrown away, costing their
+// time-out of seconds. A couple of milliseconds is past the purge and still far below a
+// block's time on any line.
+inline constexpr int kAnswerHoldMs = 2;
 
 } // namespace telvora::transfer

@@ -67,6 +67,12 @@ void TransferController::cancel() {
     if (running()) session_->cancel();
 }
 
+void TransferController::stopForExit() {
+    retired_.reset();
+    session_.reset(); // the session stops its engine, which closes its files
+    if (program_.lineClaimed()) program_.releaseLine(this);
+}
+
 std::size_t TransferController::take(std::span<const std::uint8_t> bytes) {
     if (!running()) return 0;
     const std::size_t n = session_->take(bytes);

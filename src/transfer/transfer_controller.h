@@ -41,6 +41,10 @@ public:
     bool startDownload(Protocol protocol);
     // The progress window's Cancel.
     void cancel();
+    // The program is closing: a running transfer stops at once, nothing more is sent, its
+    // files are closed (a partial download is kept) and the line is released. Called
+    // while everything its engine may use (B+ host files) still exists.
+    void stopForExit();
     bool running() const { return session_ && session_->running(); }
 
     // The last transfer's result code (what macros read) and message; 246 and 0 before
@@ -56,6 +60,9 @@ public:
     std::size_t take(std::span<const std::uint8_t> bytes) override;
     void lineWritable() override;
     bool wantsWrite() const override { return session_ && session_->wantsWrite(); }
+    std::optional<int> wakeInMs() const override {
+        return running() ? session_->wakeInMs() : std::nullopt;
+    }
 
 private:
     void step();

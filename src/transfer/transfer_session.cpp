@@ -120,16 +120,41 @@ std::size_t TransferSession::take(std::span<const std::uint8_t> bytes) {
         }
         if (taken == bytes.size() || (n == 0 && step != Step::Busy)) break;
     }
+    answerHeld();
     return taken;
 }
 
 void TransferSession::pump() {
+    if (phase_ == Phase::Running) answerHeld();
     for (int round = 0; round < kServiceRounds && phase_ == Phase::Running; ++round) {
         const Step step = engine_->pump();
         outIdle_ = step != Step::Busy;
         if (step == Step::Done) return engineDone();
         if (step != Step::Busy) break;
     }
+}
+
+// An answer the engine holds for the peer's purge goes once kAnswerHoldMs have passed
+// since it was first seen here; true while it still waits.
+bool TransferSession::answerHeld() {
+    if (phase_ != Phase::Running || !engine_->holdsAnswer()) {
+        holdSince_.reset();
+        return false;
+    }
+    const std::uint64_t t = now();
+    if (!holdSince_) holdSince_ = t;
+    if (t - *holdSince_ < static_cast<std::uint64_t>(kAnswerHoldMs)) return true;
+    holdSince_.reset();
+    engine_->releaseAnswer();
+    return false;
+}
+
+std::optional<int> TransferSession::wakeInMs() const {
+    if (!holdSince_ || phase_ != Phase::Running) return std::nullopt;
+    const std::uint64_t waited = now() - *holdSince_;
+    return waited >= static_cast<std::uint64_t>(kAnswerHoldMs)
+               ? 0
+               : kAnswerHoldMs - static_cast<int>(waited);
 }
 
 // The engine ended: the transfer ends too, unless the peer turned out to speak another

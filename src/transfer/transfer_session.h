@@ -99,6 +99,8 @@ public:
     int activityState() const;
     // True when the engine has bytes the port did not take (watch for writability).
     bool wantsWrite() const { return phase_ == Phase::Running && !outIdle_; }
+    // Milliseconds until a held answer is due (pump() then sends it); none = none held.
+    std::optional<int> wakeInMs() const;
     // The byte macros read: 0 complete, else the last 13xx message - 1310; 246 = none.
     std::uint8_t resultCode() const { return resultCodeOfMessage(lastMessage_); }
     int lastMessage() const { return lastMessage_; }
@@ -120,6 +122,7 @@ private:
     void engineDone();
     void finish();
     void updateRate();
+    bool answerHeld();
     std::uint64_t now() const;
 
     platform::SerialPort& port_;
@@ -142,6 +145,8 @@ private:
     RateClock rateClock_;
     std::optional<RateFigures> rate_;
     bool fellBack_ = false;
+    // When the engine's held answer was first seen (milliseconds of now()).
+    std::optional<std::uint64_t> holdSince_;
 };
 
 } // namespace telvora::transfer

@@ -13,11 +13,15 @@ namespace telvora::transfer::xy {
 // Ticks of 55 ms.
 inline constexpr std::uint32_t kFirstRequestWait = 540; // sender: the receiver's first request
 inline constexpr std::uint32_t kReplyWait = 360;        // a reply to a block, or the next block
-inline constexpr std::uint32_t kHandshakeWait = 54;     // receiver: between 'C' or 'G' requests
-inline constexpr std::uint32_t kNakWait = 180;          // receiver: between handshake NAKs
-inline constexpr std::uint32_t kSecondEotWait = 36;     // receiver: the EOT after a NAKed EOT
-inline constexpr std::uint32_t kNextHeaderWait = 48;    // receiver: block 0 of the next file
-inline constexpr std::uint32_t kQuietTicks = 18;        // receiver: silence before a NAK
+// Sender: the ACK of the EOT or of the batch's empty block 0. Every block has been
+// acknowledged by then, and receivers that leave at once may empty their output with
+// that ACK still in it (lrzsz does): no reason to wait the 20 s of a block.
+inline constexpr std::uint32_t kEndAckWait = 54;
+inline constexpr std::uint32_t kHandshakeWait = 54;  // receiver: between 'C' or 'G' requests
+inline constexpr std::uint32_t kNakWait = 180;       // receiver: between handshake NAKs
+inline constexpr std::uint32_t kSecondEotWait = 36;  // receiver: the EOT after a NAKed EOT
+inline constexpr std::uint32_t kNextHeaderWait = 48; // receiver: block 0 of the next file
+inline constexpr std::uint32_t kQuietTicks = 18;     // receiver: silence before a NAK
 // More counted errors than this end the transfer.
 inline constexpr std::uint32_t kErrorLimit = 20;
 
@@ -37,6 +41,11 @@ public:
     bool finished() const override { return ended_; }
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
+    bool holdsAnswer() const override { return holdOutput_ && !ended_; }
+    void releaseAnswer() override {
+        holdOutput_ = false;
+        flush();
+    }
 
 protected:
     enum class CancelRequest : std::uint8_t { None, User, ErrorLimit };
@@ -57,7 +66,7 @@ protected:
     }
     void send(std::uint8_t byte) { out_.append(byte); }
     void send(std::span<const std::uint8_t> bytes) { out_.append(bytes); }
-    // While an answer is held (see holdOutput_), nothing goes out before the next tick.
+    // While an answer is held (see holdOutput_), nothing goes out before its release.
     bool flush() { return !holdOutput_ && out_.flush(link_); }
     void arm(std::uint32_t ticks) {
         clock_ = 0;
@@ -82,10 +91,10 @@ protected:
     CancelRequest cancel_ = CancelRequest::None;
     bool cancelAnnounced_ = false;
     bool ended_ = false;
-    // An answer to a receiver's request ('C', 'G', NAK) waits for the next tick: lrzsz and
-    // others empty their input right after writing the request, and a block that arrives
-    // sooner (a pty answers within microseconds) is thrown away, costing their time-out.
-    // Answers to an ACK go at once: the receiver is then reading.
+    // An answer to a receiver's reply ('C', 'G', NAK, ACK) waits kAnswerHoldMs (the owner
+    // releases it; the next tick at the latest): lrzsz's receivers empty their input right
+    // after writing any reply, and a block that arrives sooner is thrown away, costing
+    // their time-out.
     bool holdOutput_ = false;
     bool crc_ = true;
     std::uint32_t clock_ = 0;

@@ -59,8 +59,11 @@ void Sender::onByte(std::uint8_t b) {
     }
     const bool request = b == WantCrc || b == NAK || (b == WantG && isG());
     const std::size_t queued = out_.size();
+    const bool streaming = phase_ == Phase::Streaming;
     answer(b, request);
-    if (request && out_.size() > queued) holdOutput_ = true;
+    // Whatever answers the receiver's reply waits out its purge (holdOutput_), the
+    // start of a YModem-g stream too.
+    if (out_.size() > queued || (!streaming && phase_ == Phase::Streaming)) holdOutput_ = true;
 }
 
 void Sender::answer(std::uint8_t b, bool request) {
@@ -131,7 +134,7 @@ void Sender::sendHeader() {
     const auto data = encodeHeader(fileOpen_ ? file_ : FileInfo{});
     packetLength_ = encodeBlock(packet_, 0, data, true);
     send({packet_.data(), packetLength_});
-    arm(kReplyWait);
+    arm(fileOpen_ ? kReplyWait : kEndAckWait);
     if (fileOpen_) {
         phase_ = Phase::AwaitHeaderAck;
         return;
@@ -184,7 +187,7 @@ void Sender::sendEot() {
     packet_[0] = EOT;
     packetLength_ = 1;
     send(EOT);
-    arm(kReplyWait);
+    arm(kEndAckWait);
     phase_ = Phase::AwaitEotAck;
 }
 
@@ -208,7 +211,8 @@ void Sender::resendPacket() {
     link_.discardOutput();
     out_.clear();
     send({packet_.data(), packetLength_});
-    arm(kReplyWait);
+    const bool end = phase_ == Phase::AwaitEotAck || phase_ == Phase::AwaitBatchEndAck;
+    arm(end ? kEndAckWait : kReplyWait);
 }
 
 void Sender::fileComplete() {

@@ -73,6 +73,8 @@ void runRows(Engine& e, FakeLink& link, const std::vector<Row>& rows) {
         SCOPED_TRACE(r.name);
         e.feed(bytes(r.in));
         e.pump();
+        // The owner lets a held answer go once the receiver's purge is past.
+        if (e.holdsAnswer()) e.releaseAnswer();
         for (int i = 0; i < r.ticks; ++i)
             e.tick();
         e.pump();
@@ -235,7 +237,9 @@ TEST(XySender, EndsAndTimeouts) {
         r.sender.feed(bytes("C" + ACKs));
         r.sender.tick(); // the answer to the request goes out
         r.link.take();
-        runRows(r.sender, r.link, {{"EOT never acknowledged: silent end", "", 360, "", "Ended"}});
+        runRows(r.sender, r.link,
+                {{"EOT unanswered for 2.9 s", "", 52, "", "AwaitEotAck"},
+                 {"EOT never acknowledged: silent end", "", 1, "", "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::None);
     }
     {
@@ -247,6 +251,31 @@ TEST(XySender, EndsAndTimeouts) {
         runRows(r.sender, r.link, {{"last block never acknowledged", "", 360, ABORT, "Ended"}});
         EXPECT_EQ(r.sender.result(), Result::TimedOut);
     }
+}
+
+// lrzsz's receivers empty their input right after every reply: the block that answers a
+// request or an ACK waits until the owner releases it (or the next tick), never longer.
+TEST(XySender, AnswersWaitOutTheReceiversPurge) {
+    SenderRig r(Protocol::XModem, {{"a", std::string(300, 'a')}});
+    ASSERT_TRUE(r.sender.start());
+    r.sender.feed(bytes("C"));
+    r.sender.pump();
+    EXPECT_TRUE(r.sender.holdsAnswer());
+    EXPECT_EQ(r.link.take(), "");
+    r.sender.releaseAnswer();
+    EXPECT_EQ(r.link.take(), dataBlock(1, std::string(128, 'a')));
+    r.sender.feed(bytes(ACKs));
+    r.sender.pump();
+    EXPECT_TRUE(r.sender.holdsAnswer());
+    EXPECT_EQ(r.link.take(), "");
+    r.sender.releaseAnswer();
+    EXPECT_FALSE(r.sender.holdsAnswer());
+    EXPECT_EQ(r.link.take(), dataBlock(2, std::string(128, 'a')));
+    r.sender.feed(bytes(NAKs));
+    r.sender.pump();
+    EXPECT_EQ(r.link.take(), "");
+    r.sender.tick(); // nobody released it: the tick does
+    EXPECT_EQ(r.link.take(), dataBlock(2, std::string(128, 'a')));
 }
 
 TEST(XySender, ShortWritesAreFinishedLater) {

@@ -13,6 +13,10 @@ LineWatcher::LineWatcher(int fd, Calls calls, QObject* parent)
         connect(readable_, &QSocketNotifier::activated, this, &LineWatcher::serviceNow);
         connect(writable_, &QSocketNotifier::activated, this, &LineWatcher::serviceNow);
     }
+    wake_ = new QTimer(this);
+    wake_->setSingleShot(true);
+    wake_->setTimerType(Qt::PreciseTimer);
+    connect(wake_, &QTimer::timeout, this, &LineWatcher::serviceNow);
     refresh();
 }
 
@@ -28,6 +32,11 @@ void LineWatcher::serviceNow() {
 void LineWatcher::refresh() {
     if (readable_) readable_->setEnabled(calls_.wantsRead && calls_.wantsRead());
     if (writable_) writable_->setEnabled(calls_.wantsWrite && calls_.wantsWrite());
+    const std::optional<int> wake = calls_.wakeInMs ? calls_.wakeInMs() : std::nullopt;
+    if (!wake)
+        wake_->stop();
+    else if (!wake_->isActive())
+        wake_->start(*wake);
 }
 
 } // namespace telvora::comm::ui

@@ -6,8 +6,10 @@
 #pragma once
 #include <QObject>
 #include <functional>
+#include <optional>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace telvora::comm::ui {
 
@@ -18,6 +20,8 @@ public:
         std::function<bool()> service;    // one bounded pass; true = more to read
         std::function<bool()> wantsRead;  // someone takes received bytes
         std::function<bool()> wantsWrite; // output waits for room
+        // a pass wanted after this many ms though the line stays quiet (none: not)
+        std::function<std::optional<int>()> wakeInMs;
     };
     LineWatcher(int fd, Calls calls, QObject* parent = nullptr);
 
@@ -30,6 +34,7 @@ private:
     Calls calls_;
     QSocketNotifier* readable_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
+    QTimer* wake_ = nullptr;
     bool queued_ = false;
 };
 

@@ -50,10 +50,6 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
     });
 }
 
-QWidget* PcToPcWiring::window() const {
-    return &window_;
-}
-
 PcToPcWiring::~PcToPcWiring() {
     if (running()) end(false);
 }

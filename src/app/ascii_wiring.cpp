@@ -4,6 +4,7 @@
 #include "app/transfer_wiring.h"
 #include "dialogs/ui/built_dialog.h"
 #include "shell/command_ids.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/ascii_dialogs.h"
@@ -15,8 +16,6 @@ namespace telvora::app {
 namespace fs = std::filesystem;
 
 namespace {
-// "Cannot open file - "
-constexpr int kCannotOpen = 1500;
 
 std::string dirOr(const std::string& dir) {
     return dir.empty() ? std::string(".") : dir;
@@ -35,8 +34,8 @@ bool AsciiWiring::sendAscii(const fs::path& dir, const std::string& name, bool s
     if (!program.line() || transfers_.running()) return false;
     const fs::path path = dir / name;
     if (!std::ifstream(path, std::ios::binary)) {
-        program.host().messageBox(shell::BoxKind::Ok, kCannotOpen,
-                                  shell::composeMessage(kCannotOpen, path.string()));
+        program.host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
+                                  shell::composeMessage(shell::msg::CannotOpenFile, path.string()));
         return false;
     }
     transfer::TransferRequest req;

@@ -1,19 +1,12 @@
 #include "app/automation_wiring.h"
 
 #include "app/macro_wiring.h"
-#include "app/transfer_wiring.h"
 #include "automation/dbus/dbus_automation.h"
 #include "automation/macro_client.h"
-#include "comm/control_notation.h"
-#include "macro/program_builtins.h"
-#include "macro/session_index.h"
 #include "platform/dos_names.h"
-#include "session/current_session.h"
 #include "session/file_names.h"
-#include "session/session_limits.h"
-#include "shell/command_ids.h"
+#include "shell/program_facade.h"
 #include "shell/ui/main_window.h"
-#include "transfer/protocol.h"
 
 #include <sstream>
 
@@ -25,147 +18,77 @@ constexpr int kExitBoundMs = 54 * 55;
 
 } // namespace
 
-// The program as the automation server sees it: this window's program object, its
-// macro interpreter and its transfers.
+// The program as the automation server sees it: the program façade, this window's macro
+// interpreter and settings file.
 class AutomationWiring::ProgramHost : public automation::ServerHost {
 public:
-    ProgramHost(shell::MainWindow& w, macro::Interpreter& in, TransferWiring& t)
-        : window_(w), interp_(in), transfers_(t) {}
+    ProgramHost(shell::MainWindow& w, shell::ProgramFacade& f, macro::Interpreter& in)
+        : window_(w), facade_(f), interp_(in) {}
 
-    bool toggleOn(shell::Toggle t) const override { return program().toggles().on(t); }
-    bool toggleEnabled(shell::Toggle t) const override { return program().toggles().enabled(t); }
-    void pressToggle(shell::Toggle t) override {
-        if (t == shell::Toggle::Start) {
-            window_.command(shell::cmd::StartSession);
-            return;
-        }
-        program().pressToggle(t);
-        window_.stateChanged();
-    }
+    bool toggleOn(shell::Toggle t) const override { return facade_.toggleOn(t); }
+    bool toggleEnabled(shell::Toggle t) const override { return facade_.toggleEnabled(t); }
+    void pressToggle(shell::Toggle t) override { facade_.pressToggle(t); }
     bool terminalIdle() const override {
-        return program().activity().state == shell::state::Terminal;
+        return facade_.program().activity().state == shell::state::Terminal;
     }
-    std::string sessionFileName() const override { return program().session().fileName; }
+    std::string sessionFileName() const override { return facade_.program().session().fileName; }
 
-    bool openSessionFile(const std::string& name) override {
-        const auto found = platform::findInDirectory(sessionDir(), name);
-        if (!found) return false;
-        session::CurrentSession opened;
-        opened.reset();
-        // No box for another program's call: a protected file is simply refused.
-        if (!session::OpenSessionAtStartUp(opened, *found, sessionDir(), nullptr)) return false;
-        program().openSession(opened, true);
-        return true;
-    }
+    bool openSessionFile(const std::string& name) override { return facade_.openSessionFile(name); }
+    // No box for another program's call: a file that cannot be read is simply refused.
     int openSession(const std::string& name, const std::string& password, int mode) override {
-        session::CurrentSession opened = program().session();
-        const session::OpenByNameContext context{sessionDir(), toggleOn(shell::Toggle::Start),
-                                                 nullptr};
-        const int r = session::OpenSessionByName(opened, name, password, context);
-        if (r != session::kOpened) return r;
-        program().openSession(opened, session::StartAsConfigured(mode));
-        return r;
+        return facade_.openSessionByName(name, password, mode, nullptr);
     }
     bool saveSessionAs(const std::string& name) override {
-        return session::SaveCurrentSessionAs(program().session(), name, sessionDir(), &window_);
+        return facade_.saveSessionAs(name, &window_);
     }
-    void newSession() override {
-        session::CurrentSession fresh;
-        fresh.reset();
-        program().applySession(fresh);
-    }
+    void newSession() override { facade_.newSession(); }
     // Only a plain name in the macro directory: text from another program never picks a
     // path. Quiet: a macro that is not there is refused before any message could be due.
     bool startMacro(const std::string& name, bool quiet) override {
+        const std::string dir = facade_.macroDirectory();
         if (!session::IsPlainFileName(name)) return false;
-        if (quiet && !platform::findInDirectory(macroDir(), name)) return false;
-        return interp_.start(name, macroDir());
+        if (quiet && !platform::findInDirectory(dir, name)) return false;
+        return interp_.start(name, dir);
     }
-    void writeProgramSettings() override { window_.saveSettings(program().settings()); }
-    void sendText(std::string_view text) override {
-        const comm::ExpandedText e = comm::ExpandControlNotation(text);
-        program().send(e.bytes);
-    }
+    void writeProgramSettings() override { window_.saveSettings(facade_.program().settings()); }
+    void sendText(std::string_view text) override { facade_.sendControlText(text); }
     void sendFiles(bool show, const std::string& names) override {
-        transfer::TransferRequest r = request(show, transfer::Direction::Send);
+        std::vector<std::string> list;
         std::istringstream words(names);
         for (std::string n; words >> n;)
-            r.names.push_back(n);
-        if (!r.names.empty()) transfers_.start(r);
+            list.push_back(n);
+        facade_.sendFiles({}, std::move(list), show);
     }
     void receiveFile(bool show, const std::string& name) override {
         // The file is made in the download directory, under a plain name only.
         if (!name.empty() && !session::IsPlainFileName(name)) return;
-        transfer::TransferRequest r = request(show, transfer::Direction::Receive);
-        r.transferDir = r.downloadDir;
-        if (!name.empty()) r.names.push_back(name);
-        transfers_.start(r);
+        std::vector<std::string> list;
+        if (!name.empty()) list.push_back(name);
+        facade_.receiveFiles({}, std::move(list), show);
     }
     std::string statusText() const override {
-        shell::StatusInputs in;
-        if (toggleEnabled(shell::Toggle::Start)) in.sessionName = sessionFileName();
-        if (interp_.running()) in.macroName = interp_.currentName();
-        in.started = toggleOn(shell::Toggle::Start);
-        in.capture = toggleOn(shell::Toggle::Capture);
-        in.printer = toggleOn(shell::Toggle::Printer);
-        in.transfer = transfers_.running();
-        return shell::statusText(in);
+        return facade_.statusText(interp_.running() ? interp_.currentName() : std::string());
     }
-    std::optional<int> sessionInt(int n) const override {
-        macro::MacroProgram* p = settings();
-        return p ? macro::getSessionInt(p->sessionRecord(), p->programSettings(), n) : std::nullopt;
-    }
-    bool putSessionInt(int n, int value) override {
-        macro::MacroProgram* p = settings();
-        if (!p || !macro::putSessionInt(p->sessionRecord(), p->programSettings(), n, value))
-            return false;
-        p->programSettingsChanged();
-        return true;
-    }
+    std::optional<int> sessionInt(int n) const override { return facade_.sessionInt(n); }
+    bool putSessionInt(int n, int value) override { return facade_.putSessionInt(n, value); }
     std::optional<std::string> sessionString(int n) const override {
-        macro::MacroProgram* p = settings();
-        return p ? macro::getSessionStr(p->sessionRecord(), p->programSettings(), n) : std::nullopt;
+        return facade_.sessionString(n);
     }
     bool putSessionString(int n, std::string_view text) override {
-        macro::MacroProgram* p = settings();
-        if (!p || !macro::putSessionStr(p->sessionRecord(), p->programSettings(), n, text))
-            return false;
-        p->programSettingsChanged();
-        return true;
+        return facade_.putSessionString(n, text);
     }
 
 private:
-    shell::Program& program() const { return window_.program(); }
-    std::string sessionDir() const { return program().settings().tfsDir.value_or("."); }
-    std::string macroDir() const {
-        const std::string& d = program().settings().macroDir;
-        return d.empty() ? "." : d;
-    }
-    // The same settings the macro's GETSESSINT( and PUTSESSINT( use.
-    macro::MacroProgram* settings() const { return interp_.program().program(); }
-    transfer::TransferRequest request(bool show, transfer::Direction d) const {
-        transfer::TransferRequest r;
-        r.protocol = transfer::protocolFromIndex(session::Protocol(program().session().record))
-                         .value_or(transfer::Protocol::ZModem);
-        r.direction = d;
-        r.transferDir = ".";
-        const std::string& dl = program().settings().downloadDir;
-        r.downloadDir = dl.empty() ? "." : dl;
-        r.backup = program().settings().backup;
-        r.showProgress = show;
-        return r;
-    }
-
     shell::MainWindow& window_;
+    shell::ProgramFacade& facade_;
     macro::Interpreter& interp_;
-    TransferWiring& transfers_;
 };
 
 AutomationWiring::AutomationWiring(shell::MainWindow& window, MacroWiring& macros,
-                                   TransferWiring& transfers)
+                                   shell::ProgramFacade& facade)
     : window_(window) {
     macro::Interpreter& in = macros.interpreter();
-    host_ = std::make_unique<ProgramHost>(window, in, transfers);
+    host_ = std::make_unique<ProgramHost>(window, facade, in);
     access_ = std::make_unique<automation::InterpreterAccess>(in);
     engine_ = std::make_unique<automation::Engine>(*host_, *access_);
     automation::connectInterpreter(in, *engine_);

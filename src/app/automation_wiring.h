@@ -8,7 +8,8 @@
 
 namespace telvora::shell {
 class MainWindow;
-}
+class ProgramFacade;
+} // namespace telvora::shell
 
 namespace telvora::automation {
 class DbusAutomation;
@@ -18,11 +19,10 @@ class InterpreterAccess;
 namespace telvora::app {
 
 class MacroWiring;
-class TransferWiring;
 
 class AutomationWiring {
 public:
-    AutomationWiring(shell::MainWindow& window, MacroWiring& macros, TransferWiring& transfers);
+    AutomationWiring(shell::MainWindow& window, MacroWiring& macros, shell::ProgramFacade& facade);
     ~AutomationWiring();
 
     automation::Engine& engine() { return *engine_; }

@@ -9,11 +9,6 @@
 
 namespace telvora::app {
 
-namespace {
-// The session field `protocol` of CIS-B+.
-constexpr int kBplusIndex = 0;
-} // namespace
-
 BplusWiring::BplusWiring(shell::MainWindow& window, TerminalWiring& terminal,
                          TransferWiring& transfers)
     : QObject(&window), window_(window), terminal_(terminal), transfers_(transfers),
@@ -28,7 +23,8 @@ BplusWiring::~BplusWiring() {
 }
 
 bool BplusWiring::active() const {
-    return session::Protocol(window_.program().session().record) == kBplusIndex;
+    return session::Protocol(window_.program().session().record) ==
+           int(session::TransferProtocol::CisBPlus);
 }
 
 std::size_t BplusWiring::quietRun(std::span<const std::uint8_t> bytes) const {

@@ -7,6 +7,7 @@
 #include "session/session_record.h"
 #include "shell/command_ids.h"
 #include "shell/host.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
@@ -25,15 +26,13 @@ CaptureWiring::CaptureWiring(shell::MainWindow& window, terminal::ReceivePath& r
         if (t == shell::Toggle::Capture) return toggle(turnOn);
         return otherToggles_ && otherToggles_(t, turnOn);
     };
+    sessionListener_ = program.sessionChanged.add([this] { sessionEdited(); });
     window.setCommandHandler(shell::cmd::BufferToCapture, [this] { bufferToCapture(); });
     window.setCommandHandler(shell::cmd::BufferToFile, [this] { bufferToFile(); });
     // A session that captures from its start: the toggle is pressed once the connection
     // has enabled it.
-    auto started = program.onSessionStarted;
-    program.onSessionStarted = [this, started] {
-        if (started) started();
-        captureAtStart_ = window_.program().session().record.captureOn != 0;
-    };
+    program.sessionStarted.add(
+        [this] { captureAtStart_ = window_.program().session().record.captureOn != 0; });
     window.addTickListener([this] {
         auto& p = window_.program();
         if (captureAtStart_ && !p.toggles()[shell::Toggle::Capture].disabled) {
@@ -58,6 +57,7 @@ CaptureWiring::CaptureWiring(shell::MainWindow& window, terminal::ReceivePath& r
 }
 
 CaptureWiring::~CaptureWiring() {
+    window_.program().sessionChanged.remove(sessionListener_);
     receivePath_.setCapture(nullptr);
     window_.program().toggleAction = std::move(otherToggles_);
 }
@@ -108,8 +108,8 @@ bool CaptureWiring::toggle(bool turnOn) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!file_->open(path, record.captureAppend != 0)) {
         file_.reset();
-        window_.program().host().messageBox(shell::BoxKind::Ok, capture::kMsgCannotOpen,
-                                            shell::str(capture::kMsgCannotOpen) + path);
+        window_.program().host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
+                                            shell::str(shell::msg::CannotOpenFile) + path);
         return false;
     }
     file_->filter().setInSequence(receivePath_.terminal().sequenceInProgress());

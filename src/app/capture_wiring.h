@@ -32,10 +32,10 @@ public:
     bool capturing() const { return file_ && file_->isOpen(); }
     // The open capture file (Buffer to Capture writes into it), or nullptr.
     capture::CaptureFile* file() { return capturing() ? file_.get() : nullptr; }
-    // The current session was edited: a capture under way filters by its new flags.
-    void sessionEdited();
 
 private:
+    // The current session changed: a capture under way filters by its new flags.
+    void sessionEdited();
     bool toggle(bool turnOn);
     // Edit > Buffer to Capture and Buffer to File: the screen buffer's lines.
     void bufferToCapture();
@@ -53,6 +53,7 @@ private:
     std::function<bool(shell::Toggle, bool)> otherToggles_;
     std::optional<std::pair<int, std::string>> failure_; // shown on the next tick
     bool captureAtStart_ = false;
+    int sessionListener_ = 0;
 };
 
 } // namespace telvora::app

@@ -1,11 +1,10 @@
 #include "app/editor_wiring.h"
 
-#include "app/capture_wiring.h"
-#include "app/terminal_wiring.h"
 #include "session/current_session.h"
 #include "session/ui/session_dialogs_ui.h"
 #include "session/ui/session_editor_ui.h"
 #include "shell/command_ids.h"
+#include "shell/program_facade.h"
 #include "shell/ui/help_viewer.h"
 #include "shell/ui/main_window.h"
 #include "terminal/colors.h"
@@ -14,9 +13,8 @@
 
 namespace telvora::app {
 
-EditorWiring::EditorWiring(shell::MainWindow& window, TerminalWiring& terminal,
-                           CaptureWiring& capture)
-    : window_(window), terminal_(terminal), capture_(capture) {
+EditorWiring::EditorWiring(shell::MainWindow& window, shell::ProgramFacade& facade)
+    : window_(window), facade_(facade) {
     session::ui::RegisterSessionControls();
     auto& menus = window.program().menus();
     menus.enable(shell::cmd::NewSession);
@@ -64,9 +62,7 @@ session::EditorServices EditorWiring::services() {
 void EditorWiring::saved(const std::string& path, const session::SessionRecord& record,
                          const std::vector<session::PhoneEntry>& entries) {
     if (!session::TakeSavedSession(window_.program().session(), path, record, entries)) return;
-    terminal_.sessionEdited();
-    capture_.sessionEdited();
-    window_.stateChanged();
+    facade_.reapplySession();
 }
 
 void EditorWiring::edit(bool current) {

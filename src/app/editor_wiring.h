@@ -1,6 +1,7 @@
 // File > New Session and File > Edit Session: the session editor in the main window. A
-// save under the current session's file applies at once (terminal settings, display
-// filter, capture filter, font); a session saved under another name is only written (it
+// save under the current session's file is re-applied at once through the program
+// façade (line, terminal settings, display filter, detectors, capture filter, font); a
+// session saved under another name is only written (it
 // is opened as any other file is).
 #pragma once
 #include "session/current_session.h"
@@ -8,16 +9,14 @@
 
 namespace telvora::shell {
 class MainWindow;
-}
+class ProgramFacade;
+} // namespace telvora::shell
 
 namespace telvora::app {
 
-class TerminalWiring;
-class CaptureWiring;
-
 class EditorWiring {
 public:
-    EditorWiring(shell::MainWindow& window, TerminalWiring& terminal, CaptureWiring& capture);
+    EditorWiring(shell::MainWindow& window, shell::ProgramFacade& facade);
     EditorWiring(const EditorWiring&) = delete;
     EditorWiring& operator=(const EditorWiring&) = delete;
 
@@ -28,8 +27,7 @@ private:
                const std::vector<session::PhoneEntry>& entries);
 
     shell::MainWindow& window_;
-    TerminalWiring& terminal_;
-    CaptureWiring& capture_;
+    shell::ProgramFacade& facade_;
 };
 
 } // namespace telvora::app

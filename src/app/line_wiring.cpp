@@ -7,16 +7,8 @@ namespace telvora::app {
 
 LineWiring::LineWiring(shell::MainWindow& window) : QObject(&window), window_(window) {
     auto& program = window.program();
-    auto started = program.onSessionStarted;
-    program.onSessionStarted = [this, started] {
-        if (started) started();
-        opened();
-    };
-    auto stopped = program.onSessionStopped;
-    program.onSessionStopped = [this, stopped] {
-        closed();
-        if (stopped) stopped();
-    };
+    program.sessionStarted.add([this] { opened(); });
+    program.sessionStopped.add([this] { closed(); });
     program.onLineWantsChanged = [this] {
         if (watcher_) watcher_->refresh();
     };

@@ -6,6 +6,7 @@
 #include "macro/ui/compile_progress.h"
 #include "platform/process.h"
 #include "shell/command_ids.h"
+#include "shell/message_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/screen.h"
 
@@ -17,7 +18,6 @@ namespace telvora::app {
 namespace {
 constexpr int kDebugStep = 1402, kDebugRun = 1401, kDebugHalt = 2;
 constexpr int kDebugLine = 2000, kDebugFirstVariable = 2001;
-constexpr int kCannotOpen = 1500;
 } // namespace
 
 // The screen as the recorder reads it: the terminal's cursor and line characters.
@@ -94,11 +94,8 @@ MacroMenuWiring::MacroMenuWiring(shell::MainWindow& window, MacroWiring& macros,
     });
     refreshMenus();
 
-    interp.builtins().set(macro::Op::Step, [this](macro::BuiltinCall& c) {
-        if (c.interpreter().debugMode() == 1) openDebugger();
-        return macro::StepResult::Next;
-    });
     auto& hooks = interp.hooks();
+    hooks.stepRequested = [this] { openDebugger(); };
     hooks.showSourceLine = [this](std::uint32_t offset) { showLine(offset); };
     hooks.showVariable = [this](const std::string& text) { showVariable(text); };
     hooks.closeDebugger = [this] { closeDebugger(); };
@@ -114,21 +111,23 @@ MacroMenuWiring::MacroMenuWiring(shell::MainWindow& window, MacroWiring& macros,
         refreshMenus();
     };
 
-    terminal.keyboard().typed = [this](std::string_view bytes) {
-        for (char c : bytes)
-            if (int m = recorder_.typed(std::uint8_t(c), *screen_)) endRecording(m);
-    };
+    // Whatever is sent on the program's send road: keys, the bar, paste, a clicked word.
+    sentListener_ = window.program().sentTyped.add([this](std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t c : bytes)
+            if (int m = recorder_.typed(c, *screen_)) endRecording(m);
+    });
     terminal.onLineEnded = [this] { recorder_.lineFeed(); };
     window.addTickListener([this] { watchConnection(); });
 }
 
 MacroMenuWiring::~MacroMenuWiring() {
-    terminal_.keyboard().typed = nullptr;
+    window_.program().sentTyped.remove(sentListener_);
     terminal_.onLineEnded = nullptr;
     auto& hooks = macros_.interpreter().hooks();
     hooks.showSourceLine = nullptr;
     hooks.showVariable = nullptr;
     hooks.closeDebugger = nullptr;
+    hooks.stepRequested = nullptr;
     hooks.started = macroStarted_;
     hooks.ended = macroEnded_;
     delete debugger_.data();
@@ -151,7 +150,7 @@ void MacroMenuWiring::openDebugger() {
     auto& interp = macros_.interpreter();
     const std::string path = macro::debuggerSourcePath(interp.directory(), interp.currentName());
     if (!source_.open(path)) {
-        interp.message(kCannotOpen, path); // mode stays 1: the next STEP tries again
+        interp.message(shell::msg::CannotOpenFile, path); // mode stays 1: the next STEP tries again
         return;
     }
     // A window of its own, not a child of the main window: a message box over the main
@@ -208,7 +207,7 @@ void MacroMenuWiring::startRecorder() {
     const macro::RecorderFileName name =
         macro::recorderFileName(program.settings().macroDir, session);
     if (!name.ok) {
-        macros_.interpreter().message(macro::kRecorderCannotCreate, name.path);
+        macros_.interpreter().message(shell::msg::CannotCreateFile, name.path);
         return;
     }
     online_ = program.activity().status == shell::ConnectionStatus::OnLineModem ||
@@ -227,7 +226,7 @@ void MacroMenuWiring::stopRecorder() {
     switch (recorder_.finish(started, *screen_)) {
     case macro::Recorder::Finish::Empty: break;
     case macro::Recorder::Finish::Failed:
-        macros_.interpreter().message(macro::kRecorderShortWrite, path);
+        macros_.interpreter().message(shell::msg::DiskFull, path);
         break;
     case macro::Recorder::Finish::Written: {
         macro::RecordedFileProcedure p(program.settings().macroDir,

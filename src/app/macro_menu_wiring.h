@@ -55,6 +55,7 @@ private:
     macro::MacroActions actions_;
     macro::MacroSourceChoices choices_;
     macro::Recorder recorder_;
+    int sentListener_ = 0;
     std::function<void()> macroStarted_, macroEnded_; // the Macro toggle's own hooks
     std::unique_ptr<TerminalScreen> screen_;
     bool online_ = false;

@@ -3,17 +3,12 @@
 #include "app/ascii_wiring.h"
 #include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
-#include "app/transfer_wiring.h"
-#include "comm/control_notation.h"
-#include "comm/port_config.h"
-#include "session/current_session.h"
 #include "session/session_limits.h"
-#include "shell/command_ids.h"
+#include "shell/program_facade.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
 #include "terminal/ui/terminal_widget.h"
-#include "transfer/protocol.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,10 +27,6 @@ namespace {
 
 QString qs(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-shell::Toggle toggleOf(macro::ProgramToggle t) {
-    return shell::Toggle(int(t));
 }
 
 // The key a virtual-key code of the old keyboard layer names (SENDSPECKEY().
@@ -93,18 +84,12 @@ std::pair<int, bool> keyOfChar(char ch) {
 
 } // namespace
 
-std::size_t HeldStream::take(std::span<const std::uint8_t> bytes) {
-    const std::size_t n = std::min(bytes.size(), kCapacity - std::min(kCapacity, bytes_.size()));
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-    return n;
-}
-
-WindowProgram::WindowProgram(shell::MainWindow& window, TerminalWiring& terminal)
-    : window_(window), terminal_(terminal) {}
+WindowProgram::WindowProgram(shell::MainWindow& window, TerminalWiring& terminal,
+                             shell::ProgramFacade& facade)
+    : window_(window), terminal_(terminal), facade_(facade) {}
 
 WindowProgram::~WindowProgram() {
     closeDialogs();
-    if (holding_) program().releaseLine(&held_);
 }
 
 shell::Program& WindowProgram::program() const {
@@ -116,31 +101,11 @@ session::SessionRecord& WindowProgram::sessionRecord() {
 }
 
 macro::ProgramWideSettings& WindowProgram::programSettings() {
-    const shell::ProgramSettings& s = program().settings();
-    settings_.protocolTiming = int(s.timing);
-    settings_.backupFiles = s.backup;
-    settings_.blockCursor = s.blockCursor;
-    settings_.autoSize = s.autoSize;
-    settings_.paths = {s.helpDir,     s.tfsDir.value_or(std::string()),
-                       s.downloadDir, s.macroDir,
-                       s.captureDir,  s.editor};
-    settings_.phonePrefix = s.phonePrefix;
-    return settings_;
+    return facade_.wideSettings();
 }
 
 void WindowProgram::programSettingsChanged() {
-    shell::ProgramSettings& s = program().settings();
-    s.timing = shell::ProtocolTiming(settings_.protocolTiming);
-    s.backup = settings_.backupFiles;
-    s.blockCursor = settings_.blockCursor;
-    s.autoSize = settings_.autoSize;
-    s.helpDir = settings_.paths[0];
-    if (s.tfsDir || !settings_.paths[1].empty()) s.tfsDir = settings_.paths[1];
-    s.downloadDir = settings_.paths[2];
-    s.macroDir = settings_.paths[3];
-    s.captureDir = settings_.paths[4];
-    s.editor = settings_.paths[5];
-    s.phonePrefix = settings_.phonePrefix;
+    facade_.wideSettingsChanged();
 }
 
 bool WindowProgram::sessionStarted() const {
@@ -155,6 +120,10 @@ void WindowProgram::send(std::span<const std::uint8_t> bytes) {
     program().send(bytes);
 }
 
+void WindowProgram::sendControlText(std::string_view text) {
+    facade_.sendControlText(text);
+}
+
 std::size_t WindowProgram::outputWaiting() const {
     return program().unsent();
 }
@@ -164,7 +133,7 @@ int WindowProgram::connectionStatus() const {
 }
 
 bool WindowProgram::transferRunning() const {
-    return program().transferRunning && program().transferRunning();
+    return facade_.transferRunning();
 }
 
 void WindowProgram::setStatusLine(std::string_view text) {
@@ -177,61 +146,36 @@ std::string WindowProgram::statusLine() const {
 
 // --- sessions and toggles ---
 
-bool WindowProgram::toggleOn(macro::ProgramToggle t) const {
-    return program().toggles().on(toggleOf(t));
+bool WindowProgram::toggleOn(shell::Toggle t) const {
+    return facade_.toggleOn(t);
 }
 
-bool WindowProgram::toggleEnabled(macro::ProgramToggle t) const {
-    return program().toggles().enabled(toggleOf(t));
+bool WindowProgram::toggleEnabled(shell::Toggle t) const {
+    return facade_.toggleEnabled(t);
 }
 
-void WindowProgram::pressToggle(macro::ProgramToggle t) {
-    // Start and stop as the menu does it (Pause released first).
-    if (t == macro::ProgramToggle::Start)
-        window_.command(shell::cmd::StartSession);
-    else
-        program().pressToggle(toggleOf(t));
-    window_.stateChanged();
+void WindowProgram::pressToggle(shell::Toggle t) {
+    facade_.pressToggle(t);
 }
 
-void WindowProgram::enableToggle(macro::ProgramToggle t, bool on) {
-    program().toggles()[toggleOf(t)].disabled = !on;
-    window_.stateChanged();
+void WindowProgram::enableToggle(shell::Toggle t, bool on) {
+    facade_.enableToggle(t, on);
 }
 
 void WindowProgram::startSession() {
-    startingFromMacro_ = true;
-    window_.command(shell::cmd::StartSession);
-    startingFromMacro_ = false;
+    facade_.pressToggle(shell::Toggle::Start);
 }
 
 void WindowProgram::newSession() {
-    session::CurrentSession fresh;
-    fresh.reset();
-    fresh.directory = program().settings().tfsDir.value_or(".");
-    program().applySession(fresh);
-    window_.stateChanged();
+    facade_.newSession();
 }
 
 int WindowProgram::openSession(std::string_view name, std::string_view password, int mode) {
-    session::CurrentSession opened = program().session();
-    session::OpenByNameContext context;
-    context.sessionDirectory = program().settings().tfsDir.value_or(".");
-    context.sessionStarted = sessionStarted();
-    context.host = &window_;
-    const int result = session::OpenSessionByName(opened, name, password, context);
-    if (result != session::kOpened) return result;
-    // Opened unattended (mode 2 or 3), a modem session waits for calls: its start answers
-    // instead of dialing and needs no number. The session's own macro is not started:
-    // this macro is the one running.
-    program().openSession(opened, session::StartAsConfigured(mode), session::Unattended(mode));
-    window_.stateChanged();
-    return result;
+    return facade_.openSessionByName(name, password, mode, &window_);
 }
 
 bool WindowProgram::saveSessionAs(std::string_view name) {
-    return session::SaveCurrentSessionAs(program().session(), name,
-                                         program().settings().tfsDir.value_or("."), &window_);
+    return facade_.saveSessionAs(name, &window_);
 }
 
 // Posted: the macro's instruction returns first, and the window closes as the user's
@@ -245,9 +189,7 @@ void WindowProgram::writeProgramSettings() {
 }
 
 void WindowProgram::activateSession() {
-    terminal_.applySession();
-    if (program().line()) program().line()->configure(comm::LineSettingsFor(sessionRecord()));
-    window_.stateChanged();
+    facade_.reapplySession();
 }
 
 void WindowProgram::dial(std::string_view number) {
@@ -259,10 +201,8 @@ void WindowProgram::dial(std::string_view number) {
     }
     for (const std::string& field :
          {session::TextOf(r.modemDialPrefix), session::TextOf(r.dialNumber),
-          session::TextOf(r.modemDialSuffix)}) {
-        const auto t = comm::ExpandControlNotation(field);
-        if (!t.bytes.empty()) send(t.bytes);
-    }
+          session::TextOf(r.modemDialSuffix)})
+        facade_.sendControlText(field);
 }
 
 // --- the terminal and the received stream ---
@@ -296,26 +236,11 @@ void WindowProgram::captureText(std::span<const std::uint8_t> bytes) {
 }
 
 void WindowProgram::holdReceived(bool on) {
-    if (on == holding_) return;
-    if (on) {
-        holding_ = program().claimLine(&held_);
-        return;
-    }
-    holding_ = false;
-    std::vector<std::uint8_t> rest(held_.bytes_.begin(), held_.bytes_.end());
-    held_.bytes_.clear();
-    program().releaseLine(&held_, rest);
+    facade_.holdReceived(on);
 }
 
 std::string WindowProgram::readHeld(std::size_t max) {
-    if (!holding_ && held_.bytes_.empty()) return {};
-    if (held_.bytes_.empty()) program().serviceLine(); // what the line has now
-    const bool wasFull = !held_.acceptsBytes();
-    const std::size_t n = std::min(max, held_.bytes_.size());
-    std::string out(held_.bytes_.begin(), held_.bytes_.begin() + std::ptrdiff_t(n));
-    held_.bytes_.erase(held_.bytes_.begin(), held_.bytes_.begin() + std::ptrdiff_t(n));
-    if (wasFull && n) program().lineWantsChanged();
-    return out;
+    return facade_.readHeld(max);
 }
 
 bool WindowProgram::lineOpen() const {
@@ -323,41 +248,23 @@ bool WindowProgram::lineOpen() const {
 }
 
 void WindowProgram::flushLine() {
-    if (auto* line = program().line()) {
-        line->flushIn();
-        line->flushOut();
-    }
-    held_.bytes_.clear();
+    facade_.flushLine();
 }
 
 // --- transfers ---
 
 bool WindowProgram::startTransfer(const macro::MacroTransfer& t) {
-    const auto& s = program().settings();
-    if (t.ascii) {
-        if (!ascii_ || t.names.empty()) return false;
-        const std::string dir = !t.directory.empty()     ? t.directory
-                                : !s.downloadDir.empty() ? s.downloadDir
-                                                         : std::string(".");
-        return t.send ? ascii_->sendAscii(dir, t.names.front(), t.showProgress)
-                      : ascii_->receiveAscii(dir, t.names.front(), t.showProgress);
-    }
-    if (!transfers_) return false;
-    transfer::TransferRequest req;
-    req.protocol = transfer::protocolFromIndex(session::Protocol(sessionRecord()))
-                       .value_or(transfer::Protocol::ZModem);
-    req.direction = t.send ? transfer::Direction::Send : transfer::Direction::Receive;
-    const std::string download = s.downloadDir.empty() ? "." : s.downloadDir;
-    req.transferDir = t.directory.empty() ? download : t.directory;
-    req.downloadDir = download;
-    req.names = t.names;
-    req.backup = s.backup;
-    req.showProgress = t.showProgress;
-    return transfers_->start(req);
+    if (!t.ascii)
+        return t.send ? facade_.sendFiles(t.directory, t.names, t.showProgress)
+                      : facade_.receiveFiles(t.directory, t.names, t.showProgress);
+    if (!ascii_ || t.names.empty()) return false;
+    const std::string dir = t.directory.empty() ? facade_.downloadDirectory() : t.directory;
+    return t.send ? ascii_->sendAscii(dir, t.names.front(), t.showProgress)
+                  : ascii_->receiveAscii(dir, t.names.front(), t.showProgress);
 }
 
 int WindowProgram::transferResult() const {
-    return transfers_ ? transfers_->controller().resultCode() : 0;
+    return facade_.transferResult();
 }
 
 int WindowProgram::sessionProtocol() const {

@@ -1,14 +1,12 @@
-// The program as the macro built-ins see it in the main window: the current session record
-// and program-wide settings, the ordered sender, the toggles, the terminal, the one
-// transfer owner, the received stream held for the macro, this program's own windows,
-// typed keys, and boxes and dialogs shown without a nested event loop.
+// The program as the macro built-ins see it in the main window: what the program does is
+// asked of the program façade (sessions, toggles, transfers, the send road, the held
+// stream); here are only the window's own parts: the terminal widget, this program's
+// windows, typed keys, and boxes and dialogs shown without a nested event loop.
 #pragma once
 #include "app/dialog_input_lock.h"
-#include "comm/line.h"
 #include "macro/program_access.h"
 
 #include <QPointer>
-#include <deque>
 #include <vector>
 
 class QDialog;
@@ -17,6 +15,7 @@ class QWidget;
 namespace telvora::shell {
 class MainWindow;
 class Program;
+class ProgramFacade;
 } // namespace telvora::shell
 
 namespace telvora::app {
@@ -24,24 +23,13 @@ namespace telvora::app {
 class AsciiWiring;
 class PrintWiring;
 class TerminalWiring;
-class TransferWiring;
-
-// The received stream while a macro holds it (MACROTRAP(, packets): kept for the macro,
-// bounded; while full the line is not read, so nothing is lost.
-class HeldStream : public comm::LineOwner {
-public:
-    static constexpr std::size_t kCapacity = 4096;
-    std::size_t take(std::span<const std::uint8_t> bytes) override;
-    bool acceptsBytes() const override { return bytes_.size() < kCapacity; }
-    std::deque<std::uint8_t> bytes_;
-};
 
 class WindowProgram : public macro::MacroProgram {
 public:
-    WindowProgram(shell::MainWindow& window, TerminalWiring& terminal);
+    WindowProgram(shell::MainWindow& window, TerminalWiring& terminal,
+                  shell::ProgramFacade& facade);
     ~WindowProgram() override;
 
-    void setTransfers(TransferWiring* t) { transfers_ = t; }
     // SENDASCII( and RECEIVEASCII( run as File > Send and Receive ASCII do; LPRINT( prints
     // into the Printer toggle's job. Made after the macros, so set once they exist.
     void setAscii(AsciiWiring* a) { ascii_ = a; }
@@ -56,16 +44,17 @@ public:
     bool sessionStarted() const override;
     bool terminalIdle() const override;
     void send(std::span<const std::uint8_t> bytes) override;
+    void sendControlText(std::string_view text) override;
     std::size_t outputWaiting() const override;
     int connectionStatus() const override;
     bool transferRunning() const override;
     void setStatusLine(std::string_view text) override;
     std::string statusLine() const override;
 
-    bool toggleOn(macro::ProgramToggle t) const override;
-    bool toggleEnabled(macro::ProgramToggle t) const override;
-    void pressToggle(macro::ProgramToggle t) override;
-    void enableToggle(macro::ProgramToggle t, bool on) override;
+    bool toggleOn(shell::Toggle t) const override;
+    bool toggleEnabled(shell::Toggle t) const override;
+    void pressToggle(shell::Toggle t) override;
+    void enableToggle(shell::Toggle t, bool on) override;
     void startSession() override;
     void newSession() override;
     int openSession(std::string_view name, std::string_view password, int mode) override;
@@ -108,9 +97,6 @@ public:
     void askSaveAs(std::string_view title, std::string_view name, TextAnswer done) override;
     void askOpenFile(std::string_view title, std::string_view pattern, TextAnswer done) override;
 
-    // True while START starts the session (a PC-to-PC session then leaves its file manager
-    // closed: the macro works the link).
-    bool startingFromMacro() const { return startingFromMacro_; }
     const std::string& helpFile() const { return helpFile_; }
     bool dialogsDisabled() const { return inputLock_.locked(); }
 
@@ -123,16 +109,12 @@ private:
 
     shell::MainWindow& window_;
     TerminalWiring& terminal_;
-    TransferWiring* transfers_ = nullptr;
+    shell::ProgramFacade& facade_;
     AsciiWiring* ascii_ = nullptr;
     PrintWiring* print_ = nullptr;
-    macro::ProgramWideSettings settings_;
     std::string helpFile_ = "telvora.hlp";
     DialogInputLock inputLock_;
     bool unattended_ = false;
-    bool startingFromMacro_ = false;
-    HeldStream held_;
-    bool holding_ = false;
     std::vector<QPointer<QDialog>> dialogs_; // open boxes, closed unanswered with us
 };
 

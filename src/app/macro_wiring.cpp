@@ -23,7 +23,8 @@ constexpr qint64 kSliceMs = 50;
 
 } // namespace
 
-MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiring)
+MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiring,
+                         shell::ProgramFacade& facade)
     : window_(window) {
     terminal::ReceivePath& receivePath = terminalWiring.receivePath();
     auto& program = window.program();
@@ -44,7 +45,7 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
     interp_->setMacroDirectory(program.settings().macroDir);
     static macro::QtMacroClipboard clipboard; // CLIPTOFILE( and FILETOCLIP(
     interp_->core().setClipboard(&clipboard);
-    access_ = std::make_unique<WindowProgram>(window, terminalWiring);
+    access_ = std::make_unique<WindowProgram>(window, terminalWiring, facade);
     interp_->program().setProgram(access_.get());
     auto& terminal = receivePath.terminal();
     wait_ = std::make_unique<macro::ReceiveWait>(*interp_, [&terminal](std::uint8_t b) {
@@ -58,11 +59,7 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
         return t == shell::Toggle::Macro && toggle(turnOn);
     };
     window.addTickListener([this] { runSlice(); });
-    auto received = program.onReceived;
-    program.onReceived = [this, received] {
-        if (received) received();
-        wakeOnLine();
-    };
+    program.received.add([this] { wakeOnLine(); });
 }
 
 void MacroWiring::runSlice() {
@@ -82,10 +79,6 @@ void MacroWiring::wakeOnLine() {
         wakePending_ = false;
         runSlice();
     });
-}
-
-void MacroWiring::setTransfers(TransferWiring* transfers) {
-    access_->setTransfers(transfers);
 }
 
 MacroWiring::~MacroWiring() {

@@ -13,7 +13,8 @@
 
 namespace telvora::shell {
 class MainWindow;
-}
+class ProgramFacade;
+} // namespace telvora::shell
 namespace telvora::terminal {
 class ReceivePath;
 }
@@ -26,13 +27,11 @@ class WindowProgram;
 
 class MacroWiring {
 public:
-    MacroWiring(shell::MainWindow& window, TerminalWiring& terminal);
+    MacroWiring(shell::MainWindow& window, TerminalWiring& terminal, shell::ProgramFacade& facade);
     ~MacroWiring();
 
     macro::Interpreter& interpreter() { return *interp_; }
     WindowProgram& program() { return *access_; }
-    // SENDFILE( and RECEIVEFILE( go through the program's one transfer owner.
-    void setTransfers(TransferWiring* transfers);
     // The start-up command 9999: run the named macro from the macro directory.
     void wireStartup(const shell::StartupCommand& startup);
     // Called when a macro has ended (telvora --run-macro exits then).

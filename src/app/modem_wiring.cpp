@@ -40,11 +40,7 @@ ModemWiring::ModemWiring(shell::MainWindow& window)
     program_.modem.hangUp = [this] { hangUp(); };
     for (int s : kModemStates)
         program_.dispatcher().setStep(s, [this] { step(); });
-    auto stopped = program_.onSessionStopped;
-    program_.onSessionStopped = [this, stopped] {
-        closePhoneDialog();
-        if (stopped) stopped();
-    };
+    program_.sessionStopped.add([this] { closePhoneDialog(); });
 }
 
 ModemWiring::~ModemWiring() {

@@ -23,9 +23,7 @@ constexpr int kLogonAttempts = 3;
 
 PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window_(window) {
     auto& program = window.program();
-    auto started = program.onSessionStarted;
-    program.onSessionStarted = [this, started] {
-        if (started) started();
+    program.sessionStarted.add([this] {
         // After the start sequence has finished with the line; a modem's call first has
         // to be made, and the modem's connect starts the link then.
         if (session::SessionTypeOf(window_.program().session().record) == kSessionType) {
@@ -34,9 +32,8 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
                 if (!window_.program().modemSession()) start();
             });
         }
-    };
-    auto stopped = program.onSessionStopped;
-    program.onSessionStopped = [this, stopped] {
+    });
+    program.sessionStopped.add([this] {
         if (running()) { // the line is gone (carrier lost, or stopped): nothing more is sent
             link_->interrupt(pctopc::Interrupt::CarrierLost);
             end(false);
@@ -44,18 +41,13 @@ PcToPcWiring::PcToPcWiring(shell::MainWindow& window) : QObject(&window), window
             starting_ = false;
             if (onLinkStep) onLinkStep();
         }
-        if (stopped) stopped();
-    };
+    });
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, [this] {
         if (!link_) return;
         link_->tick();
         afterStep();
     });
-}
-
-QWidget* PcToPcWiring::window() const {
-    return &window_;
 }
 
 PcToPcWiring::~PcToPcWiring() {

@@ -46,8 +46,6 @@ public:
     // The logged-on link a macro may use, or nullptr: also while the line hangs up or its
     // carrier is in doubt, when an operation could only wait for a dead line.
     pctopc::HostaroLink* macroLink() const;
-    // The main window, as the owner of a macro's progress window.
-    QWidget* window() const;
     // After every step of the link and when it ends (a macro waiting on it goes on).
     std::function<void()> onLinkStep;
     // The open file manager, or nullptr (tests drive it through its model).

@@ -4,28 +4,22 @@
 #include "capture/playback_port.h"
 #include "dialogs/ui/built_dialog.h"
 #include "shell/command_ids.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/ascii_dialogs.h"
 
 namespace telvora::app {
 
-namespace {
-// "Cannot open file - "
-constexpr int kCannotOpen = 1500;
-} // namespace
-
 PlaybackWiring::PlaybackWiring(shell::MainWindow& window, TerminalWiring& terminal)
     : window_(window), terminal_(terminal) {
     window.setCommandHandler(shell::cmd::PlaybackFile, [this] { command(); });
     auto& program = window.program();
-    auto stopped = program.onSessionStopped;
-    program.onSessionStopped = [this, stopped] {
-        if (stopped) stopped();
+    program.sessionStopped.add([this] {
         if (!playing_) return;
         playing_ = false;
         terminal_.receivePath().setPlayback(false);
-    };
+    });
     // The end of the file ends the session once all of it has gone through.
     window.addTickListener([this] {
         auto& p = window_.program();
@@ -40,8 +34,8 @@ bool PlaybackWiring::play(const std::filesystem::path& file) {
     if (program.toggles().on(shell::Toggle::Start)) return false;
     auto port = capture::PlaybackPort::open(file);
     if (!port) {
-        program.host().messageBox(shell::BoxKind::Ok, kCannotOpen,
-                                  shell::composeMessage(kCannotOpen, file.string()));
+        program.host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
+                                  shell::composeMessage(shell::msg::CannotOpenFile, file.string()));
         return false;
     }
     if (program.toggles().on(shell::Toggle::Pause)) program.pressToggle(shell::Toggle::Pause);

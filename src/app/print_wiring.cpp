@@ -25,11 +25,8 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
         return otherToggles_ && otherToggles_(t, turnOn);
     };
     // Printer echo belongs to a running session.
-    auto started = program.onSessionStarted;
-    program.onSessionStarted = [this, started] {
-        if (started) started();
-        window_.program().toggles()[shell::Toggle::Printer].disabled = false;
-    };
+    program.sessionStarted.add(
+        [this] { window_.program().toggles()[shell::Toggle::Printer].disabled = false; });
     terminal.onLineCompleted = [this](int line) {
         if (!echo_) return;
         const auto& screen = terminal_.terminal().screen();

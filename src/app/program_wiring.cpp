@@ -10,23 +10,31 @@
 namespace telvora::app {
 
 ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupCommand& startup)
-    : terminal_(window), pictures_(window, terminal_.terminal()), line_(window),
-      macros_(window, terminal_), macroWindows_(window, macros_.interpreter()),
+    : facade_(window.program()), terminal_(window), pictures_(window, terminal_.terminal()),
+      line_(window), macros_(window, terminal_, facade_),
+      macroWindows_(
+          window, macros_.interpreter(), [&window](int id) { return window.action(id); },
+          [&window](int helpId) { window.openHelp(helpId); }),
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
-      transfers_(window), pcToPc_(window), pcToPcMacro_(pcToPc_, macros_.interpreter()),
-      bplus_(window, terminal_, transfers_), editor_(window, terminal_, capture_), modem_(window),
+      transfers_(window), pcToPc_(window),
+      pcToPcMacro_(macros_.interpreter(), {[this] { return pcToPc_.macroLink(); },
+                                           [this] { return pcToPc_.loggingOn(); }, &window}),
+      bplus_(window, terminal_, transfers_), editor_(window, facade_), modem_(window),
       ascii_(window, terminal_, transfers_), print_(window, terminal_),
-      playback_(window, terminal_), automation_(window, macros_, transfers_) {
+      playback_(window, terminal_), automation_(window, macros_, facade_) {
     comm::ui::installLineMonitor(window);
     comm::ui::installPortsDialog(window);
     terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
-    macros_.setTransfers(&transfers_);
+    facade_.setTransfers(&transfers_.controller());
     modem_.onConnected = [this, &window] {
         if (session::SessionTypeOf(window.program().session().record) == PcToPcWiring::kSessionType)
             pcToPc_.start();
     };
     macros_.program().setAscii(&ascii_);
     macros_.program().setPrint(&print_);
+    // A session started while a macro runs keeps its link for the macro's PCTOPC(.
+    pcToPc_.macroMode = [this] { return macros_.interpreter().running(); };
+    pcToPc_.onLinkStep = [this] { pcToPcMacro_.linkStepped(); };
     macros_.wireStartup(startup);
     wireSessions(window, startup);
 }
@@ -36,6 +44,9 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
 // wirings go before the macros: no macro may reach them after.
 ProgramWiring::~ProgramWiring() {
     transfers_.controller().stopForExit();
+    pcToPc_.onLinkStep = nullptr;
+    pcToPc_.macroMode = nullptr;
+    facade_.setTransfers(nullptr);
     macros_.program().setAscii(nullptr);
     macros_.program().setPrint(nullptr);
 }

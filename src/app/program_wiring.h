@@ -9,17 +9,18 @@
 #include "app/editor_wiring.h"
 #include "app/line_wiring.h"
 #include "app/macro_menu_wiring.h"
-#include "app/macro_window_wiring.h"
 #include "app/macro_wiring.h"
 #include "app/modem_wiring.h"
-#include "app/pctopc_macro.h"
 #include "app/pctopc_wiring.h"
 #include "app/picture_wiring.h"
 #include "app/playback_wiring.h"
 #include "app/print_wiring.h"
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
+#include "macro/ui/window_builtins.h"
+#include "pctopc/ui/macro_builtins.h"
 #include "shell/command_line.h"
+#include "shell/program_facade.h"
 
 namespace telvora::app {
 
@@ -34,7 +35,7 @@ public:
     TerminalWiring& terminal() { return terminal_; }
     TransferWiring& transfers() { return transfers_; }
     MacroWiring& macros() { return macros_; }
-    MacroWindowWiring& macroWindows() { return macroWindows_; }
+    macro::WindowBuiltins& macroWindows() { return macroWindows_; }
     MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
     BplusWiring& bplus() { return bplus_; }
@@ -44,17 +45,20 @@ public:
     PlaybackWiring& playback() { return playback_; }
     AutomationWiring& automation() { return automation_; }
 
+    shell::ProgramFacade& facade() { return facade_; }
+
 private:
+    shell::ProgramFacade facade_; // what macros, automation and the menus ask of the program
     TerminalWiring terminal_;
     PictureWiring pictures_; // uses the terminal: made after it, destroyed before it
     LineWiring line_;
     MacroWiring macros_;
-    MacroWindowWiring macroWindows_; // dialogs, menus and the user window of macros
-    MacroMenuWiring macroMenu_;      // the Macro menu, debugger and recorder over macros_
-    CaptureWiring capture_;          // chains the toggle action the macros set: made after them
+    macro::WindowBuiltins macroWindows_; // dialogs, menus and the user window of macros
+    MacroMenuWiring macroMenu_;          // the Macro menu, debugger and recorder over macros_
+    CaptureWiring capture_;              // chains the toggle action the macros set: made after them
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
-    PcToPcMacro pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
+    pctopc::ui::MacroBuiltins pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     BplusWiring bplus_;
     EditorWiring editor_; // applies edits through the terminal and capture: made after them
     ModemWiring modem_;

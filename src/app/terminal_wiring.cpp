@@ -20,13 +20,6 @@ std::string expand(std::string_view text) {
     return std::string(e.bytes.begin(), e.bytes.end());
 }
 
-// The session field `protocol` of ZModem.
-constexpr int kZmodemIndex = 7;
-
-std::span<const std::uint8_t> bytesOf(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
 } // namespace
 
 TerminalWiring::TerminalWiring(shell::MainWindow& window)
@@ -47,24 +40,27 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
         if (r.openHelp) window_.command(shell::cmd::ContextHelp);
         widget_->noteReceived(); // a locally echoed key shows at once
     };
+    // Paste, the split-screen line, a double-clicked word: typed, as keys are.
     connect(widget_, &terminal::ui::TerminalWidget::sendRequested, this,
             [&program](const QByteArray& b) {
-                program.send({reinterpret_cast<const std::uint8_t*>(b.data()),
-                              static_cast<std::size_t>(b.size())});
+                program.sendTyped({reinterpret_cast<const std::uint8_t*>(b.data()),
+                                   static_cast<std::size_t>(b.size())});
             });
-    program.onSessionStarted = [this] { sessionStarted(); };
-    program.onSessionStopped = [this] { sessionStopped(); };
-    program.onReceived = [this] { widget_->noteReceived(); };
+    echoListener_ = program.localEcho.add([this](std::span<const std::uint8_t> bytes) {
+        terminal_.write(bytes);
+        widget_->noteReceived();
+    });
+    program.sessionStarted.add([this] { sessionStarted(); });
+    sessionListener_ = program.sessionChanged.add([this] { applySession(); });
+    program.sessionStopped.add([this] { sessionStopped(); });
+    program.received.add([this] { widget_->noteReceived(); });
     window.addTickListener([this] { widget_->tick(); });
-    window.addToggleListener([this, &program](shell::Toggle t) {
+    toggleListener_ = program.toggled.add([this, &program](shell::Toggle t) {
         if (t == shell::Toggle::Pause) widget_->setPaused(program.toggles().on(t));
         if (t == shell::Toggle::Split) widget_->setSplitScreen(program.toggles().on(t));
     });
     window.functionKeyBar()->keyPressed = [this, &program](int key) {
-        const auto& r = program.session().record;
-        const auto& fkey = r.fkeys[session::FkeyCtrlSet(r)][key];
-        if (!fkey.isMacro && program.activity().state == shell::state::Terminal)
-            sendText(expand(session::TextOf(fkey.command)));
+        keyboard_.pressBarKey(session::FkeyCtrlSet(program.session().record), key);
         widget_->view()->setFocus();
     };
     window.setCommandHandler(shell::cmd::CopyText, [this] { widget_->copyText(); });
@@ -74,6 +70,9 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
 }
 
 TerminalWiring::~TerminalWiring() {
+    window_.program().localEcho.remove(echoListener_);
+    window_.program().sessionChanged.remove(sessionListener_);
+    window_.program().toggled.remove(toggleListener_);
     delete widgetGuard_.data();
 }
 
@@ -106,19 +105,11 @@ void TerminalWiring::applySession() {
     path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
     path_.removeAutoStart(&zmodemStart_);
     zmodemStart_.reset();
-    if (session::Protocol(r) == kZmodemIndex) path_.addAutoStart(&zmodemStart_);
+    if (session::Protocol(r) == int(session::TransferProtocol::ZModem))
+        path_.addAutoStart(&zmodemStart_);
     widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
                                   program.settings().blockCursor);
     keyboard_.loadKeyMap();
-}
-
-void TerminalWiring::sessionEdited() {
-    auto& program = window_.program();
-    const auto& r = program.session().record;
-    terminal_.applySettings(terminal::terminalSettingsFor(r, expand));
-    path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
-    widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
-                                  program.settings().blockCursor);
 }
 
 void TerminalWiring::sessionStopped() {
@@ -126,15 +117,6 @@ void TerminalWiring::sessionStopped() {
     // The disconnect released Pause and Split.
     widget_->setPaused(false);
     widget_->setSplitScreen(false);
-}
-
-void TerminalWiring::sendText(const std::string& bytes) {
-    if (bytes.empty()) return;
-    window_.program().send(bytesOf(bytes));
-    if (window_.program().session().record.termFlags & session::kLocalEcho) {
-        terminal_.write(bytes);
-        widget_->noteReceived();
-    }
 }
 
 } // namespace telvora::app

@@ -37,7 +37,7 @@ public:
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
     // The session record's display, filter, auto-start and keyboard settings take effect
-    // (at session start, and when a macro asks after changing the record).
+    // (at session start, and on the program's sessionChanged), without clearing the screen.
     void applySession();
     terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
     // The cursor left a line by a new line (the macro recorder starts a new block).
@@ -50,9 +50,6 @@ public:
     // printer echo (CSI 5 i, CSI 4 i).
     std::function<void(int line)> onLineCompleted;
     std::function<void(bool on)> onPrinterEcho;
-    // The current session was edited: its terminal and display settings (filter, font,
-    // colours) take effect at once, without clearing the screen.
-    void sessionEdited();
 
 private:
     void reply(std::span<const std::uint8_t> bytes) override;
@@ -66,7 +63,6 @@ private:
     }
     void sessionStarted();
     void sessionStopped();
-    void sendText(const std::string& bytes);
 
     shell::MainWindow& window_;
     terminal::Terminal terminal_;
@@ -74,6 +70,9 @@ private:
     terminal::keys::SessionKeyboard keyboard_;
     terminal::ReceiveFeed feed_;
     terminal::ui::TerminalWidget* widget_;
+    int echoListener_ = 0;
+    int sessionListener_ = 0;
+    int toggleListener_ = 0;
     QPointer<QObject> widgetGuard_; // null once the window has deleted the widget itself
     terminal::ZmodemAutoStart zmodemStart_{[this] {
         if (onZmodemStart) onZmodemStart();

@@ -65,6 +65,8 @@ void TransferWiring::changeProtocol() {
         window_.program().menus().setText(shell::cmd::ReceiveFile,
                                           shell::str(4200 + record.protocol));
     }
+    // The auto-start detectors follow the new protocol.
+    window_.program().sessionChanged();
     window_.stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "capture/buffer_to_file.h"
 
 #include "capture/capture_file.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 constexpr int kAppendCheck = 106;
 constexpr int kDirText = 110;
 constexpr int kNameEdit = 111;
-constexpr int kMsgReplace = 1501; // " Replace existing file - "
 constexpr std::size_t kMaxTyped = 78;
 
 bool writeAll(int fd, const std::string& text) {
@@ -36,15 +36,15 @@ bool writeTextFile(shell::Host& host, const fs::path& path, const std::string& t
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        host.messageBox(shell::BoxKind::Ok, kMsgCannotOpen,
-                        shell::composeMessage(kMsgCannotOpen, path.string()));
+        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
+                        shell::composeMessage(shell::msg::CannotOpenFile, path.string()));
         return false;
     }
     const bool wrote = writeAll(fd, text);
     const bool closed = ::close(fd) == 0;
     if (!wrote || !closed) {
-        host.messageBox(shell::BoxKind::Ok, kMsgDiskFull,
-                        shell::composeMessage(kMsgDiskFull, path.filename().string()));
+        host.messageBox(shell::BoxKind::Ok, shell::msg::DiskFull,
+                        shell::composeMessage(shell::msg::DiskFull, path.filename().string()));
         return false;
     }
     return true;
@@ -53,8 +53,8 @@ bool writeTextFile(shell::Host& host, const fs::path& path, const std::string& t
 bool createOnce(shell::Host& host, const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        host.messageBox(shell::BoxKind::Ok, kMsgCannotCreate,
-                        shell::composeMessage(kMsgCannotCreate, path.string()));
+        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotCreateFile,
+                        shell::composeMessage(shell::msg::CannotCreateFile, path.string()));
         return false;
     }
     ::close(fd);
@@ -88,8 +88,9 @@ bool BufferToFileProc::accept(const std::string& typed, bool append) {
     std::error_code ec;
     const bool exists = fs::exists(path_, ec);
     if (exists && !append &&
-        host_.messageBox(shell::BoxKind::YesNo, kMsgReplace,
-                         shell::composeMessage(kMsgReplace, path_.string())) != shell::Button::Yes)
+        host_.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile,
+                         shell::composeMessage(shell::msg::ReplaceFile, path_.string())) !=
+            shell::Button::Yes)
         return false; // No keeps the dialog
     if (!exists && !createOnce(host_, path_)) return false;
     // A failed write has shown its message; the dialog ends either way.

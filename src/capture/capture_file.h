@@ -3,6 +3,7 @@
 // reports "Not enough disk space" with the file name and turns capture off.
 #pragma once
 #include "capture/capture_filter.h"
+#include "shell/message_ids.h"
 #include "terminal/hooks.h"
 
 #include <functional>
@@ -10,10 +11,6 @@
 #include <string_view>
 
 namespace telvora::capture {
-
-inline constexpr int kMsgCannotOpen = 1500;   // "Cannot open file - "
-inline constexpr int kMsgDiskFull = 1502;     // "Not enough disk space to save "
-inline constexpr int kMsgCannotCreate = 1504; // "Unable to Create File "
 
 // The default capture name: the session file's base name with a date code as its
 // extension, the month as one character (1-9, A-C) and the day as two digits: BBS.TSF on

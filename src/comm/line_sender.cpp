@@ -28,11 +28,4 @@ void LineSender::clear() {
     head_ = 0;
 }
 
-ExpandedText SendControlText(LineSender& sender, platform::SerialPort& port,
-                             std::string_view text) {
-    ExpandedText e = ExpandControlNotation(text);
-    if (!e.breakNotation) sender.send(port, e.bytes);
-    return e;
-}
-
 } // namespace telvora::comm

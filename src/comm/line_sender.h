@@ -2,12 +2,10 @@
 // take now waits here, in order, and goes out on later calls (when the port's descriptor
 // is writable, and on every tick).
 #pragma once
-#include "comm/control_notation.h"
 #include "platform/serial_port.h"
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace telvora::comm {
@@ -28,9 +26,5 @@ private:
     std::vector<std::uint8_t> pending_;
     std::size_t head_ = 0; // first byte not yet written
 };
-
-// Expands control notation and sends the result. A break request is returned to the
-// caller, who may start it; nothing is sent then.
-ExpandedText SendControlText(LineSender& sender, platform::SerialPort& port, std::string_view text);
 
 } // namespace telvora::comm

@@ -4,6 +4,7 @@
 // dropped. A halt asked for meanwhile stops the macro before the next instruction.
 #include "macro/interpreter.h"
 #include "macro/program_builtins.h"
+#include "shell/message_ids.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,8 +15,6 @@ namespace telvora::macro {
 namespace {
 
 using R = StepResult;
-
-constexpr int kCannotCreate = 1504; // "Unable to Create File "
 constexpr std::size_t kResultText = 255;
 
 // SAVEASDLG( proves the chosen name takes a file: a new one is made and removed again, an
@@ -86,7 +85,7 @@ void ProgramBuiltins::registerDialogs(Builtins& b) {
         R wait;
         auto a = answerFor(c, wait, ask);
         while (a && a->text && !canCreate(*a->text)) {
-            in_.message(kCannotCreate, *a->text);
+            in_.message(shell::msg::CannotCreateFile, *a->text);
             a = answerFor(c, wait, ask); // the dialog comes back, as if it had stayed open
         }
         if (!a) return wait;

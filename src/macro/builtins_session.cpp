@@ -20,12 +20,12 @@ bool plainName(std::string_view name) {
 void ProgramBuiltins::registerSession(Builtins& b) {
     b.set(Op::Start, [this](BuiltinCall&) {
         if (program_ && !program_->sessionStarted() &&
-            program_->toggleEnabled(ProgramToggle::Start))
+            program_->toggleEnabled(shell::Toggle::Start))
             program_->startSession();
         return R::Next;
     });
     b.set(Op::Stop, [this](BuiltinCall&) {
-        if (program_ && program_->sessionStarted()) program_->pressToggle(ProgramToggle::Start);
+        if (program_ && program_->sessionStarted()) program_->pressToggle(shell::Toggle::Start);
         return R::Next;
     });
     b.set(Op::New, [this](BuiltinCall&) {
@@ -65,28 +65,28 @@ void ProgramBuiltins::registerSession(Builtins& b) {
     // CAPTURE(0) unlocks it first, or its own press would be refused.
     b.set(Op::Capture, [this](BuiltinCall& c) {
         if (!program_ || !program_->sessionStarted()) return R::Next;
-        const bool on = program_->toggleOn(ProgramToggle::Capture);
+        const bool on = program_->toggleOn(shell::Toggle::Capture);
         if (c.intArg(0) == 0 && on) {
-            program_->enableToggle(ProgramToggle::Capture, true);
-            program_->pressToggle(ProgramToggle::Capture);
+            program_->enableToggle(shell::Toggle::Capture, true);
+            program_->pressToggle(shell::Toggle::Capture);
         }
         if (c.intArg(0) == 1 && !on) {
-            program_->pressToggle(ProgramToggle::Capture);
-            program_->enableToggle(ProgramToggle::Capture, false);
+            program_->pressToggle(shell::Toggle::Capture);
+            program_->enableToggle(shell::Toggle::Capture, false);
         }
         return R::Next;
     });
     b.set(Op::Printer, [this](BuiltinCall& c) {
         if (!program_) return R::Next;
-        const bool on = program_->toggleOn(ProgramToggle::Printer);
+        const bool on = program_->toggleOn(shell::Toggle::Printer);
         if ((c.intArg(0) == 0 && on) || (c.intArg(0) == 1 && !on))
-            program_->pressToggle(ProgramToggle::Printer);
+            program_->pressToggle(shell::Toggle::Printer);
         return R::Next;
     });
     b.set(Op::MacroHalt, [this](BuiltinCall& c) {
         if (!program_) return R::Next;
         haltLocked_ = c.intArg(0) != 0;
-        program_->enableToggle(ProgramToggle::Macro, !haltLocked_);
+        program_->enableToggle(shell::Toggle::Macro, !haltLocked_);
         return R::Next;
     });
     // The number given is dialled (the session's own when it is empty): a started session

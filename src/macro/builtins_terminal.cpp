@@ -24,12 +24,12 @@ void ProgramBuiltins::registerTerminal(Builtins& b) {
         return R::Next;
     });
     b.set(Op::LPrint, [this](BuiltinCall& c) {
-        if (program_ && program_->toggleOn(ProgramToggle::Printer))
+        if (program_ && program_->toggleOn(shell::Toggle::Printer))
             program_->printText(comm::ExpandControlNotation(c.stringArg(0)).bytes);
         return R::Next;
     });
     b.set(Op::Add, [this](BuiltinCall& c) {
-        if (program_ && program_->toggleOn(ProgramToggle::Capture))
+        if (program_ && program_->toggleOn(shell::Toggle::Capture))
             program_->captureText(comm::ExpandControlNotation(c.stringArg(0)).bytes);
         return R::Next;
     });

@@ -3,6 +3,7 @@
 // Refused while no session is started or a transfer runs.
 #include "macro/interpreter.h"
 #include "macro/program_builtins.h"
+#include "session/session_limits.h"
 
 #include <algorithm>
 
@@ -11,8 +12,6 @@ namespace telvora::macro {
 namespace {
 
 using R = StepResult;
-
-constexpr int kZmodem = 7; // the session's protocol index: its downloads name themselves
 
 } // namespace
 
@@ -57,7 +56,9 @@ void ProgramBuiltins::registerTransfers(Builtins& b) {
     auto start = [this](BuiltinCall& c, MacroTransfer t) {
         if (!program_ || !program_->sessionStarted() || program_->transferRunning()) return R::Next;
         // A ZModem download names its own files: RECEIVEFILE('s name has no place there.
-        if (!t.send && !t.ascii && program_->sessionProtocol() == kZmodem) return R::Next;
+        if (!t.send && !t.ascii &&
+            program_->sessionProtocol() == int(session::TransferProtocol::ZModem))
+            return R::Next;
         t.showProgress = c.intArg(0) != 0;
         const bool started = !t.names.empty() && program_->startTransfer(t);
         if (started) {

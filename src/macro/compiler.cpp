@@ -1,6 +1,7 @@
 // The compiler's statements, the label pre-scan, label resolution and the file driver.
 #include "macro/compiler_impl.h"
 
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 namespace telvora::macro {
@@ -382,7 +383,7 @@ CompileFileResult compileFile(const std::string& sourcePath, const CompileOption
     CompileFileResult r;
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(sourcePath, bytes)) {
-        r.message = 1500;
+        r.message = shell::msg::CannotOpenFile;
         r.extra = sourcePath;
         return r;
     }
@@ -394,14 +395,14 @@ CompileFileResult compileFile(const std::string& sourcePath, const CompileOption
     }
     r.outputPath = compiledFileName(sourcePath);
     if (r.outputPath == sourcePath) { // never write over the source
-        r.message = 1504;
+        r.message = shell::msg::CannotCreateFile;
         r.extra = r.outputPath;
         return r;
     }
     switch (writeTmcFile(r.outputPath, c.macro)) {
     case WriteError::None: break;
-    case WriteError::CannotCreate: r.message = 1504; break;
-    case WriteError::ShortWrite: r.message = 1502; break;
+    case WriteError::CannotCreate: r.message = shell::msg::CannotCreateFile; break;
+    case WriteError::ShortWrite: r.message = shell::msg::DiskFull; break;
     }
     if (r.message) r.extra = r.outputPath;
     return r;

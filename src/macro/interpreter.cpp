@@ -6,6 +6,7 @@
 #include "macro/program_builtins.h"
 
 #include "platform/dos_names.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
@@ -81,14 +82,14 @@ bool Interpreter::loadFile(const std::string& dir, const std::string& name, int 
     const std::string path = findFile(dir, name);
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, bytes)) {
-        message(1500, path);
+        message(shell::msg::CannotOpenFile, path);
         name_.clear();
         return false;
     }
     CompiledMacro m;
     switch (decodeTmc(bytes, m)) {
     case TmcError::WrongVersion: message(1589, path); return false;
-    case TmcError::TooShort: message(1503, path); return false;
+    case TmcError::TooShort: message(shell::msg::ReadError, path); return false;
     case TmcError::None: break;
     }
     return install(m, path, chainMode);

@@ -43,6 +43,9 @@ struct MacroHooks {
     std::function<void(std::uint32_t offset)> showSourceLine;
     std::function<void(const std::string& text)> showVariable;
     std::function<void()> closeDebugger;
+    // STEP in a macro compiled with debug words (debug mode 1): the debugger's window
+    // opens (it then calls openDebugger()).
+    std::function<void()> stepRequested;
     // The program is not in front and a built-in needs the user: the shell's attention
     // request (beep, flash the caption, then call resume()). Without it the interpreter
     // beeps and waits on its own tick, flashing the caption every 9 ticks.

@@ -3,6 +3,7 @@
 // keyword goes to the built-in table.
 #include "macro/interpreter.h"
 #include "macro/interpreter_strings.h"
+#include "shell/message_ids.h"
 
 #include <array>
 #include <cstring>
@@ -550,7 +551,7 @@ bool Interpreter::chain() {
     const std::string target = lower(stringOperand(code_[ip_]).substr(0, kMaxMacroName));
     resumeIndex_ = ip_ + 1 + (debugWords_ ? 1 : 0);
     if (!plainFileName(target)) {
-        message(1500, target);
+        message(shell::msg::CannotOpenFile, target);
         return false;
     }
     prevName_ = name_;
@@ -565,7 +566,7 @@ bool Interpreter::chainReturn() {
     name_ = prevName_;
     if (debugMode_ == 2 && hooks_.closeDebugger) hooks_.closeDebugger();
     if (!plainFileName(name_)) {
-        message(1500, name_);
+        message(shell::msg::CannotOpenFile, name_);
         return false;
     }
     if (!loadFile(chainDirectory(), name_, 2)) return false;

@@ -2,6 +2,7 @@
 
 #include "macro/compiler.h"
 #include "macro/disassembler.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 namespace telvora::macro {
@@ -36,13 +37,13 @@ int compileCommand(const std::string& path, bool debug, std::ostream& out, std::
 int disassembleCommand(const std::string& path, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, bytes)) {
-        fileMessage(err, 1500, path);
+        fileMessage(err, shell::msg::CannotOpenFile, path);
         return 1;
     }
     CompiledMacro m;
     switch (decodeTmc(bytes, m)) {
     case TmcError::WrongVersion: fileMessage(err, 1589, path); return 1;
-    case TmcError::TooShort: fileMessage(err, 1503, path); return 1;
+    case TmcError::TooShort: fileMessage(err, shell::msg::ReadError, path); return 1;
     case TmcError::None: break;
     }
     out << disassemble(m);

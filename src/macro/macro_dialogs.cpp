@@ -5,6 +5,7 @@
 #include "session/file_names.h"
 #include "session/session_dialog_procs.h"
 #include "session/session_dialogs.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <filesystem>
@@ -16,9 +17,6 @@ using dialogs::DialogItems;
 using dialogs::Notify;
 
 namespace {
-
-constexpr int kCannotOpen = 1500;
-constexpr int kReplace = 1501;
 constexpr std::size_t kMaxRecordedName = 78;
 
 void show(shell::Host& host, int id, const std::string& extra) {
@@ -39,7 +37,7 @@ std::string macroFileComment(const std::string& path, shell::Host* host) {
     if (!compiled && !platform::hasExtension(name, "tms")) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (host) show(*host, kCannotOpen, name);
+        if (host) show(*host, shell::msg::CannotOpenFile, name);
         return {};
     }
     // A compiled file's description is bytes 0..49; byte 50 is the format version and
@@ -227,13 +225,14 @@ bool RecordedFileProcedure::renameTo(const std::string& name) {
     const std::string target = session::JoinPath(macroDir_, name);
     std::error_code ec;
     if (fs::exists(target, ec)) {
-        const auto b = host_.messageBox(shell::BoxKind::YesNo, kReplace,
-                                        shell::lineBreaks(shell::composeMessage(kReplace, name)));
+        const auto b = host_.messageBox(
+            shell::BoxKind::YesNo, shell::msg::ReplaceFile,
+            shell::lineBreaks(shell::composeMessage(shell::msg::ReplaceFile, name)));
         if (b != shell::Button::Yes) return false;
     }
     fs::rename(session::JoinPath(macroDir_, generated_), target, ec);
     if (ec) {
-        show(host_, kReplace, name);
+        show(host_, shell::msg::ReplaceFile, name);
         return false;
     }
     generated_ = name;

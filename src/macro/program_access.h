@@ -3,6 +3,7 @@
 // object, and a test implements it over a plain record.
 #pragma once
 #include "session/session_record.h"
+#include "shell/toggles.h"
 
 #include <array>
 #include <cstdint>
@@ -26,9 +27,6 @@ struct ProgramWideSettings {
     std::string phonePrefix;
 };
 inline constexpr std::size_t kProgramPathLength = 64;
-
-// The command-bar toggles, numbered as ENABLECTL( addresses them (1000 + t).
-enum class ProgramToggle { Capture = 0, Pause = 1, Start = 2, Macro = 3, Printer = 4, Split = 5 };
 
 // SENDFILE(, RECEIVEFILE(, SENDASCII( and RECEIVEASCII(: the files, and where they are
 // read or written (empty: the download directory), the progress window shown or not.
@@ -64,6 +62,9 @@ public:
     // Bytes to the line, never blocking; outputWaiting() counts what the port has not
     // taken yet (a peer holding XOFF keeps it from draining).
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    // SEND(: text in control notation on the program's send road (local echo, the
+    // recorder, "^$" a line break). Without one, its bytes are sent as they are.
+    virtual void sendControlText(std::string_view text);
     virtual std::size_t outputWaiting() const = 0;
     // 0 starting, 1 on line by modem, 2 on line locally, 3 failed or disconnected.
     virtual int connectionStatus() const = 0;
@@ -74,10 +75,10 @@ public:
     // --- sessions and the program (START, STOP, NEW, OPEN(, SAVEAS(, CLOSE, SYSTEM) ---
     // Every entry below has a quiet default, so a program that offers less still runs
     // macros that use it.
-    virtual bool toggleOn(ProgramToggle) const { return false; }
-    virtual bool toggleEnabled(ProgramToggle) const { return false; }
-    virtual void pressToggle(ProgramToggle) {}
-    virtual void enableToggle(ProgramToggle, bool) {}
+    virtual bool toggleOn(shell::Toggle) const { return false; }
+    virtual bool toggleEnabled(shell::Toggle) const { return false; }
+    virtual void pressToggle(shell::Toggle) {}
+    virtual void enableToggle(shell::Toggle, bool) {}
     // START: the session starts as the Start toggle starts it, told it is a macro's start.
     virtual void startSession() {}
     virtual void newSession() {}

@@ -5,20 +5,22 @@
 #include "macro/interpreter.h"
 #include "macro/session_index.h"
 #include "macro/var_save_file.h"
+#include "shell/message_ids.h"
 
 namespace telvora::macro {
 
 namespace {
-
-constexpr int kCannotOpen = 1500;  // "Cannot open file - "
-constexpr int kNoDiskSpace = 1502; // "Not enough disk space to save "
-constexpr int kReadError = 1503;   // "Error reading from file "
 
 bool inRange(std::int32_t n, int count) {
     return n >= 0 && n < count;
 }
 
 } // namespace
+
+void MacroProgram::sendControlText(std::string_view text) {
+    const comm::ExpandedText t = comm::ExpandControlNotation(text);
+    if (!t.bytes.empty()) send(t.bytes);
+}
 
 ProgramBuiltins::ProgramBuiltins(Interpreter& in) : in_(in) {
     Builtins& b = in.builtins();
@@ -63,7 +65,7 @@ void ProgramBuiltins::macroEnded() {
     sawTransfer_ = resultUnread_ = false;
     if (!program_) return;
     if (held) program_->holdReceived(false);
-    if (haltLocked_) program_->enableToggle(ProgramToggle::Macro, true);
+    if (haltLocked_) program_->enableToggle(shell::Toggle::Macro, true);
     if (dialogsOff_) program_->setDialogsDisabled(false);
     trap_ = haltLocked_ = dialogsOff_ = false;
 }
@@ -140,8 +142,9 @@ void ProgramBuiltins::registerVariables(Builtins& b) {
         const std::string path = varSavePath();
         const VarSaveError e =
             saveVars(path, c.interpreter().intSlots(), c.interpreter().stringStore());
-        if (e == VarSaveError::CannotOpen) c.interpreter().message(kCannotOpen, path);
-        if (e == VarSaveError::NoSpace) c.interpreter().message(kNoDiskSpace, path);
+        if (e == VarSaveError::CannotOpen)
+            c.interpreter().message(shell::msg::CannotOpenFile, path);
+        if (e == VarSaveError::NoSpace) c.interpreter().message(shell::msg::DiskFull, path);
         return StepResult::Next;
     });
     b.set(Op::RestoreVars, [this](BuiltinCall& c) {
@@ -151,7 +154,7 @@ void ProgramBuiltins::registerVariables(Builtins& b) {
         if (e == VarSaveError::None)
             in.afterStoreRestored();
         else
-            in.message(kReadError, path);
+            in.message(shell::msg::ReadError, path);
         return StepResult::Next;
     });
 }
@@ -162,8 +165,7 @@ void ProgramBuiltins::registerLine(Builtins& b) {
     b.set(Op::Send, [this](BuiltinCall& c) {
         if (!program_ || !program_->sessionStarted() || !program_->terminalIdle())
             return StepResult::Next;
-        const comm::ExpandedText t = comm::ExpandControlNotation(c.stringArg(0));
-        if (!t.bytes.empty()) program_->send(t.bytes);
+        program_->sendControlText(c.stringArg(0));
         if (program_->outputWaiting() == 0) return StepResult::Next;
         sendWaiting_ = true;
         return StepResult::Suspend;
@@ -188,6 +190,11 @@ void ProgramBuiltins::registerLine(Builtins& b) {
 }
 
 void ProgramBuiltins::registerTexts(Builtins& b) {
+    b.set(Op::Step, [](BuiltinCall& c) {
+        Interpreter& in = c.interpreter();
+        if (in.debugMode() == 1 && in.hooks().stepRequested) in.hooks().stepRequested();
+        return StepResult::Next;
+    });
     b.set(Op::StatusLine, [this](BuiltinCall& c) {
         if (program_) program_->setStatusLine(c.stringArg(0));
         return StepResult::Next;

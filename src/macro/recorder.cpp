@@ -1,4 +1,5 @@
 #include "macro/recorder.h"
+#include "shell/message_ids.h"
 
 #include <filesystem>
 
@@ -107,7 +108,7 @@ int Recorder::start(const std::string& path, bool connected, std::string_view se
     // "x": never over a file that appeared since the name was chosen.
     file_ = std::fopen(path.c_str(), "wbx");
     path_ = path;
-    if (!file_) return kRecorderCannotCreate;
+    if (!file_) return shell::msg::CannotCreateFile;
     bytesWritten_ = 0;
     typed_.clear();
     prompt_.clear();
@@ -120,7 +121,7 @@ int Recorder::start(const std::string& path, bool connected, std::string_view se
 }
 
 int Recorder::write(std::string_view text) {
-    if (!file_) return kRecorderShortWrite;
+    if (!file_) return shell::msg::DiskFull;
     const bool ok =
         std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
     if (ok) {
@@ -128,7 +129,7 @@ int Recorder::write(std::string_view text) {
         return 0;
     }
     abandon();
-    return kRecorderShortWrite;
+    return shell::msg::DiskFull;
 }
 
 int Recorder::typed(std::uint8_t c, const RecorderScreen& screen) {

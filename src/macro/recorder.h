@@ -7,6 +7,8 @@
 // is escaped: a quote doubled, "^" as "^^", control bytes as "^X", and in prompt patterns
 // "~" as "~~". Nothing the remote side shows can close a literal and become a statement.
 #pragma once
+#include "shell/message_ids.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,8 +27,6 @@ public:
 };
 
 // Messages the recorder's owner shows.
-inline constexpr int kRecorderShortWrite = 1502;   // "Not enough disk space to save "
-inline constexpr int kRecorderCannotCreate = 1504; // "Unable to Create File "
 
 // The file a recording goes to: macroDir + the session name up to its last dot + ".TMS"
 // ("RECORD" without a session), then with the digits 1..9 while such a file exists.

@@ -153,7 +153,7 @@ void HostaroLink::awaitPacket() {
 
 void HostaroLink::finish(int result) {
     // Data of a get already received is kept for a later resume, unless writing failed.
-    if (op_ == Op::Get && result != kOk && result != kDiskFull) flushBuffer();
+    if (op_ == Op::Get && result != kOk && result != shell::msg::DiskFull) flushBuffer();
     result_ = result;
     phase_ = Phase::Done;
 }
@@ -288,7 +288,7 @@ void HostaroLink::acknowledged() {
         progress_.bytesDone += lastSize_;
         if (cancelRequested()) return userCancelled();
         return finish(kOk);
-    case Stage::PutAbort: return finish(readError_ ? kReadError : kUserCancelled);
+    case Stage::PutAbort: return finish(readError_ ? shell::msg::ReadError : kUserCancelled);
     case Stage::GetData: return; // no packet of ours is waiting in this stage
     }
 }
@@ -391,7 +391,7 @@ void HostaroLink::onData(const Packet& p) {
     if (ok && last) ok = flushBuffer();
     if (!ok) {
         sendControl(kCan); // the remote must not believe the copy went through
-        return finish(kDiskFull);
+        return finish(shell::msg::DiskFull);
     }
     progress_.bytesDone += p.data.size();
     ++progress_.blockCount;

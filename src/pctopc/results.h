@@ -1,6 +1,8 @@
 // Results of the link's operations: 0 for success, otherwise the number of the message
 // that describes the failure (1600 + code for a DOS error reported by the remote).
 #pragma once
+#include "shell/message_ids.h"
+
 #include <string>
 #include <string_view>
 
@@ -8,10 +10,6 @@ namespace telvora::pctopc {
 
 inline constexpr int kOk = 0;
 inline constexpr int kCarrierLost = 10;
-inline constexpr int kCannotOpen = 1500;   // "Cannot open file - "
-inline constexpr int kDiskFull = 1502;     // "Not enough disk space to save "
-inline constexpr int kReadError = 1503;    // "Error reading from file "
-inline constexpr int kCannotCreate = 1504; // "Unable to Create File "
 inline constexpr int kUserCancelled = 1578;
 inline constexpr int kNoAcknowledge = 1579;
 inline constexpr int kTimedOut = 1580;

@@ -6,6 +6,7 @@
 #include "session/session_file.h"
 #include "session/session_limits.h"
 #include "session/session_password.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <filesystem>
@@ -59,7 +60,7 @@ int OpenSessionByName(CurrentSession& current, std::string_view name, std::strin
                       const OpenByNameContext& context) {
     if (context.sessionStarted) return kRefusedSessionStarted;
     if (!IsPlainFileName(name)) {
-        ShowSessionMessage(context.host, kTextCannotOpen, std::string(name));
+        ShowSessionMessage(context.host, shell::msg::CannotOpenFile, std::string(name));
         return kFileNotRead;
     }
     const std::string path = ResolveIn(context.sessionDirectory, name);
@@ -83,7 +84,7 @@ bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
     switch (LoadSessionFile(path, "", record, entries, host)) {
     case LoadResult::ReadFailed: return false;
     case LoadResult::WrongPassword:
-        ShowSessionMessage(host, kTextBadPassword, SplitPath(path).name);
+        ShowSessionMessage(host, shell::msg::BadPassword, SplitPath(path).name);
         return false;
     case LoadResult::Loaded: break;
     }
@@ -94,7 +95,7 @@ bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
 bool SaveCurrentSessionAs(const CurrentSession& current, std::string_view name,
                           const std::string& sessionDirectory, shell::Host* host) {
     if (!IsPlainFileName(name)) {
-        ShowSessionMessage(host, kTextCannotCreate, std::string(name));
+        ShowSessionMessage(host, shell::msg::CannotCreateFile, std::string(name));
         return false;
     }
     const std::string path = ResolveIn(sessionDirectory, name);

@@ -5,6 +5,7 @@
 #include "platform/dos_names.h"
 #include "session/file_names.h"
 #include "session/session_password.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <filesystem>
@@ -62,7 +63,9 @@ bool OpenFromDialog(CurrentSession& current, const std::string& directory,
     std::vector<PhoneEntry> entries;
     switch (LoadSessionFile(path, password, record, entries, &host)) {
     case LoadResult::ReadFailed: return false;
-    case LoadResult::WrongPassword: ShowSessionMessage(&host, kTextBadPassword, name); return false;
+    case LoadResult::WrongPassword:
+        ShowSessionMessage(&host, shell::msg::BadPassword, name);
+        return false;
     case LoadResult::Loaded: break;
     }
     current.record = record;
@@ -92,12 +95,13 @@ bool ConfirmSaveAs(SaveAsTarget& target, bool protect, std::string_view password
     if (const auto existing = platform::findInDirectory(target.directory, target.fileName)) {
         target.fileName = *existing;
         const std::string text =
-            shell::lineBreaks(shell::composeMessage(kTextReplaceFile, target.path()));
-        if (host.messageBox(shell::BoxKind::YesNo, kTextReplaceFile, text) != shell::Button::Yes)
+            shell::lineBreaks(shell::composeMessage(shell::msg::ReplaceFile, target.path()));
+        if (host.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile, text) !=
+            shell::Button::Yes)
             return false;
     }
     if (!CanCreateIn(target.directory)) {
-        ShowSessionMessage(&host, kTextCannotCreate, target.path());
+        ShowSessionMessage(&host, shell::msg::CannotCreateFile, target.path());
         return false;
     }
     copy.passwordProtected = protect ? 1 : 0;
@@ -110,7 +114,7 @@ bool CheckPasswordDialog(const std::string& path, std::string_view typed, Sessio
     switch (LoadSessionFile(path, typed, record, entries, &host)) {
     case LoadResult::ReadFailed: return false;
     case LoadResult::WrongPassword:
-        ShowSessionMessage(&host, kTextBadPassword, SplitPath(path).name);
+        ShowSessionMessage(&host, shell::msg::BadPassword, SplitPath(path).name);
         return false;
     case LoadResult::Loaded: return true;
     }

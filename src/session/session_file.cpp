@@ -5,6 +5,7 @@
 #include "session/file_names.h"
 #include "session/session_limits.h"
 #include "session/session_password.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 
 #include <algorithm>
@@ -48,10 +49,10 @@ FileResult WriteImage(const std::string& path, const std::vector<std::uint8_t>& 
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
     if (r.ok) return {};
     if (DiskFull(r.errnum)) {
-        ShowSessionMessage(host, kTextDiskFull, SplitPath(path).name);
+        ShowSessionMessage(host, shell::msg::DiskFull, SplitPath(path).name);
         return {FileError::ShortWrite, r.errnum};
     }
-    ShowSessionMessage(host, kTextCannotCreate, path);
+    ShowSessionMessage(host, shell::msg::CannotCreateFile, path);
     return {FileError::CreateFailed, r.errnum};
 }
 
@@ -74,11 +75,11 @@ FileResult ReadSessionFile(const std::string& path, ReadMode mode, std::vector<s
     const std::size_t want = mode == ReadMode::Preview ? kPreviewSize : kSessionRecordSize;
     int err = 0;
     if (!ReadPrefix(path, want, out, err)) {
-        ShowSessionMessage(host, kTextCannotOpen, path);
+        ShowSessionMessage(host, shell::msg::CannotOpenFile, path);
         return {FileError::OpenFailed, err};
     }
     if (out.size() < want) {
-        ShowSessionMessage(host, kTextReadError, path);
+        ShowSessionMessage(host, shell::msg::ReadError, path);
         return {FileError::ShortRead, 0};
     }
     if (mode == ReadMode::Preview) out[48] = 0;
@@ -129,7 +130,7 @@ FileResult WriteBackSessionRecord(const std::string& path, const SessionRecord& 
     std::vector<std::uint8_t> old;
     int err = 0;
     if (!ReadPrefix(path, kSessionRecordSize + kMaxPhoneEntries * kPhoneEntrySize, old, err)) {
-        ShowSessionMessage(host, kTextCannotOpen, path);
+        ShowSessionMessage(host, shell::msg::CannotOpenFile, path);
         return {FileError::OpenFailed, err};
     }
     const std::size_t tail = old.size() > kSessionRecordSize ? old.size() - kSessionRecordSize : 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include "session/session_record.h"
 #include "shell/host.h"
+#include "shell/message_ids.h"
 
 #include <span>
 #include <string>
@@ -22,14 +23,8 @@ struct FileResult {
 
 // Message numbers of the session file texts.
 enum SessionText : int {
-    kTextCannotOpen = 1500,   // "Cannot open file - "
-    kTextReplaceFile = 1501,  // " Replace existing file - "
-    kTextDiskFull = 1502,     // "Not enough disk space to save "
-    kTextReadError = 1503,    // "Error reading from file "
-    kTextCannotCreate = 1504, // "Unable to Create File "
-    kTextBadPassword = 1505,  // "Incorrect Password - "
-    kTextNoMemory = 4015,     // "Not Enough Free Global Memry to Run Session Editor"
-    kTextUntitled = 1025,     // "(Untitled)"
+    kTextNoMemory = 4015, // "Not Enough Free Global Memry to Run Session Editor"
+    kTextUntitled = 1025, // "(Untitled)"
 };
 
 // Shows string textId followed by extra through host (nothing when host is null).

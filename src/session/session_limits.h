@@ -9,12 +9,24 @@ namespace telvora::session {
 inline constexpr int kSessionTypeCount = 3; // Terminal, Phone, PC to PC
 inline constexpr int kBaudCount = 10;       // 300 .. 115200
 inline constexpr int kEmulationCount = 6;   // Ansi, Ansi-BBS, None, Vidtex, VT-102, VT-52
-inline constexpr int kProtocolCount = 8;    // CIS-B+ .. ZModem
+inline constexpr int kProtocolCount = 8;    // CIS-B+ .. ZModem (TransferProtocol)
 inline constexpr int kModemTypeCount = 22;  // "-Custom-" and 21 models
 inline constexpr int kBufferSizeCount = 5;  // 2K, 4K, 8K, 12K, 16K
 inline constexpr int kScrollPagesCount = 4; // none, 3, 6, 9 pages
 inline constexpr int kMaxColorIndex = 255;
 inline constexpr int kMaxTabWidth = 132;
+
+// The values of the field `protocol`; also the order of the list string 1092.
+enum class TransferProtocol : std::uint8_t {
+    CisBPlus = 0,  // started only by the host
+    Kermit = 1,    // batch
+    XModem = 2,    // single file; 128-byte blocks when sending, checksum when receiving
+    XModem1k = 3,  // single file; 1024-byte blocks, CRC
+    XModemCrc = 4, // the same as XModem-1k in both directions
+    YModem = 5,    // batch
+    YModemG = 6,   // batch, streaming
+    ZModem = 7,    // batch
+};
 
 // Values outside the range give the field's default, except portIndex, where any value
 // but 0..2 selects COM4 as the port open always did.

@@ -8,6 +8,7 @@
 #include "shell/host.h"
 #include "shell/string_table.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 
@@ -128,6 +129,7 @@ void Program::pressToggle(Toggle t) {
         break;
     }
     lineWantsChanged();
+    toggled(t);
     host_.stateChanged();
 }
 
@@ -185,7 +187,7 @@ bool Program::startSession() {
             return fail();
         r.connectLocal = 1;
     }
-    if (onSessionStarted) onSessionStarted();
+    sessionStarted();
     if (!r.connectLocal && modem.begin) {
         modemSession_ = true;
         if (modem.begin()) return true;
@@ -250,7 +252,7 @@ void Program::disconnect(int messageId) {
                    cmd::CopyText, cmd::Paste})
         menus_.enable(id, false);
     menus_.enable(cmd::PlaybackFile);
-    if (onSessionStopped) onSessionStopped();
+    sessionStopped();
     host_.stateChanged();
 }
 
@@ -283,7 +285,7 @@ bool Program::serviceLine() {
     if (!line_) return false; // an owner ended the session
     sender_.pump(*line_);
     if (receive_.claimed()) receive_.owner()->lineWritable();
-    if (outcome.read && onReceived) onReceived();
+    if (outcome.read) received();
     return outcome.more;
 }
 
@@ -308,6 +310,31 @@ void Program::send(std::span<const std::uint8_t> bytes) {
     if (!line_) return;
     sender_.send(*line_, bytes);
     if (!sender_.idle()) lineWantsChanged();
+}
+
+void Program::sendTyped(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    send(bytes);
+    if (session_.record.termFlags & session::kLocalEcho) localEcho(bytes);
+    sentTyped(bytes);
+}
+
+comm::ExpandedText Program::sendControlText(std::string_view text) {
+    comm::ExpandedText e = comm::ExpandControlNotation(text);
+    if (!e.breakNotation)
+        sendTyped(e.bytes);
+    else if (e.breakMs)
+        startBreak(*e.breakMs);
+    return e;
+}
+
+bool Program::startBreak(int ms) {
+    if (!line_ || activity_.state != state::Terminal || activity_.breakEndsAt) return false;
+    line_->setBreak(true);
+    // At least one tick: a break ending at tick 0 would never end.
+    activity_.breakEndsAt =
+        activity_.freeTicks + std::max<std::uint32_t>(1, std::uint32_t(comm::BreakTicks(ms)));
+    return true;
 }
 
 bool Program::claimLine(comm::LineOwner* owner) {

@@ -3,6 +3,7 @@
 // window drives it (commands, ticks, line readiness) and shows what it says through Host.
 // A test builds a fresh program in one line with a fake host and a memory-line opener.
 #pragma once
+#include "comm/control_notation.h"
 #include "comm/line.h"
 #include "comm/line_sender.h"
 #include "comm/receive_service.h"
@@ -10,6 +11,7 @@
 #include "session/current_session.h"
 #include "shell/activity.h"
 #include "shell/dispatcher.h"
+#include "shell/events.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
 #include "shell/toggles.h"
@@ -91,6 +93,8 @@ public:
 
     // Toggle actions; pressing flips the toggle's on flag when the action succeeds.
     void pressToggle(Toggle t);
+    // A toggle was pressed, by whoever (the bar, a key, a macro, another program).
+    Events<Toggle> toggled;
 
     bool startSession();
     // Playback: the next session runs on this port (a file read as if received) in place
@@ -100,20 +104,43 @@ public:
 
     // Bytes to the line, never dropped and never waited for: what the port does not
     // take now is kept and written when it has room.
+    // Raw bytes: answers to the host's queries, protocol and modem traffic.
     void send(std::span<const std::uint8_t> bytes);
     std::size_t unsent() const { return sender_.waiting(); }
 
-    // The line was serviced and bytes were read (the window repaints what changed).
-    std::function<void()> onReceived;
+    // --- the one road for what the user, a macro or another program sends ---
+    // Keys, the function-key bar, paste, the split-screen line, a double-clicked word,
+    // a macro's SEND( and another program's text all come here: the bytes go to the line,
+    // are echoed on the screen when the session echoes locally, and are seen by whoever
+    // records them (the macro recorder).
+    void sendTyped(std::span<const std::uint8_t> bytes);
+    // Text in control notation ("^M", "^^"; "^$250" a line break of 250 ms, which starts
+    // only while the started session is in the terminal state and no break runs).
+    // Returns what the text expanded to.
+    comm::ExpandedText sendControlText(std::string_view text);
+    // A line break of `ms` milliseconds (ended by the tick); false when none could start.
+    bool startBreak(int ms);
+    // Bytes shown as if echoed by the host (the session's local echo).
+    Events<std::span<const std::uint8_t>> localEcho;
+    // Bytes sent on the road above, in order.
+    Events<std::span<const std::uint8_t>> sentTyped;
+
+    // The line was serviced and bytes were read (the window repaints what changed, a
+    // waiting macro looks again).
+    Events<> received;
     // Whether the line should be watched for data or room may have changed (output
     // waits, a claim began or ended): the window looks again.
     std::function<void()> onLineWantsChanged;
     void lineWantsChanged() {
         if (onLineWantsChanged) onLineWantsChanged();
     }
-    // Called after the port opened and before data flows (the terminal resets here).
-    std::function<void()> onSessionStarted;
-    std::function<void()> onSessionStopped;
+    // After the port opened and before data flows (the terminal resets here); after the
+    // session stopped.
+    Events<> sessionStarted;
+    Events<> sessionStopped;
+    // The current session's record changed in place: whoever applies a part of it
+    // (terminal, display filter, auto-start detectors, capture) applies it again.
+    Events<> sessionChanged;
     // A file transfer runs (the close sequence refuses, the status text says FILE XFER).
     std::function<bool()> transferRunning;
     // The carrier was lost for good: a running transfer ends with 1315.

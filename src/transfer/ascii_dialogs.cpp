@@ -4,6 +4,7 @@
 #include "comm/control_notation.h"
 #include "platform/dos_names.h"
 #include "session/session_record.h"
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 #include "transfer/transfer_dialogs.h"
 
@@ -35,8 +36,6 @@ constexpr int kReplayName = 111;
 constexpr int kReplayDirText = 110;
 constexpr int kReplayFiles = 100;
 constexpr int kReplayDirs = 112;
-// "Cannot open file - "
-constexpr int kCannotOpen = 1500;
 
 AsciiSendOptions::Wait waitOf(std::uint8_t v) {
     return v == 1   ? AsciiSendOptions::Wait::Received
@@ -131,8 +130,8 @@ void ReplayFileProc::accept(DialogItems& items, const std::string& name) {
     std::ifstream test(path_, std::ios::binary);
     std::error_code ec;
     if (!test || fs::is_directory(path_, ec)) {
-        host_.messageBox(shell::BoxKind::Ok, kCannotOpen,
-                         shell::composeMessage(kCannotOpen, path_.string()));
+        host_.messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
+                         shell::composeMessage(shell::msg::CannotOpenFile, path_.string()));
         return items.end(IdCancel);
     }
     items.end(IdOk);

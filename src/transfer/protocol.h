@@ -1,24 +1,17 @@
 // The protocol setting (the session field `protocol`) and what each value means: its
 // name, its engine family, and the numbers of its menu texts and window titles.
 #pragma once
+#include "session/session_limits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace telvora::transfer {
 
-// Values are the session field's; also the order of the list string 1092.
-enum class Protocol : std::uint8_t {
-    CisBPlus = 0,  // started only by the host
-    Kermit = 1,    // batch
-    XModem = 2,    // single file; 128-byte blocks when sending, checksum when receiving
-    XModem1k = 3,  // single file; 1024-byte blocks, CRC
-    XModemCrc = 4, // the same as XModem-1k in both directions
-    YModem = 5,    // batch
-    YModemG = 6,   // batch, streaming
-    ZModem = 7,    // batch
-};
-inline constexpr int kProtocolCount = 8;
+// The session field's values, named where the session record is.
+using Protocol = session::TransferProtocol;
+using session::kProtocolCount;
 
 enum class Direction : std::uint8_t { Send, Receive };
 

@@ -1,6 +1,7 @@
 // Dialog procedures of the transfer commands and the progress window.
 #include "transfer/transfer_dialogs.h"
 
+#include "shell/message_ids.h"
 #include "shell/string_table.h"
 #include "transfer/disk_file.h"
 
@@ -109,12 +110,14 @@ bool chooseReceiveFile(shell::Host& host, const fs::path& downloadDir, const std
     const fs::path path = directory / name;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        host.messageBox(shell::BoxKind::YesNo, 1501, shell::composeMessage(1501, path.string())) !=
+        host.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile,
+                        shell::composeMessage(shell::msg::ReplaceFile, path.string())) !=
             shell::Button::Yes)
         return false;
     DiskFile test;
     if (!test.open(path, DiskFile::Mode::Replace)) {
-        host.messageBox(shell::BoxKind::Ok, 1504, shell::composeMessage(1504, path.string()));
+        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotCreateFile,
+                        shell::composeMessage(shell::msg::CannotCreateFile, path.string()));
         return false;
     }
     test.close();

@@ -1,6 +1,7 @@
 // The frame around every XModem/YModem (and later protocol) transfer.
 #include "transfer/transfer_session.h"
 
+#include "shell/activity.h"
 #include "shell/string_table.h"
 #include "transfer/engine_factory.h"
 #include "transfer/file_list_source.h"
@@ -219,12 +220,12 @@ void TransferSession::finish() {
 
 int TransferSession::activityState() const {
     switch (phase_) {
-    case Phase::Idle: return kIdleState;
+    case Phase::Idle: return shell::state::Idle;
     case Phase::Running: return engine_->activityState();
     case Phase::Ending: return kEndingState;
-    case Phase::Finished: return kTerminalState;
+    case Phase::Finished: return shell::state::Terminal;
     }
-    return kIdleState;
+    return shell::state::Idle;
 }
 
 void TransferSession::statusLine(int messageId, std::string_view extra) {

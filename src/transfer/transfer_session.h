@@ -61,8 +61,6 @@ public:
 class TransferSession : private Reporter {
 public:
     // Activity states the session stands in besides its engine's own.
-    static constexpr int kIdleState = 0;
-    static constexpr int kTerminalState = 10;
     static constexpr int kEndingState = 330;
     // Ticks the end waits for the transmit queue to drain (about 5 seconds).
     static constexpr int kEndWait = 91;

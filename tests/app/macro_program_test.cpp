@@ -186,14 +186,8 @@ TEST(MacroProgram, OpenStartsASessionAtMostOnceAsItsModeSays) {
         // Every press of Start either starts the session or stops it.
         int presses = 0, ticks = 0;
         auto& program = w.program();
-        program.onSessionStarted = [&, started = program.onSessionStarted] {
-            ++presses;
-            if (started) started();
-        };
-        program.onSessionStopped = [&, stopped = program.onSessionStopped] {
-            ++presses;
-            if (stopped) stopped();
-        };
+        program.sessionStarted.add([&] { ++presses; });
+        program.sessionStopped.add([&] { ++presses; });
         w.window->addTickListener([&] { ++ticks; });
         ASSERT_TRUE(
             w.run("PUTGLOBALINT(0, OPEN(\"S.TSF\", \"\", " + std::to_string(c.mode) + ")) END"));

@@ -22,11 +22,7 @@ TEST(Playback, CapturedFileShowsOnTheScreenAndEndsTheSession) {
     });
     bool started = false;
     auto& program = s.program();
-    auto before = program.onSessionStarted;
-    program.onSessionStarted = [&, before] {
-        if (before) before();
-        started = true;
-    };
+    program.sessionStarted.add([&] { started = true; });
     s.window->command(shell::cmd::PlaybackFile);
     EXPECT_TRUE(*answered);
     EXPECT_TRUE(started);

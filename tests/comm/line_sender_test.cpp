@@ -48,13 +48,3 @@ TEST(LineSender, LongTextThroughASmallQueueArrivesWhole) {
     }
     EXPECT_EQ(port.line, text);
 }
-
-TEST(LineSender, ControlTextOrBreakRequest) {
-    FakePort port;
-    LineSender sender;
-    EXPECT_FALSE(SendControlText(sender, port, "AT^M").breakNotation);
-    EXPECT_EQ(port.line, (std::vector<std::uint8_t>{'A', 'T', 13}));
-    const ExpandedText e = SendControlText(sender, port, "^$250");
-    EXPECT_EQ(e.breakMs, 250);
-    EXPECT_EQ(port.line.size(), 3u);
-}

@@ -1,6 +1,7 @@
 // A session's port opened for real on a pseudo-terminal: the device from the [Ports]
 // mapping, the settings from the record as the other side's stty sees them, control
 // notation arriving as bytes, and the messages of a busy or missing device.
+#include "comm/control_notation.h"
 #include "comm/line_sender.h"
 #include "comm/open_errors.h"
 #include "comm/port_config.h"
@@ -66,7 +67,7 @@ TEST(PortOpen, SessionSettingsReachThePeerAndControlTextArrivesAsBytes) {
     EXPECT_EQ(opened.port->settings().parity, platform::Parity::Mark);
 
     LineSender sender;
-    EXPECT_FALSE(SendControlText(sender, *opened.port, "ATDT123^M^^x^").breakNotation);
+    sender.send(*opened.port, ExpandControlNotation("ATDT123^M^^x^").bytes);
     EXPECT_EQ(ReadSome(pair.master(), 10), "ATDT123\r^x");
 }
 

@@ -39,7 +39,7 @@ struct Session {
                 return r;
             });
         keyboard = std::make_unique<terminal::keys::SessionKeyboard>(*program, terminal);
-        program->onSessionStarted = [this] { keyboard->loadKeyMap(); };
+        program->sessionStarted.add([this] { keyboard->loadKeyMap(); });
         session::SessionRecord r;
         r.connectLocal = 1;
         r.emulation = 4; // VT-102

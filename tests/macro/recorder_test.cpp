@@ -3,6 +3,7 @@
 #include "macro/prompt.h"
 #include "macro/recorder.h"
 #include "macro_runner.h"
+#include "shell/message_ids.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST(Recorder, TypedSessionWritesBlocksThatCompile) {
     ScriptScreen screen;
     Recorder rec;
     ASSERT_EQ(rec.start(path, true, "BBS.TSF", screen), 0);
-    EXPECT_EQ(rec.start(path, false, "", screen), macro::kRecorderCannotCreate); // exists
+    EXPECT_EQ(rec.start(path, false, "", screen), shell::msg::CannotCreateFile); // exists
     ASSERT_EQ(rec.start((dir / "BBS1.TMS").string(), true, "BBS.TSF", screen), 0);
     screen.show("Welcome\r\nC>");
     auto type = [&](std::string_view keys, std::string_view echo) {

@@ -4,6 +4,7 @@
 #include "fake_host.h"
 #include "session/session_dialog_procs.h"
 #include "session/session_file.h"
+#include "shell/message_ids.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ TEST_F(OpenDialogTest, ListsPreviewsAndOpensWithThePassword) {
     p.command(d, open_ids::Ok, Notify::Clicked);
     EXPECT_FALSE(d.ended());
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, kTextBadPassword);
+    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
     d.setText(open_ids::Password, "pw");
     p.command(d, open_ids::Ok, Notify::Clicked);
     EXPECT_TRUE(d.ended());

@@ -4,6 +4,7 @@
 #include "session/current_session.h"
 #include "session/session_dialogs.h"
 #include "session/session_file.h"
+#include "shell/message_ids.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(OpenSessionByName, MacrosSeeTheReadFailure) {
     FakeHost host;
     EXPECT_EQ(OpenSessionByName(current, "gone.tsf", "", {dir.path(), false, &host}), kFileNotRead);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, kTextCannotOpen);
+    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::CannotOpenFile);
 }
 
 TEST(OpenSessionAtStartUp, ProtectedFileIsRefused) {
@@ -152,7 +153,7 @@ TEST(OpenDialog, WrongPasswordNeverShowsTheTypedText) {
     FakeHost host;
     EXPECT_FALSE(OpenFromDialog(current, dir.path(), "locked.TSF", "wrongpw", host));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, kTextBadPassword);
+    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
     EXPECT_EQ(host.boxes[0].text.find("wrongpw"), std::string::npos);
     EXPECT_TRUE(current.untitled());
     EXPECT_TRUE(OpenFromDialog(current, dir.path(), "locked.TSF", "right", host));
@@ -169,8 +170,8 @@ TEST(PasswordDialog, RereadsAndChecks) {
     EXPECT_FALSE(CheckPasswordDialog(dir.file("p.tsf"), "PW", r, entries, host));
     EXPECT_FALSE(CheckPasswordDialog(dir.file("gone.tsf"), "pw", r, entries, host));
     ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].textId, kTextBadPassword);
-    EXPECT_EQ(host.boxes[1].textId, kTextCannotOpen);
+    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
+    EXPECT_EQ(host.boxes[1].textId, telvora::shell::msg::CannotOpenFile);
     EXPECT_TRUE(CheckPasswordDialog(dir.file("p.tsf"), "pw", r, entries, host));
     EXPECT_EQ(TextOf(r.notes), "x");
 }
@@ -202,7 +203,7 @@ TEST(SaveAsDialog, AsksBeforeReplacingAndSetsThePassword) {
     EXPECT_FALSE(ConfirmSaveAs(target, true, "password1234", copy, host));
     EXPECT_EQ(copy, SessionRecord{});
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, kTextReplaceFile);
+    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::ReplaceFile);
     EXPECT_NE(host.boxes[0].text.find(dir.file("old.tsf")), std::string::npos);
 
     host.answers.push_back(Button::Yes);
@@ -213,5 +214,5 @@ TEST(SaveAsDialog, AsksBeforeReplacingAndSetsThePassword) {
 
     SaveAsTarget nowhere{dir.file("missing"), "x.tsf"};
     EXPECT_FALSE(ConfirmSaveAs(nowhere, false, "", copy, host));
-    EXPECT_EQ(host.boxes.back().textId, kTextCannotCreate);
+    EXPECT_EQ(host.boxes.back().textId, telvora::shell::msg::CannotCreateFile);
 }

@@ -188,3 +188,50 @@ TEST(Program, PauseHoldsTheDisplayAndReturnsToTheTerminal) {
     f.program.pressToggle(Toggle::Pause);
     EXPECT_EQ(f.program.activity().state, state::Terminal);
 }
+
+// The one send road: control notation expanded, what is sent echoed when the session
+// echoes and shown to whoever records it; "^$n" breaks the line for n ms in ticks and
+// sends nothing, also when n is shorter than one tick (the break still ends).
+TEST(Program, ControlTextIsSentEchoedRecordedOrBreaksTheLine) {
+    struct Row {
+        const char* text;
+        bool echoes;
+        const char* onLine;
+        const char* echoed;
+        std::uint32_t breakTicks; // 0: no break
+    } rows[] = {
+        {"AT^M", false, "AT\r", "", 0},  {"a^^b^", true, "a^b", "a^b", 0},
+        {"^$250", true, "", "", 4},      {"^$10", false, "", "", 1},
+        {"x^@never", true, "x", "x", 0}, {"^$", false, "", "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        Fixture f;
+        if (r.echoes) f.program.session().record.termFlags |= session::kLocalEcho;
+        std::string echoed, recorded;
+        f.program.localEcho.add(
+            [&](std::span<const std::uint8_t> b) { echoed.append(b.begin(), b.end()); });
+        f.program.sentTyped.add(
+            [&](std::span<const std::uint8_t> b) { recorded.append(b.begin(), b.end()); });
+        f.program.pressToggle(Toggle::Start);
+        f.program.sendControlText(r.text);
+        EXPECT_EQ(f.peerReads(), r.onLine);
+        EXPECT_EQ(echoed, r.echoed);
+        EXPECT_EQ(recorded, r.onLine);
+        EXPECT_EQ(f.line->breakOn(platform::MemoryLine::A), r.breakTicks != 0);
+        for (std::uint32_t t = 0; t < r.breakTicks; ++t) {
+            EXPECT_TRUE(f.line->breakOn(platform::MemoryLine::A)) << "tick " << t;
+            f.program.tick();
+        }
+        EXPECT_FALSE(f.line->breakOn(platform::MemoryLine::A));
+    }
+}
+
+// A break asks for the terminal state of a started session: none without a line.
+TEST(Program, NoBreakWithoutAStartedSession) {
+    Fixture f;
+    EXPECT_FALSE(f.program.startBreak(250));
+    f.program.pressToggle(Toggle::Start);
+    EXPECT_TRUE(f.program.startBreak(250));
+    EXPECT_FALSE(f.program.startBreak(250)); // one at a time
+}

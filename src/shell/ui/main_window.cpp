@@ -146,8 +146,6 @@ void MainWindow::buildToggleShortcuts() {
 
 void MainWindow::pressToggle(Toggle t) {
     program_->pressToggle(t);
-    for (auto& l : toggleListeners_)
-        l(t);
     refresh();
 }
 

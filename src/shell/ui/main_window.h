@@ -40,10 +40,6 @@ public:
     void addTickListener(std::function<void()> listener) {
         tickListeners_.push_back(std::move(listener));
     }
-    // Called after every command-bar toggle press (the terminal follows Pause and Split).
-    void addToggleListener(std::function<void(Toggle)> listener) {
-        toggleListeners_.push_back(std::move(listener));
-    }
     // Runs the start-up command at the end of start-up.
     void runStartup(const StartupCommand& c);
     // Menu command by id, as the menu, accelerators and macros send it.
@@ -87,7 +83,6 @@ private:
     QHash<int, QAction*> actions_;
     QHash<int, std::function<void()>> handlers_;
     std::vector<std::function<void()>> tickListeners_;
-    std::vector<std::function<void(Toggle)>> toggleListeners_;
     QPointer<QWidget> terminal_; // the terminal's wiring may delete its widget first
     QVBoxLayout* column_ = nullptr;
     CommandBar* commandBar_ = nullptr;

@@ -1,6 +1,7 @@
 // The session-start key-map load.
 #include "terminal/keys/key_map_loader.h"
 
+#include "shell/message_ids.h"
 #include "terminal/keys/default_maps.h"
 #include "terminal/keys/kbd_file.h"
 
@@ -29,13 +30,13 @@ KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem:
         return {};
     }
     if (!isPlainName(keyMapFile))
-        return {kMsgCannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
+        return {shell::msg::CannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
     auto path = sessionDirectoryFile(tfsDir, keyMapFile);
     auto read = readKbdFile(path);
     switch (read.status) {
     case KbdStatus::Ok: keyboard.setMap(read.map); return {};
-    case KbdStatus::BadSize: return {kMsgErrorReading, path.string()};
-    default: return {kMsgCannotOpenFile, path.string()};
+    case KbdStatus::BadSize: return {shell::msg::ReadError, path.string()};
+    default: return {shell::msg::CannotOpenFile, path.string()};
     }
 }
 

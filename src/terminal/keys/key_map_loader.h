@@ -1,6 +1,7 @@
 // Loading the key map when a session starts: the session's .kbd file from the
 // session-file directory, or the built-in map of its emulation.
 #pragma once
+#include "shell/message_ids.h"
 #include "terminal/keys/keyboard.h"
 
 #include <filesystem>
@@ -8,9 +9,6 @@
 #include <string_view>
 
 namespace telvora::terminal::keys {
-
-inline constexpr int kMsgCannotOpenFile = 1500; // "Cannot open file - " + path
-inline constexpr int kMsgErrorReading = 1503;   // "Error reading from file " + path
 
 struct KeyMapLoad {
     int messageId = 0; // 0 = loaded, else the message to show with path

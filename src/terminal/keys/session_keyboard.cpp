@@ -1,7 +1,6 @@
 // Session keyboard: key map load and the effects of keys on the line.
 #include "terminal/keys/session_keyboard.h"
 
-#include "comm/control_notation.h"
 #include "shell/host.h"
 #include "shell/program.h"
 #include "shell/string_table.h"
@@ -77,25 +76,22 @@ void SessionKeyboard::carryOut(const KeyResult& r) {
 }
 
 void SessionKeyboard::send(std::string_view bytes) {
-    auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    program_.send(data);
-    if (typed) typed(bytes);
-    if (program_.session().record.termFlags & session::kLocalEcho) terminal_.write(data);
+    program_.sendTyped(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+void SessionKeyboard::pressBarKey(int set, int key) {
+    if (program_.activity().state != shell::state::Terminal) return;
+    if (set < 0 || set >= session::kFkeySets || key < 0 || key >= session::kFkeysPerSet) return;
+    const auto& fk = program_.session().record.fkeys[set][key];
+    KeyResult r;
+    (fk.isMacro == 1 ? r.macroToRun : r.functionKeyText) = session::TextOf(fk.command);
+    carryOut(r);
 }
 
 // Goes out behind what waits to be sent, with no wait for an empty transmit queue.
 void SessionKeyboard::sendFunctionKey(const std::string& text) {
-    auto expanded = comm::ExpandControlNotation(text);
-    if (!expanded.breakNotation) {
-        send(std::string_view(reinterpret_cast<const char*>(expanded.bytes.data()),
-                              expanded.bytes.size()));
-        return;
-    }
-    auto& activity = program_.activity();
-    if (!expanded.breakMs || !program_.port() || activity.breakEndsAt) return;
-    program_.port()->setBreak(true);
-    activity.breakEndsAt =
-        activity.freeTicks + static_cast<std::uint32_t>(comm::BreakTicks(*expanded.breakMs));
+    program_.sendControlText(text);
 }
 
 } // namespace telvora::terminal::keys

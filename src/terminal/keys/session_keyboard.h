@@ -1,6 +1,7 @@
 // The keyboard of the running session, over the program object and the terminal: loads
 // the session's key map when the session starts and carries out what keys do on the line
-// (bytes, local echo, breaks, releasing output held by XOFF, function-key texts). What
+// (bytes and function-key texts on the program's one send road, breaks, releasing
+// output held by XOFF). What
 // belongs to the window (scrolling, the bar buttons, help, the typed character) is
 // returned for the window to do. Nothing here waits for the line.
 #pragma once
@@ -38,8 +39,9 @@ public:
     std::function<void(const std::string& macroFile)> runMacro;
     // A macro waiting for a key: true when it takes the character.
     std::function<bool(std::uint8_t)> takeKey;
-    // Every byte the user's keys put on the line (the macro recorder).
-    std::function<void(std::string_view)> typed;
+    // A button of the function-key bar: as the key itself would (its text in control
+    // notation with breaks, or its macro), in the terminal state only.
+    void pressBarKey(int set, int key);
     bool helpPending = false;
 
 private:

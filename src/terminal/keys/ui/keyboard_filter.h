@@ -6,7 +6,7 @@
 // character) comes back through onResult.
 //
 //   keys::SessionKeyboard keyboard(program, terminal);
-//   program.onSessionStarted = [&] { ...; keyboard.loadKeyMap(); };
+//   program.sessionStarted.add([&] { ...; keyboard.loadKeyMap(); });
 //   auto* filter = new keys::KeyboardFilter(keyboard, window);
 //   terminalWidget->view()->installEventFilter(filter);
 //   filter->onResult = [&](const keys::KeyResult& r) { bar buttons, typed names ... };

@@ -1,50 +1,44 @@
-#include "app/macro_window_wiring.h"
+#include "macro/ui/window_builtins.h"
 
 #include "macro/compiled_dialog.h"
 #include "macro/dialog_runtime.h"
 #include "macro/interpreter.h"
 #include "macro/macro_paths.h"
+#include "macro/program_builtins.h"
 #include "macro/ui/macro_dialog_host.h"
 #include "macro/ui/macro_menu_view.h"
 #include "macro/ui/user_window_host.h"
-#include "session/ui/session_editor_ui.h"
-#include "shell/ui/main_window.h"
 
 #include <QAction>
+#include <QMainWindow>
 #include <QMenuBar>
 
-namespace telvora::app {
-namespace {
+namespace telvora::macro {
 
-using macro::BuiltinCall;
-using macro::Op;
-using macro::StepResult;
-
-} // namespace
-
-MacroWindowWiring::MacroWindowWiring(shell::MainWindow& window, macro::Interpreter& interpreter)
-    : window_(window), in_(interpreter),
-      dialogs_(std::make_unique<macro::MacroDialogHost>(&window)),
-      menuView_(std::make_unique<macro::MacroMenuView>(*window.menuBar(), menus_)),
-      userWindow_(std::make_unique<macro::UserWindowHost>(window)) {
-    session::ui::RegisterSessionControls(); // a macro dialog may name the custom controls
-    dialogs_->onHelp = [&window](int helpId) { window.openHelp(helpId); };
+WindowBuiltins::WindowBuiltins(QMainWindow& window, Interpreter& interpreter,
+                               std::function<QAction*(int)> commandAction,
+                               std::function<void(int)> openHelp)
+    : window_(window), in_(interpreter), commandAction_(std::move(commandAction)),
+      dialogs_(std::make_unique<MacroDialogHost>(&window)),
+      menuView_(std::make_unique<MacroMenuView>(*window.menuBar(), menus_)),
+      userWindow_(std::make_unique<UserWindowHost>(window)) {
+    dialogs_->onHelp = std::move(openHelp);
     registerDialogs();
     registerMenus();
     registerUserWindow();
     in_.addEndListener([this] { macroEnded(); });
 }
 
-MacroWindowWiring::~MacroWindowWiring() = default;
+WindowBuiltins::~WindowBuiltins() = default;
 
-void MacroWindowWiring::macroEnded() {
+void WindowBuiltins::macroEnded() {
     dialogs_->destroy();
     menus_.clear();
     menuView_->sync();
     userWindow_->clear();
 }
 
-void MacroWindowWiring::registerDialogs() {
+void WindowBuiltins::registerDialogs() {
     auto& b = in_.builtins();
     // Template offset and length in the dialog area, binding block offset in the pool, help
     // id, flags: as the compiler wrote them; a macro whose words point outside is refused.
@@ -53,12 +47,12 @@ void MacroWindowWiring::registerDialogs() {
         const auto area = in_.dialogArea();
         const auto pool = in_.constantPool();
         const std::size_t at = c.word(0), length = c.word(1), bindAt = c.word(2);
-        if (at + length > area.size() || bindAt + macro::kBindingBytes > pool.size())
+        if (at + length > area.size() || bindAt + kBindingBytes > pool.size())
             return StepResult::Fault;
-        auto box = macro::decodeDialogTemplate(area.subspan(at, length));
-        auto binding = macro::decodeBinding(pool.subspan(bindAt, macro::kBindingBytes));
+        auto box = decodeDialogTemplate(area.subspan(at, length));
+        auto binding = decodeBinding(pool.subspan(bindAt, kBindingBytes));
         if (!box || !binding) return StepResult::Fault;
-        dialogs_->open(std::make_unique<macro::MacroDialog>(std::move(*box), *binding, c.word(4),
+        dialogs_->open(std::make_unique<MacroDialog>(std::move(*box), *binding, c.word(4),
                                                             c.word(3), in_));
         return StepResult::Next;
     });
@@ -78,8 +72,8 @@ void MacroWindowWiring::registerDialogs() {
         const int n = c.intArg(0);
         const bool on = c.intArg(1) != 0;
         if (n >= 1000 && n < 1000 + shell::kToggleCount) {
-            window_.program().toggles()[shell::Toggle(n - 1000)].disabled = !on;
-            window_.stateChanged();
+            if (MacroProgram* p = in_.program().program())
+                p->enableToggle(shell::Toggle(n - 1000), on);
         } else if (n >= 0 && n < 1000) {
             dialogs_->enableControl(n, on);
         }
@@ -87,7 +81,7 @@ void MacroWindowWiring::registerDialogs() {
     });
 }
 
-void MacroWindowWiring::registerMenus() {
+void WindowBuiltins::registerMenus() {
     auto& b = in_.builtins();
     auto redraw = [this] { menuView_->sync(); };
     b.set(Op::AddBar, [this, redraw](BuiltinCall& c) {
@@ -107,8 +101,8 @@ void MacroWindowWiring::registerMenus() {
     });
     b.set(Op::EnableMenu, [this, redraw](BuiltinCall& c) {
         const int menu = c.intArg(0), value = c.intArg(1), state = c.intArg(2);
-        if (menu == macro::kOwnBar) {
-            if (QAction* a = window_.action(value)) a->setEnabled(state == 0);
+        if (menu == kOwnBar) {
+            if (QAction* a = commandAction_ ? commandAction_(value) : nullptr) a->setEnabled(state == 0);
         } else {
             menus_.enableCommand(value, state);
             redraw();
@@ -130,30 +124,25 @@ void MacroWindowWiring::registerMenus() {
     });
 }
 
-void MacroWindowWiring::registerUserWindow() {
+void WindowBuiltins::registerUserWindow() {
     auto& b = in_.builtins();
     auto& u = *userWindow_;
     b.set(Op::UserWindow, [this, &u](BuiltinCall& c) {
         u.show(c.intArg(0), c.intArg(1), c.intArg(2), std::uint32_t(c.intArg(3)));
         return StepResult::Next;
     });
-    b.set(Op::BitBkg, [&u](BuiltinCall& c) {
-        c.setResult(u.bitmapBackground(c.intArg(0), c.intArg(1), c.intArg(2),
-                                       macro::typedPath(c.stringArg(3)))
-                        ? 1
-                        : 0);
-        return StepResult::Next;
-    });
-    b.set(Op::MetaBkg, [&u](BuiltinCall& c) {
-        c.setResult(u.metafileBackground(c.intArg(0), c.intArg(1), c.intArg(2),
-                                         macro::typedPath(c.stringArg(3)))
-                        ? 1
-                        : 0);
-        return StepResult::Next;
-    });
+    for (Op op : {Op::BitBkg, Op::MetaBkg})
+        b.set(op, [&u, op](BuiltinCall& c) {
+            const int halign = c.intArg(0), valign = c.intArg(1), scale = c.intArg(2);
+            const auto path = typedPath(c.stringArg(3));
+            const bool shown = op == Op::BitBkg ? u.bitmapBackground(halign, valign, scale, path)
+                                                : u.metafileBackground(halign, valign, scale, path);
+            c.setResult(shown ? 1 : 0);
+            return StepResult::Next;
+        });
     b.set(Op::Bitmap, [&u](BuiltinCall& c) {
         u.addBitmap(c.intArg(0), c.intArg(1), c.intArg(2), std::string(c.stringArg(3)),
-                    macro::typedPath(c.stringArg(4)));
+                    typedPath(c.stringArg(4)));
         return StepResult::Next;
     });
     b.set(Op::Button, [&u](BuiltinCall& c) {
@@ -164,7 +153,7 @@ void MacroWindowWiring::registerUserWindow() {
     for (Op op : {Op::Metafile, Op::MetaFixed})
         b.set(op, [&u, op](BuiltinCall& c) {
             u.addMetafile(c.intArg(0), c.intArg(1), c.intArg(2), c.intArg(3),
-                          macro::typedPath(c.stringArg(4)), op == Op::MetaFixed);
+                          typedPath(c.stringArg(4)), op == Op::MetaFixed);
             return StepResult::Next;
         });
     b.set(Op::Hotspot, [&u](BuiltinCall& c) {
@@ -197,4 +186,4 @@ void MacroWindowWiring::registerUserWindow() {
     });
 }
 
-} // namespace telvora::app
+} // namespace telvora::macro

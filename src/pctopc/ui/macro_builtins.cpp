@@ -1,6 +1,5 @@
-#include "app/pctopc_macro.h"
+#include "pctopc/ui/macro_builtins.h"
 
-#include "app/pctopc_wiring.h"
 #include "macro/interpreter.h"
 #include "pctopc/results.h"
 #include "platform/dos_names.h"
@@ -9,12 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
-namespace telvora::app {
+namespace telvora::pctopc::ui {
 
 namespace {
 
 using macro::StepResult;
-using pctopc::PacketType;
 
 enum Operation {
     CopyFromRemote = 0,
@@ -49,49 +47,40 @@ std::string cut(std::string_view s) {
 
 } // namespace
 
-PcToPcMacro::PcToPcMacro(PcToPcWiring& wiring, macro::Interpreter& interpreter)
-    : wiring_(wiring), interpreter_(interpreter), progressProc_([this](bool keep) {
+MacroBuiltins::MacroBuiltins(macro::Interpreter& interpreter, MacroLink link)
+    : interpreter_(interpreter), link_(std::move(link)), progressProc_([this](bool keep) {
           if (copier_ && copier_->running()) copier_->cancel(keep);
       }) {
     interpreter_.builtins().set(macro::Op::PcToPc,
                                 [this](macro::BuiltinCall& call) { return run(call); });
-    auto stepped = wiring_.onLinkStep;
-    wiring_.onLinkStep = [this, stepped] {
-        if (stepped) stepped();
-        linkStepped();
-    };
-    auto macroMode = wiring_.macroMode;
-    wiring_.macroMode = [this, macroMode] {
-        return interpreter_.running() || (macroMode && macroMode());
-    };
 }
 
-PcToPcMacro::~PcToPcMacro() {
+MacroBuiltins::~MacroBuiltins() {
     closeProgress();
 }
 
-void PcToPcMacro::closeProgress() {
+void MacroBuiltins::closeProgress() {
     if (progress_) progress_->close();
     progress_ = nullptr;
 }
 
-void PcToPcMacro::linkStepped() {
+void MacroBuiltins::linkStepped() {
     if (copier_) copier_->service();
     if (progress_ && copier_ && copier_->currentCopy().active)
-        pctopc::CopyProgressProc::show(*progress_, copier_->currentCopy(), copier_->linkProgress());
+        CopyProgressProc::show(*progress_, copier_->currentCopy(), copier_->linkProgress());
     if (!waiting_) return;
     waiting_ = false;
     interpreter_.resume();
 }
 
-StepResult PcToPcMacro::run(macro::BuiltinCall& call) {
-    pctopc::HostaroLink* link = wiring_.macroLink();
+StepResult MacroBuiltins::run(macro::BuiltinCall& call) {
+    HostaroLink* link = link_.link();
     const bool mine = site_ == call.site();
     if (!link) {
         site_ = nullptr;
         closeProgress();
         copier_.reset();
-        if (!wiring_.loggingOn()) return StepResult::Next; // no link: nothing is done
+        if (!link_.loggingOn()) return StepResult::Next; // no link: nothing is done
         waiting_ = true; // the session is logging on: the operation waits for it
         return StepResult::Retry;
     }
@@ -107,11 +96,11 @@ StepResult PcToPcMacro::run(macro::BuiltinCall& call) {
     return start(call, *link);
 }
 
-StepResult PcToPcMacro::start(macro::BuiltinCall& call, pctopc::HostaroLink& link) {
+StepResult MacroBuiltins::start(macro::BuiltinCall& call, HostaroLink& link) {
     operation_ = call.intArg(0);
     const std::string text = cut(call.stringArg(2));
     auto command = [&](PacketType type, std::string_view data) {
-        link.command(type, pctopc::textData(data));
+        link.command(type, textData(data));
         link.pump();
         site_ = call.site();
         waiting_ = true;
@@ -147,23 +136,23 @@ StepResult PcToPcMacro::start(macro::BuiltinCall& call, pctopc::HostaroLink& lin
 // Copies go through the file manager's own rules (skip an identical file, resume a
 // shorter one with the same date, the privilege for a replace), so a macro's copy and
 // the window's cannot differ. The local side is the current directory.
-StepResult PcToPcMacro::startCopy(macro::BuiltinCall& call, pctopc::HostaroLink& link) {
+StepResult MacroBuiltins::startCopy(macro::BuiltinCall& call, HostaroLink& link) {
     std::error_code ec;
     const std::string here = std::filesystem::current_path(ec).string();
     const std::string name = cut(call.stringArg(2));
-    if (ec || !pctopc::isPlainName(name))
-        return call.setResult(pctopc::kCannotOpen), StepResult::Next;
-    copier_ = std::make_unique<pctopc::FileManager>(link, *this, here);
+    if (ec || !isPlainName(name))
+        return call.setResult(shell::msg::CannotOpenFile), StepResult::Next;
+    copier_ = std::make_unique<FileManager>(link, *this, here);
     copier_->options.replace = true;
     const bool toRemote = operation_ == CopyToRemote;
     (toRemote ? copier_->localSelected : copier_->remoteSelected) = {name};
-    if (!copier_->copy(toRemote ? pctopc::Side::Local : pctopc::Side::Remote))
+    if (!copier_->copy(toRemote ? Side::Local : Side::Remote))
         return StepResult::Next;
     link.pump();
     site_ = call.site();
     waiting_ = true;
     if (call.intArg(1) != 0 && copier_->running())
-        progress_ = dialogs::openBuiltInDialog("PCPCXFFILEL", progressProc_, wiring_.window());
+        progress_ = dialogs::openBuiltInDialog("PCPCXFFILEL", progressProc_, link_.owner);
     if (!copier_->running()) { // ended at once (nothing to send)
         waiting_ = false;
         site_ = nullptr;
@@ -173,9 +162,9 @@ StepResult PcToPcMacro::startCopy(macro::BuiltinCall& call, pctopc::HostaroLink&
     return StepResult::Retry;
 }
 
-StepResult PcToPcMacro::finish(macro::BuiltinCall& call, pctopc::HostaroLink& link) {
+StepResult MacroBuiltins::finish(macro::BuiltinCall& call, HostaroLink& link) {
     if (operation_ == CopyFromRemote || operation_ == CopyToRemote) {
-        call.setResult(copier_ ? copier_->lastResult() : pctopc::kTimedOut);
+        call.setResult(copier_ ? copier_->lastResult() : kTimedOut);
         closeProgress();
         copier_.reset();
         return StepResult::Next;
@@ -184,20 +173,20 @@ StepResult PcToPcMacro::finish(macro::BuiltinCall& call, pctopc::HostaroLink& li
     const auto& d = link.lastReply().data;
     switch (operation_) {
     case FileTime:
-        if (r == pctopc::kOk && d.size() >= 8)
-            if (auto t = platform::fromDosDateTime({pctopc::getU16(d), pctopc::getU16({&d[2], 2})}))
+        if (r == kOk && d.size() >= 8)
+            if (auto t = platform::fromDosDateTime({getU16(d), getU16({&d[2], 2})}))
                 call.setIntArg(1, static_cast<std::int32_t>(*t));
         return StepResult::Next;
     case FileSize:
-        if (r == pctopc::kOk && d.size() >= 8)
-            call.setIntArg(1, static_cast<std::int32_t>(pctopc::getU32({&d[4], 4})));
+        if (r == kOk && d.size() >= 8)
+            call.setIntArg(1, static_cast<std::int32_t>(getU32({&d[4], 4})));
         return StepResult::Next;
     case CurrentDir:
-        if (r == pctopc::kOk) call.setStringArg(2, remoteText(d));
+        if (r == kOk) call.setStringArg(2, remoteText(d));
         break;
     case List:
-        if (r == pctopc::kOk) {
-            listing_ = pctopc::parseListing(link.replyData());
+        if (r == kOk) {
+            listing_ = parseListing(link.replyData());
             nextDrive_ = nextSubdir_ = nextFile_ = 0;
         }
         return StepResult::Next;
@@ -207,7 +196,7 @@ StepResult PcToPcMacro::finish(macro::BuiltinCall& call, pctopc::HostaroLink& li
     return StepResult::Next;
 }
 
-void PcToPcMacro::nextOfListing(macro::BuiltinCall& call) {
+void MacroBuiltins::nextOfListing(macro::BuiltinCall& call) {
     std::string out;
     switch (operation_) {
     case NextDrive:
@@ -226,4 +215,4 @@ void PcToPcMacro::nextOfListing(macro::BuiltinCall& call) {
     call.setStringArg(2, cut(out));
 }
 
-} // namespace telvora::app
+} // namespace telvora::pctopc::ui

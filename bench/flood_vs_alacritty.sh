@@ -64,5 +64,28 @@ for run in $(seq "$runs"); do
   if [ -z "$best_theirs" ] || (( $(echo "$theirs < $best_theirs" | bc) )); then best_theirs=$theirs; fi
   if [ -z "$best_ours" ] || (( $(echo "$ours < $best_ours" | bc) )); then best_ours=$ours; fi
 done
+# The floor for both: the same file through a pty to a reader that shows nothing.
+pty_alone=$(/usr/bin/python3 - "$file" <<'EOF'
+import os, pty, subprocess, sys, time, tty
+path = sys.argv[1]
+size = os.path.getsize(path)
+master, slave = pty.openpty()
+tty.setraw(slave)
+start = time.time()
+subprocess.Popen(["cat", path], stdout=slave)
+os.close(slave)
+got = 0
+while got < size:
+    try:
+        data = os.read(master, 1 << 16)
+    except OSError:
+        break
+    if not data:
+        break
+    got += len(data)
+print("%.2f" % (time.time() - start))
+EOF
+)
+echo "the file through a pty to a reader that shows nothing: $pty_alone s"
 printf 'coloured flood %d MB, best of %d: telvora %.2f s, alacritty %.2f s: telvora %.2fx faster\n' \
   "$mb" "$runs" "$best_ours" "$best_theirs" "$(echo "$best_theirs / $best_ours" | bc -l)"

@@ -167,7 +167,9 @@ TEST(SendRoad, EveryOriginSendsEchoesRecordsAndBreaks) {
         EXPECT_EQ(got, row.onLine);
         EXPECT_EQ(r.line->breakOn(platform::MemoryLine::A), row.breaks);
         const std::string screen = screenText(r.wiring->terminal().terminal());
-        if (*row.shown) EXPECT_NE(screen.find(row.shown), std::string::npos) << screen;
+        if (*row.shown) {
+            EXPECT_NE(screen.find(row.shown), std::string::npos) << screen;
+        }
         r.window->command(shell::cmd::MacroRecorder); // stop: what was typed is written
         const std::string recorded = r.recordedSource();
         // What was sent comes back as a SEND( block; a break sends nothing to record.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 using namespace telvora::base;
+using namespace telvora::transfer;
 
 namespace {
 std::span<const std::uint8_t> bytes(std::string_view s) {

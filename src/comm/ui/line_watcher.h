@@ -21,7 +21,7 @@ public:
         std::function<bool()> wantsRead;  // someone takes received bytes
         std::function<bool()> wantsWrite; // output waits for room
         // a pass wanted after this many ms though the line stays quiet (none: not)
-        std::function<std::optional<int>()> wakeInMs;
+        std::function<std::optional<int>()> wakeInMs{};
     };
     LineWatcher(int fd, Calls calls, QObject* parent = nullptr);
 

@@ -90,9 +90,10 @@ void appendPacket(std::vector<std::uint8_t>& out, std::uint8_t type, int seq,
         out.push_back(tochar(checksum(std::span(out).subspan(start + 1))));
     }
     out.insert(out.end(), data.begin(), data.end());
-    std::uint8_t sum[3];
-    const std::size_t n = blockCheck(framing.checkType, std::span(out).subspan(start + 1), sum);
-    out.insert(out.end(), sum, sum + n);
+    std::array<std::uint8_t, 3> sum{};
+    const std::size_t n = std::min(
+        blockCheck(framing.checkType, std::span(out).subspan(start + 1), sum.data()), sum.size());
+    out.insert(out.end(), sum.begin(), sum.begin() + static_cast<std::ptrdiff_t>(n));
     out.push_back(framing.eol);
 }
 

@@ -28,6 +28,7 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
           return program.activity().state == shell::state::Terminal;
       }) {
     auto& program = window.program();
+    connect(&window, &shell::MainWindow::tearingDown, this, &TerminalWiring::unhook);
     terminal_.setReplySink(this);
     terminal_.setEvents(this);
     program.setTerminalOwner(&feed_);
@@ -70,10 +71,16 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
 }
 
 TerminalWiring::~TerminalWiring() {
+    unhook();
+    delete widgetGuard_.data();
+}
+
+void TerminalWiring::unhook() {
+    if (!hooked_) return;
+    hooked_ = false;
     window_.program().localEcho.remove(echoListener_);
     window_.program().sessionChanged.remove(sessionListener_);
     window_.program().toggled.remove(toggleListener_);
-    delete widgetGuard_.data();
 }
 
 // A host that asks faster than the line drains loses the excess answers, not memory.

@@ -63,6 +63,8 @@ private:
     }
     void sessionStarted();
     void sessionStopped();
+    // Takes this wiring's listeners off the program (before the window deletes it).
+    void unhook();
 
     shell::MainWindow& window_;
     terminal::Terminal terminal_;
@@ -73,6 +75,7 @@ private:
     int echoListener_ = 0;
     int sessionListener_ = 0;
     int toggleListener_ = 0;
+    bool hooked_ = true;
     QPointer<QObject> widgetGuard_; // null once the window has deleted the widget itself
     terminal::ZmodemAutoStart zmodemStart_{[this] {
         if (onZmodemStart) onZmodemStart();

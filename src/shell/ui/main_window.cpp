@@ -98,6 +98,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
 
 MainWindow::~MainWindow() {
     tickTimer_.stop();
+    emit tearingDown();
 }
 
 void MainWindow::buildMenus() {

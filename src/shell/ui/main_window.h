@@ -64,6 +64,11 @@ public:
     // The help at a context: a Help menu command or a dialog's help id.
     void openHelp(int context);
 
+signals:
+    // The window is going and the program with it: objects the window owns (its children)
+    // are deleted only after the program, so they let go of the program now.
+    void tearingDown();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -34,4 +34,28 @@ constexpr std::uint16_t crc16(std::span<const std::uint8_t> data, std::uint16_t 
     return crc;
 }
 
+// The same polynomial with its bits reflected (0x8408), starting at 0, as Kermit's block
+// check type 3 uses it: "123456789" gives 0x2189.
+namespace detail {
+constexpr std::array<std::uint16_t, 256> makeCrc16ReflectedTable() {
+    std::array<std::uint16_t, 256> t{};
+    for (unsigned i = 0; i < 256; ++i) {
+        unsigned c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? (c >> 1) ^ 0x8408 : c >> 1;
+        t[i] = static_cast<std::uint16_t>(c);
+    }
+    return t;
+}
+} // namespace detail
+
+inline constexpr std::array<std::uint16_t, 256> kCrc16ReflectedTable =
+    detail::makeCrc16ReflectedTable();
+
+constexpr std::uint16_t crc16Reflected(std::span<const std::uint8_t> data, std::uint16_t crc = 0) {
+    for (std::uint8_t b : data)
+        crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrc16ReflectedTable[(crc ^ b) & 0xff]);
+    return crc;
+}
+
 } // namespace telvora::base

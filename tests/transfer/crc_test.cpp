@@ -23,6 +23,7 @@ TEST(Crc16, CheckValueAndTableStart) {
     EXPECT_EQ(kCrc16Table[2], 8258);
     EXPECT_EQ(kCrc16Table[3], 12387);
     EXPECT_EQ(crc16(bytes("123456789"), 0xFFFF), 0x29B1); // CCITT-FALSE, the B+ start
+    EXPECT_EQ(crc16Reflected(bytes("123456789")), 0x2189); // Kermit block check 3
 }
 
 TEST(Crc16, DataFollowedByItsCrcGivesZero) {

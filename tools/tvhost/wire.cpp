@@ -23,8 +23,11 @@ std::vector<std::uint8_t> frameBytes(std::uint8_t type, std::uint16_t block,
         static_cast<std::uint8_t>(block & 0xff), static_cast<std::uint8_t>(block >> 8), type};
     body.insert(body.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
     const std::uint16_t c = remainder1021(body);
-    std::vector<std::uint8_t> out{wire::STX, static_cast<std::uint8_t>(c & 0xff),
-                                  static_cast<std::uint8_t>(c >> 8)};
+    std::vector<std::uint8_t> out;
+    out.reserve(body.size() + 4);
+    out.push_back(wire::STX);
+    out.push_back(static_cast<std::uint8_t>(c & 0xff));
+    out.push_back(static_cast<std::uint8_t>(c >> 8));
     out.insert(out.end(), body.begin(), body.end());
     out.push_back(wire::ETX);
     return out;

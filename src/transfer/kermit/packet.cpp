@@ -1,6 +1,8 @@
 // Kermit packet encoder and reader.
 #include "transfer/kermit/packet.h"
 
+#include "base/crc16.h"
+
 #include <algorithm>
 #include <array>
 
@@ -12,18 +14,6 @@ std::uint8_t fold(unsigned s) {
     s &= 0xff;
     return static_cast<std::uint8_t>((s + ((s >> 6) & 3)) & 0x3f);
 }
-
-constexpr std::array<std::uint16_t, 256> makeCrcTable() {
-    std::array<std::uint16_t, 256> t{};
-    for (unsigned i = 0; i < 256; ++i) {
-        unsigned crc = i;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
-        t[i] = static_cast<std::uint16_t>(crc);
-    }
-    return t;
-}
-constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
 
 // The check characters of a type over bytes (LEN up to the end of DATA).
 std::size_t blockCheck(int type, std::span<const std::uint8_t> bytes, std::uint8_t* to) {
@@ -56,10 +46,7 @@ std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint16_t crc16Kermit(std::span<const std::uint8_t> bytes) {
-    std::uint16_t crc = 0;
-    for (std::uint8_t b : bytes)
-        crc = static_cast<std::uint16_t>((crc >> 8) ^ kCrcTable[(crc ^ b) & 0xff]);
-    return crc;
+    return base::crc16Reflected(bytes);
 }
 
 std::size_t dataCapacity(int maxl, int maxLong, int checkType) {

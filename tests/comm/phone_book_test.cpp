@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -138,7 +139,8 @@ TEST(ModemPortCalls, AHostPortNumberReachesATcpServer) {
 // shows on the line, the host is told the terminal, and its end is the call's end.
 TEST(ModemPortCalls, ATelnetNumberReachesTelnetd) {
     namespace fs = std::filesystem;
-    const fs::path script = fs::temp_directory_path() / "tv-modem-telnetd.sh";
+    const fs::path script =
+        fs::temp_directory_path() / ("tv-modem-telnetd-" + std::to_string(::getpid()) + ".sh");
     std::ofstream(script) << "#!/bin/sh\necho \"HOST-SAYS term=$TERM\"\nread x\necho \"got-$x\"\n";
     ::chmod(script.c_str(), 0755);
     telvora::test::LoopbackListener server;

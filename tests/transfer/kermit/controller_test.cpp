@@ -155,16 +155,18 @@ TEST(KermitController, CarrierLossEndsWith1315) {
     while (r.controller.running() && clock::now() < end) {
         pollfd p{r.program.port() ? r.program.port()->fd() : -1, POLLIN, 0};
         ::poll(&p, 1, 5);
+        // The kill is looked at after every read: a fast peer keeps the line busy, and
+        // draining it first would let the whole file through before the kill.
         while (r.program.serviceLine()) {
+            if (!killed && r.controller.session()->snapshot().blockCount >= 50) {
+                ASSERT_GT(r.peer, 0);
+                ::kill(r.peer, SIGKILL);
+                killed = true;
+            }
         }
         if (clock::now() >= nextTick) {
             r.program.tick();
             nextTick += std::chrono::milliseconds(55);
-        }
-        if (!killed && r.controller.session()->snapshot().blockCount >= 50) {
-            ASSERT_GT(r.peer, 0);
-            ::kill(r.peer, SIGKILL);
-            killed = true;
         }
     }
     ASSERT_TRUE(killed);

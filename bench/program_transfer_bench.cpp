@@ -126,9 +126,10 @@ fs::path kermitInit(const fs::path& dir) {
     return init;
 }
 
-// The command with IN, OUT and INIT filled in, started in dir without a shell.
+// The command with IN, OUT and INIT filled in, started in dir without a shell, its output
+// flushes made those of a serial port (uart_flush.cpp).
 Argv inDir(const fs::path& dir, const Argv& argv) {
-    Argv out{"env", "-C", dir.string()};
+    Argv out{"env", "-C", dir.string(), std::string("LD_PRELOAD=") + UART_FLUSH};
     for (const auto& a : argv)
         out.push_back(a == "IN"     ? "bench.bin"
                       : a == "OUT"  ? "out.bin"

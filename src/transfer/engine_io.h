@@ -227,6 +227,9 @@ public:
     // the owner calls releaseAnswer once that time is over. A tick releases it too.
     virtual bool holdsAnswer() const { return false; }
     virtual void releaseAnswer() {}
+    // True while output is queued that the link did not take: the owner watches the link
+    // for room rather than waiting for the next tick.
+    virtual bool outputWaiting() const { return false; }
 };
 
 // How long an answer to a peer's reply waits: lrzsz and others empty their input right

@@ -96,7 +96,9 @@ public:
     // 10 once finished.
     int activityState() const;
     // True when the engine has bytes the port did not take (watch for writability).
-    bool wantsWrite() const { return phase_ == Phase::Running && !outIdle_; }
+    bool wantsWrite() const {
+        return phase_ == Phase::Running && (!outIdle_ || engine_->outputWaiting());
+    }
     // Milliseconds until a held answer is due (pump() then sends it); none = none held.
     std::optional<int> wakeInMs() const;
     // The byte macros read: 0 complete, else the last 13xx message - 1310; 246 = none.

@@ -42,6 +42,8 @@ public:
     Result result() const override { return result_; }
     const Progress& progress() const override { return progress_; }
     bool holdsAnswer() const override { return holdOutput_ && !ended_; }
+    // A held answer waits for its time, not for room.
+    bool outputWaiting() const override { return !holdOutput_ && !out_.empty(); }
     void releaseAnswer() override {
         holdOutput_ = false;
         flush();

@@ -190,3 +190,26 @@ TEST(TransferController, NoTransferWithoutALine) {
     EXPECT_FALSE(controller.start(recvReq(d, Protocol::ZModem)));
     EXPECT_EQ(controller.resultCode(), 246);
 }
+
+// A streaming sender whose output fills the line is woken by room on the line, as the
+// line watcher wakes it, not by the next tick: once the stream runs, the file goes
+// through with no tick at all.
+TEST(TransferController, AStreamingSenderGoesOnWhenTheLineHasRoom) {
+    Rig r;
+    const std::string data(200000, 's');
+    test::writeFile(r.src / "s.bin", data);
+    ASSERT_TRUE(r.b.controller.start(recvReq(r.dst, Protocol::ZModem)));
+    ASSERT_TRUE(r.a.controller.start(sendReq(r.src, {"s.bin"}, Protocol::ZModem)));
+    auto received = [&] { return r.b.controller.session()->engine()->progress().bytesDone; };
+    for (int i = 0; i < 100 && received() == 0; ++i)
+        r.ticks(1);
+    ASSERT_GT(received(), 0u);
+    // Each end is served only when it has bytes to read or asks to be told of room.
+    for (int i = 0; i < 100000 && received() < data.size(); ++i) {
+        if (r.line->inFlight(platform::MemoryLine::B) > 0 || r.a.program.wantsWrite())
+            r.a.program.serviceLine();
+        if (r.line->inFlight(platform::MemoryLine::A) > 0 || r.b.program.wantsWrite())
+            r.b.program.serviceLine();
+    }
+    EXPECT_EQ(received(), data.size());
+}

@@ -2,9 +2,11 @@
 // bytes (line latency), pace them to a line rate, and corrupt or drop chosen bytes. Runs
 // on its own thread; used by the interop tests and the transfer benchmark.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <poll.h>
@@ -77,25 +79,27 @@ private:
         moved_[dir] += w > 0 ? static_cast<std::uint64_t>(w) : 0;
     }
 
+    // Sleeps until the next byte is due, in microseconds: a paced line at 921,600 baud has a
+    // byte due every 11 us, and a poll in whole milliseconds would spin. Bytes are handed on
+    // at least 200 us apart, a few bytes at a time, as a UART's receive FIFO hands them on.
     void loop() {
         while (!stop_) {
             pollfd p[2] = {{fd_[0], POLLIN, 0}, {fd_[1], POLLIN, 0}};
-            int timeout = 20;
+            auto wait = std::chrono::nanoseconds(std::chrono::milliseconds(20));
             const auto now = Clock::now();
             for (int dir = 0; dir < 2; ++dir) {
                 if (queue_[dir].size() > (1u << 20))
                     p[dir].events = 0; // let the far side catch up first
                 if (queue_[dir].empty()) continue;
                 const auto due = queue_[dir].front().due;
-                if (due <= now) {
+                if (due <= now)
                     p[1 - dir].events |= POLLOUT;
-                } else {
-                    const auto ms =
-                        std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count();
-                    timeout = std::min<int>(timeout, static_cast<int>(ms));
-                }
+                else
+                    wait = std::min<std::chrono::nanoseconds>(
+                        wait, std::max<std::chrono::nanoseconds>(due - now, kMinWait));
             }
-            ::poll(p, 2, timeout);
+            const timespec ts{0, static_cast<long>(wait.count())};
+            ::ppoll(p, 2, &ts, nullptr);
             for (int dir = 0; dir < 2; ++dir) {
                 if (p[dir].revents & POLLIN) take(dir);
                 give(dir);
@@ -103,6 +107,7 @@ private:
         }
     }
 
+    static constexpr std::chrono::microseconds kMinWait{200};
     int fd_[2];
     Options opt_;
     std::deque<Pending> queue_[2];

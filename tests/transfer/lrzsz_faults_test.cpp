@@ -48,7 +48,7 @@ TEST(LrzszFaults, CorruptedAndDroppedBytesAreSentAgainToRx) {
     ASSERT_TRUE(rig.startPeer(dst.path(), {"rx", "-q", "-c", "c.bin"}));
     ASSERT_TRUE(rig.session.start(sendOne(Protocol::XModem1k, src, "c.bin")));
     std::uint32_t errors = 0;
-    rig.onTick = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
+    rig.onStep = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
     EXPECT_EQ(rig.run(), 0);
     expectSentToRx(rig.session.resultCode());
     EXPECT_EQ(readFile(dst / "c.bin").substr(0, data.size()), data);
@@ -67,7 +67,7 @@ TEST(LrzszFaults, CorruptedBlocksFromSxAreNakedAndRepeated) {
     ASSERT_TRUE(rig.settle());
     ASSERT_TRUE(rig.session.start(receiveInto(Protocol::YModem, dst)));
     std::uint32_t errors = 0;
-    rig.onTick = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
+    rig.onStep = [&](PeerRig& r) { errors = std::max(errors, r.session.snapshot().errorCount); };
     EXPECT_EQ(rig.run(), 0);
     EXPECT_EQ(rig.session.resultCode(), 0);
     EXPECT_EQ(readFile(dst / "d.bin"), data);

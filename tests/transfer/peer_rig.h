@@ -114,6 +114,7 @@ public:
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - clock::now());
             ::poll(&p, 1, static_cast<int>(std::max<long long>(0, wait.count())));
             service();
+            if (onStep) onStep(*this);
             if (clock::now() >= nextTick) {
                 session.tick();
                 nextTick += tickLength;
@@ -129,6 +130,9 @@ public:
     std::chrono::milliseconds tickLength{55};
     long ticks = 0;
     std::function<void(PeerRig&)> onTick;
+    // After every pass over the line: what a transfer counts can change between ticks,
+    // and a fast one ends within a few.
+    std::function<void(PeerRig&)> onStep;
 };
 
 } // namespace telvora::test

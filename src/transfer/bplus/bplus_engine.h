@@ -47,6 +47,7 @@ public:
     Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
+    bool outputWaiting() const override { return !out_.empty(); }
     void stop() override;
     bool finished() const override { return phase_ == Phase::Done && (out_.empty() || stuck_); }
     Result result() const override { return result_; }

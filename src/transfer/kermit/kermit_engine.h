@@ -44,6 +44,7 @@ public:
     Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
+    bool outputWaiting() const override { return !out_.empty(); }
     void stop() override;
     // Over once the last packet is out, or when the line took nothing for 5 seconds.
     bool finished() const override { return endState_ != 0 && (out_.empty() || stuck_); }

@@ -56,7 +56,7 @@ TEST(KermitFaults, DamagedLineIsRepairedByRetriesWhenWeSend) {
     writeFile(src / "n.bin", data);
     PeerRig rig(lineWith(damage));
     int errors = 0;
-    rig.onTick = [&](PeerRig& r) {
+    rig.onStep = [&](PeerRig& r) {
         errors = std::max<int>(errors, r.session.snapshot().errorCount);
     };
     ASSERT_TRUE(rig.startPeer(dst.path(), kReceive));
@@ -73,7 +73,7 @@ TEST(KermitFaults, DamagedLineIsRepairedByRetriesWhenWeReceive) {
     writeFile(src / "m.bin", data);
     PeerRig rig(lineWith(damage));
     int errors = 0;
-    rig.onTick = [&](PeerRig& r) {
+    rig.onStep = [&](PeerRig& r) {
         errors = std::max<int>(errors, r.session.snapshot().errorCount);
     };
     ASSERT_TRUE(rig.startPeer(src.path(), sendArgs("m.bin")));

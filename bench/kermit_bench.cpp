@@ -73,7 +73,7 @@ double oursToKermit(const Setup& s) {
     test::PtyLink* line = nullptr;
     const auto r = test::runAgainstPeer(
         run,
-        [&](Link& link) -> Engine& {
+        [&](base::Link& link) -> Engine& {
             sender = std::make_unique<kermit::Sender>(link, source, rep, s.opts);
             sender->start();
             return *sender;
@@ -92,7 +92,7 @@ double kermitToOurs(const Setup& s) {
     DownloadSink sink(s.target, false);
     test::RecordingReporter rep;
     std::unique_ptr<kermit::Receiver> receiver;
-    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
+    const auto r = test::runAgainstPeer(run, [&](base::Link& link) -> Engine& {
         receiver = std::make_unique<kermit::Receiver>(link, sink, rep, s.opts);
         return *receiver;
     });

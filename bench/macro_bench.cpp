@@ -5,9 +5,9 @@
 // the times.
 // Both sides are timed in processor time (the best of several alternating runs).
 // Usage: macro_bench [ITERATIONS]
+#include "base/host.h"
 #include "macro/compiler.h"
 #include "macro/interpreter.h"
-#include "shell/host.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,11 +22,11 @@ namespace {
 
 using namespace telvora;
 
-class QuietHost : public shell::Host {
+class QuietHost : public base::Host {
 public:
-    shell::Button messageBox(shell::BoxKind, int id, const std::string& text) override {
+    base::Button messageBox(base::BoxKind, int id, const std::string& text) override {
         std::fprintf(stderr, "message %d: %s\n", id, text.c_str());
-        return shell::Button::Ok;
+        return base::Button::Ok;
     }
     void statusMessage(const std::string&) override {}
     void beep() override {}

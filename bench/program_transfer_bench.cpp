@@ -148,14 +148,14 @@ bool sameData(const std::string& got, const std::string& data) {
 class BenchWindow : public shell::MainWindow {
 public:
     using MainWindow::MainWindow;
-    shell::Button messageBox(shell::BoxKind kind, int, const std::string& text) override {
+    base::Button messageBox(base::BoxKind kind, int, const std::string& text) override {
         std::fprintf(stderr, "box: %s\n", text.c_str());
         switch (kind) {
-        case shell::BoxKind::Ok: return shell::Button::Ok;
-        case shell::BoxKind::YesNo: return shell::Button::No;
-        case shell::BoxKind::YesNoCancel: return shell::Button::Cancel;
+        case base::BoxKind::Ok: return base::Button::Ok;
+        case base::BoxKind::YesNo: return base::Button::No;
+        case base::BoxKind::YesNoCancel: return base::Button::Cancel;
         }
-        return shell::Button::Ok;
+        return base::Button::Ok;
     }
     bool isActive() const override { return true; }
 };

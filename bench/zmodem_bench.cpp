@@ -57,7 +57,7 @@ double oursToRz(const Setup& s) {
     FileListSource source(s.source, {s.name});
     test::RecordingReporter rep;
     std::unique_ptr<zmodem::Sender> sender;
-    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
+    const auto r = test::runAgainstPeer(run, [&](base::Link& link) -> Engine& {
         sender = std::make_unique<zmodem::Sender>(link, source, rep);
         return *sender;
     });
@@ -73,7 +73,7 @@ double szToOurs(const Setup& s) {
     DownloadSink sink(s.target, false);
     test::RecordingReporter rep;
     std::unique_ptr<zmodem::Receiver> receiver;
-    const auto r = test::runAgainstPeer(run, [&](Link& link) -> Engine& {
+    const auto r = test::runAgainstPeer(run, [&](base::Link& link) -> Engine& {
         receiver = std::make_unique<zmodem::Receiver>(link, sink, rep);
         return *receiver;
     });

@@ -1,6 +1,6 @@
 # cmake -DROOT=dir -DFILES=a|b|c -DOUT=file.cpp -P EmbedFiles.cmake
 string(REPLACE "|" ";" files "${FILES}")
-set(body "// Generated from resources/: do not edit.\n#include \"platform/resources.h\"\n#include <array>\nnamespace telvora::platform {\nnamespace {\n")
+set(body "// Generated from resources/: do not edit.\n#include \"base/resources.h\"\n#include <array>\nnamespace telvora::base {\nnamespace {\n")
 set(table "")
 set(i 0)
 foreach(f ${files})

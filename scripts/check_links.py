@@ -2,7 +2,9 @@
 """Every library links what it includes: for each library of src/ and tools/, every
 project header its files include must belong to the library itself or to one it links,
 directly or through others. Header-only libraries build without the link, so nothing else
-catches a library that reaches into one above it. Also fails on a cycle of links.
+catches a library that reaches into one above it. Also fails on a cycle of links, and on a
+file of src/base that includes anything but base/ and the C++ standard library: the base is
+under every other library and must not lean on any of them.
 
 Usage: scripts/check_links.py [ROOT]   (exit 1 and a line per gap when any is found)
 """
@@ -16,6 +18,7 @@ SCOPES = ("src", "tools", "resources")
 DECL = re.compile(r"\b(telvora_core_library|add_library)\s*\(([^)]*)\)", re.S)
 LINK = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+ANGLE_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>", re.M)
 KEYWORDS = {"STATIC", "SHARED", "OBJECT", "INTERFACE", "PUBLIC", "PRIVATE"}
 
 
@@ -98,6 +101,26 @@ def files_of(name, libs, owner, first):
     return found
 
 
+def base_gaps(libs, links):
+    """Libraries tv_base links, and includes of src/base that are neither base/ headers nor
+    standard C++ headers (lower-case names without extension or directory: <cstdint>, <span>)."""
+    gaps = ["tv_base links %s, but the base links no library of ours" % dep
+            for dep in links.get("tv_base", []) if dep in libs]
+    top = os.path.join(ROOT, "src", "base")
+    for f in sorted(os.listdir(top)):
+        if not f.endswith((".h", ".cpp")):
+            continue
+        text = open(os.path.join(top, f), errors="replace").read()
+        for inc in INCLUDE.findall(text):
+            if not inc.startswith("base/"):
+                gaps.append("src/base/%s includes \"%s\", which is not in base/" % (f, inc))
+        for inc in ANGLE_INCLUDE.findall(text):
+            if not re.fullmatch(r"[a-z_]+", inc):
+                gaps.append("src/base/%s includes <%s>, which is not the C++ standard library"
+                            % (f, inc))
+    return gaps
+
+
 def main():
     libs, links = read_cmake()
     owner, first = owners(libs)
@@ -113,6 +136,7 @@ def main():
                 if lib and lib != name and lib not in below:
                     gaps.append("%s: %s includes %s of %s, which %s does not link" %
                                 (name, os.path.relpath(f, ROOT), inc, lib, name))
+    gaps += base_gaps(libs, links)
     for g in gaps:
         print(g)
     print("%d libraries checked, %d gaps" % (len(libs), len(gaps)))

@@ -2,10 +2,10 @@
 
 #include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "dialogs/ui/built_dialog.h"
 #include "shell/command_ids.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/ascii_dialogs.h"
 
@@ -34,8 +34,8 @@ bool AsciiWiring::sendAscii(const fs::path& dir, const std::string& name, bool s
     if (!program.line() || transfers_.running()) return false;
     const fs::path path = dir / name;
     if (!std::ifstream(path, std::ios::binary)) {
-        program.host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
-                                  shell::composeMessage(shell::msg::CannotOpenFile, path.string()));
+        program.host().messageBox(base::BoxKind::Ok, base::msg::CannotOpenFile,
+                                  base::composeMessage(base::msg::CannotOpenFile, path.string()));
         return false;
     }
     transfer::TransferRequest req;

@@ -25,9 +25,9 @@ public:
     ProgramHost(shell::MainWindow& w, shell::ProgramFacade& f, macro::Interpreter& in)
         : window_(w), facade_(f), interp_(in) {}
 
-    bool toggleOn(shell::Toggle t) const override { return facade_.toggleOn(t); }
-    bool toggleEnabled(shell::Toggle t) const override { return facade_.toggleEnabled(t); }
-    void pressToggle(shell::Toggle t) override { facade_.pressToggle(t); }
+    bool toggleOn(base::Toggle t) const override { return facade_.toggleOn(t); }
+    bool toggleEnabled(base::Toggle t) const override { return facade_.toggleEnabled(t); }
+    void pressToggle(base::Toggle t) override { facade_.pressToggle(t); }
     bool terminalIdle() const override {
         return facade_.program().activity().state == shell::state::Terminal;
     }

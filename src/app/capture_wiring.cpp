@@ -1,14 +1,14 @@
 #include "app/capture_wiring.h"
 
+#include "base/host.h"
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "capture/buffer_to_file.h"
 #include "capture/capture_dialog.h"
 #include "capture/screen_buffer_text.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_record.h"
 #include "shell/command_ids.h"
-#include "shell/host.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "terminal/receive_path.h"
 
@@ -22,8 +22,8 @@ CaptureWiring::CaptureWiring(shell::MainWindow& window, terminal::ReceivePath& r
     : window_(window), receivePath_(receivePath) {
     auto& program = window.program();
     otherToggles_ = std::move(program.toggleAction);
-    program.toggleAction = [this](shell::Toggle t, bool turnOn) {
-        if (t == shell::Toggle::Capture) return toggle(turnOn);
+    program.toggleAction = [this](base::Toggle t, bool turnOn) {
+        if (t == base::Toggle::Capture) return toggle(turnOn);
         return otherToggles_ && otherToggles_(t, turnOn);
     };
     sessionListener_ = program.sessionChanged.add([this] { sessionEdited(); });
@@ -35,20 +35,20 @@ CaptureWiring::CaptureWiring(shell::MainWindow& window, terminal::ReceivePath& r
         [this] { captureAtStart_ = window_.program().session().record.captureOn != 0; });
     window.addTickListener([this] {
         auto& p = window_.program();
-        if (captureAtStart_ && !p.toggles()[shell::Toggle::Capture].disabled) {
+        if (captureAtStart_ && !p.toggles()[base::Toggle::Capture].disabled) {
             captureAtStart_ = false;
-            if (!p.toggles().on(shell::Toggle::Capture)) p.pressToggle(shell::Toggle::Capture);
+            if (!p.toggles().on(base::Toggle::Capture)) p.pressToggle(base::Toggle::Capture);
         }
         if (!file_) return;
         if (failure_) {
             // Shown outside the write that failed: the message box runs its own loop.
             const auto [id, text] = *std::exchange(failure_, std::nullopt);
             toggle(false);
-            window_.program().host().messageBox(shell::BoxKind::Ok, id, text);
+            window_.program().host().messageBox(base::BoxKind::Ok, id, text);
             return;
         }
         // A disconnect turns the toggle off without asking us: the file closes here.
-        if (!window_.program().toggles().on(shell::Toggle::Capture)) {
+        if (!window_.program().toggles().on(base::Toggle::Capture)) {
             toggle(false);
             return;
         }
@@ -108,8 +108,8 @@ bool CaptureWiring::toggle(bool turnOn) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (!file_->open(path, record.captureAppend != 0)) {
         file_.reset();
-        window_.program().host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
-                                            shell::str(shell::msg::CannotOpenFile) + path);
+        window_.program().host().messageBox(base::BoxKind::Ok, base::msg::CannotOpenFile,
+                                            base::str(base::msg::CannotOpenFile) + path);
         return false;
     }
     file_->filter().setInSequence(receivePath_.terminal().sequenceInProgress());
@@ -146,9 +146,9 @@ void CaptureWiring::sessionEdited() {
 
 void CaptureWiring::failed(int messageId, std::string_view name) {
     receivePath_.setCapture(nullptr);
-    window_.program().toggles()[shell::Toggle::Capture].on = false;
+    window_.program().toggles()[base::Toggle::Capture].on = false;
     window_.program().menus().enable(shell::cmd::BufferToCapture, false);
-    failure_ = std::make_pair(messageId, shell::str(messageId) + std::string(name));
+    failure_ = std::make_pair(messageId, base::str(messageId) + std::string(name));
 }
 
 } // namespace telvora::app

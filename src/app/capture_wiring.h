@@ -50,7 +50,7 @@ private:
     shell::MainWindow& window_;
     terminal::ReceivePath& receivePath_;
     std::unique_ptr<capture::CaptureFile> file_;
-    std::function<bool(shell::Toggle, bool)> otherToggles_;
+    std::function<bool(base::Toggle, bool)> otherToggles_;
     std::optional<std::pair<int, std::string>> failure_; // shown on the next tick
     bool captureAtStart_ = false;
     int sessionListener_ = 0;

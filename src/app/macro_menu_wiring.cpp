@@ -2,11 +2,11 @@
 
 #include "app/macro_wiring.h"
 #include "app/terminal_wiring.h"
+#include "base/message_ids.h"
 #include "dialogs/ui/built_dialog.h"
 #include "macro/ui/compile_progress.h"
 #include "platform/process.h"
 #include "shell/command_ids.h"
-#include "shell/message_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/screen.h"
 
@@ -150,7 +150,7 @@ void MacroMenuWiring::openDebugger() {
     auto& interp = macros_.interpreter();
     const std::string path = macro::debuggerSourcePath(interp.directory(), interp.currentName());
     if (!source_.open(path)) {
-        interp.message(shell::msg::CannotOpenFile, path); // mode stays 1: the next STEP tries again
+        interp.message(base::msg::CannotOpenFile, path); // mode stays 1: the next STEP tries again
         return;
     }
     // A window of its own, not a child of the main window: a message box over the main
@@ -191,7 +191,7 @@ void MacroMenuWiring::debuggerCommand(int id) {
         // Between statements the Macro toggle stops it and its end closes the window;
         // inside a box the halt waits for the box, and the window goes now.
         if (interp.executing()) {
-            window_.program().pressToggle(shell::Toggle::Macro);
+            window_.program().pressToggle(base::Toggle::Macro);
         } else {
             closeDebugger();
             interp.requestHalt();
@@ -207,7 +207,7 @@ void MacroMenuWiring::startRecorder() {
     const macro::RecorderFileName name =
         macro::recorderFileName(program.settings().macroDir, session);
     if (!name.ok) {
-        macros_.interpreter().message(shell::msg::CannotCreateFile, name.path);
+        macros_.interpreter().message(base::msg::CannotCreateFile, name.path);
         return;
     }
     online_ = program.activity().status == shell::ConnectionStatus::OnLineModem ||
@@ -222,11 +222,11 @@ void MacroMenuWiring::startRecorder() {
 void MacroMenuWiring::stopRecorder() {
     auto& program = window_.program();
     const std::string path = recorder_.path();
-    const bool started = program.toggles()[shell::Toggle::Start].on;
+    const bool started = program.toggles()[base::Toggle::Start].on;
     switch (recorder_.finish(started, *screen_)) {
     case macro::Recorder::Finish::Empty: break;
     case macro::Recorder::Finish::Failed:
-        macros_.interpreter().message(shell::msg::DiskFull, path);
+        macros_.interpreter().message(base::msg::DiskFull, path);
         break;
     case macro::Recorder::Finish::Written: {
         macro::RecordedFileProcedure p(program.settings().macroDir,

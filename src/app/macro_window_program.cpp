@@ -109,7 +109,7 @@ void WindowProgram::programSettingsChanged() {
 }
 
 bool WindowProgram::sessionStarted() const {
-    return program().toggles()[shell::Toggle::Start].on;
+    return program().toggles()[base::Toggle::Start].on;
 }
 
 bool WindowProgram::terminalIdle() const {
@@ -146,24 +146,24 @@ std::string WindowProgram::statusLine() const {
 
 // --- sessions and toggles ---
 
-bool WindowProgram::toggleOn(shell::Toggle t) const {
+bool WindowProgram::toggleOn(base::Toggle t) const {
     return facade_.toggleOn(t);
 }
 
-bool WindowProgram::toggleEnabled(shell::Toggle t) const {
+bool WindowProgram::toggleEnabled(base::Toggle t) const {
     return facade_.toggleEnabled(t);
 }
 
-void WindowProgram::pressToggle(shell::Toggle t) {
+void WindowProgram::pressToggle(base::Toggle t) {
     facade_.pressToggle(t);
 }
 
-void WindowProgram::enableToggle(shell::Toggle t, bool on) {
+void WindowProgram::enableToggle(base::Toggle t, bool on) {
     facade_.enableToggle(t, on);
 }
 
 void WindowProgram::startSession() {
-    facade_.pressToggle(shell::Toggle::Start);
+    facade_.pressToggle(base::Toggle::Start);
 }
 
 void WindowProgram::newSession() {

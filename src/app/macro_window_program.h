@@ -51,10 +51,10 @@ public:
     void setStatusLine(std::string_view text) override;
     std::string statusLine() const override;
 
-    bool toggleOn(shell::Toggle t) const override;
-    bool toggleEnabled(shell::Toggle t) const override;
-    void pressToggle(shell::Toggle t) override;
-    void enableToggle(shell::Toggle t, bool on) override;
+    bool toggleOn(base::Toggle t) const override;
+    bool toggleEnabled(base::Toggle t) const override;
+    void pressToggle(base::Toggle t) override;
+    void enableToggle(base::Toggle t, bool on) override;
     void startSession() override;
     void newSession() override;
     int openSession(std::string_view name, std::string_view password, int mode) override;

@@ -55,8 +55,8 @@ MacroWiring::MacroWiring(shell::MainWindow& window, TerminalWiring& terminalWiri
     auto& h = program.dispatcher().hooks();
     h.macroTimeouts = [this](std::uint32_t) { interp_->onTick(); };
     h.resumeMacroAfterAttention = [this] { interp_->resume(); };
-    program.toggleAction = [this](shell::Toggle t, bool turnOn) {
-        return t == shell::Toggle::Macro && toggle(turnOn);
+    program.toggleAction = [this](base::Toggle t, bool turnOn) {
+        return t == base::Toggle::Macro && toggle(turnOn);
     };
     window.addTickListener([this] { runSlice(); });
     program.received.add([this] { wakeOnLine(); });
@@ -96,7 +96,7 @@ bool MacroWiring::toggle(bool turnOn) {
 }
 
 void MacroWiring::refreshToggle() {
-    auto& f = window_.program().toggles()[shell::Toggle::Macro];
+    auto& f = window_.program().toggles()[base::Toggle::Macro];
     f.on = interp_->running();
     if (f.on) f.disabled = false;
     window_.stateChanged();

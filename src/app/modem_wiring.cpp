@@ -1,11 +1,11 @@
 #include "app/modem_wiring.h"
 
+#include "base/string_table.h"
 #include "comm/modem_profile.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_limits.h"
 #include "session/session_record.h"
 #include "shell/program.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 
 #include <QTimer>
@@ -106,7 +106,7 @@ void ModemWiring::status(int messageId, const std::string& extra) {
 }
 
 void ModemWiring::message(int messageId) {
-    window_.messageBox(shell::BoxKind::Ok, messageId, shell::lineBreaks(shell::str(messageId)));
+    window_.messageBox(base::BoxKind::Ok, messageId, base::lineBreaks(base::str(messageId)));
 }
 
 void ModemWiring::setLineSpeed(int baud) {

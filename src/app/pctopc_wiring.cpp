@@ -1,12 +1,12 @@
 #include "app/pctopc_wiring.h"
 
+#include "base/host.h"
+#include "base/string_table.h"
 #include "pctopc/link.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
 #include "platform/exec_port.h"
 #include "session/session_limits.h"
-#include "shell/host.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/serial_link.h"
 
@@ -122,8 +122,8 @@ void PcToPcWiring::afterStep() {
             const int id = link_->result() == pctopc::kPasswordIncorrect
                                ? pctopc::kPasswordIncorrect
                                : pctopc::kTimedOut;
-            window_.program().host().messageBox(shell::BoxKind::Ok, id,
-                                                shell::lineBreaks(pctopc::resultText(id)));
+            window_.program().host().messageBox(base::BoxKind::Ok, id,
+                                                base::lineBreaks(pctopc::resultText(id)));
             return end(true);
         }
         return loggedOn();

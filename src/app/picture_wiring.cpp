@@ -1,6 +1,6 @@
 #include "app/picture_wiring.h"
 
-#include "shell/string_table.h"
+#include "base/string_table.h"
 #include "shell/ui/main_window.h"
 
 #include <QPointer>
@@ -13,8 +13,7 @@ PictureWiring::PictureWiring(shell::MainWindow& window, terminal::Terminal& term
     windows_.onRefused = [w = QPointer<shell::MainWindow>(&window)](int message) {
         // Not from inside the receive pass: a modal box there would run the line's events.
         QTimer::singleShot(0, w, [w, message] {
-            if (w)
-                w->messageBox(shell::BoxKind::Ok, message, shell::lineBreaks(shell::str(message)));
+            if (w) w->messageBox(base::BoxKind::Ok, message, base::lineBreaks(base::str(message)));
         });
     };
 }

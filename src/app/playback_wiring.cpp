@@ -1,11 +1,11 @@
 #include "app/playback_wiring.h"
 
 #include "app/terminal_wiring.h"
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "capture/playback_port.h"
 #include "dialogs/ui/built_dialog.h"
 #include "shell/command_ids.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/ascii_dialogs.h"
 
@@ -23,27 +23,27 @@ PlaybackWiring::PlaybackWiring(shell::MainWindow& window, TerminalWiring& termin
     // The end of the file ends the session once all of it has gone through.
     window.addTickListener([this] {
         auto& p = window_.program();
-        if (!playing_ || !p.toggles().on(shell::Toggle::Start)) return;
+        if (!playing_ || !p.toggles().on(base::Toggle::Start)) return;
         const auto* port = dynamic_cast<const capture::PlaybackPort*>(&p.line()->device());
-        if (port && port->ended()) p.pressToggle(shell::Toggle::Start);
+        if (port && port->ended()) p.pressToggle(base::Toggle::Start);
     });
 }
 
 bool PlaybackWiring::play(const std::filesystem::path& file) {
     auto& program = window_.program();
-    if (program.toggles().on(shell::Toggle::Start)) return false;
+    if (program.toggles().on(base::Toggle::Start)) return false;
     auto port = capture::PlaybackPort::open(file);
     if (!port) {
-        program.host().messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
-                                  shell::composeMessage(shell::msg::CannotOpenFile, file.string()));
+        program.host().messageBox(base::BoxKind::Ok, base::msg::CannotOpenFile,
+                                  base::composeMessage(base::msg::CannotOpenFile, file.string()));
         return false;
     }
-    if (program.toggles().on(shell::Toggle::Pause)) program.pressToggle(shell::Toggle::Pause);
+    if (program.toggles().on(base::Toggle::Pause)) program.pressToggle(base::Toggle::Pause);
     program.playbackPort = std::move(port);
     playing_ = true;
     terminal_.receivePath().setPlayback(true);
-    program.pressToggle(shell::Toggle::Start);
-    if (!program.toggles().on(shell::Toggle::Start)) {
+    program.pressToggle(base::Toggle::Start);
+    if (!program.toggles().on(base::Toggle::Start)) {
         program.playbackPort.reset();
         playing_ = false;
         terminal_.receivePath().setPlayback(false);

@@ -1,13 +1,13 @@
 #include "app/print_wiring.h"
 
 #include "app/terminal_wiring.h"
+#include "base/string_table.h"
 #include "capture/screen_buffer_text.h"
 #include "dialogs/ui/built_dialog.h"
 #include "print/ui/printer_catalog.h"
 #include "session/session_file.h"
 #include "session/session_record.h"
 #include "shell/command_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 
 #include <QPageSetupDialog>
@@ -20,13 +20,13 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
     : window_(window), terminal_(terminal) {
     auto& program = window.program();
     otherToggles_ = std::move(program.toggleAction);
-    program.toggleAction = [this](shell::Toggle t, bool turnOn) {
-        if (t == shell::Toggle::Printer) return toggle(turnOn);
+    program.toggleAction = [this](base::Toggle t, bool turnOn) {
+        if (t == base::Toggle::Printer) return toggle(turnOn);
         return otherToggles_ && otherToggles_(t, turnOn);
     };
     // Printer echo belongs to a running session.
     program.sessionStarted.add(
-        [this] { window_.program().toggles()[shell::Toggle::Printer].disabled = false; });
+        [this] { window_.program().toggles()[base::Toggle::Printer].disabled = false; });
     terminal.onLineCompleted = [this](int line) {
         if (!echo_) return;
         const auto& screen = terminal_.terminal().screen();
@@ -36,7 +36,7 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
     };
     terminal.onPrinterEcho = [this](bool on) {
         auto& p = window_.program();
-        if (p.toggles().on(shell::Toggle::Printer) != on) p.pressToggle(shell::Toggle::Printer);
+        if (p.toggles().on(base::Toggle::Printer) != on) p.pressToggle(base::Toggle::Printer);
     };
     window.setCommandHandler(shell::cmd::BufferToPrinter, [this] { bufferToPrinter(); });
     window.setCommandHandler(shell::cmd::PrinterSetup, [this] { printerSetup(); });
@@ -44,13 +44,13 @@ PrintWiring::PrintWiring(shell::MainWindow& window, TerminalWiring& terminal)
         auto& p = window_.program();
         if (failed_) {
             failed_ = false;
-            p.toggles()[shell::Toggle::Printer].on = false;
-            p.host().messageBox(shell::BoxKind::Ok, print::ui::PrintJob::kPrinterError,
-                                shell::str(print::ui::PrintJob::kPrinterError));
+            p.toggles()[base::Toggle::Printer].on = false;
+            p.host().messageBox(base::BoxKind::Ok, print::ui::PrintJob::kPrinterError,
+                                base::str(print::ui::PrintJob::kPrinterError));
             p.host().stateChanged();
         }
         // A disconnect releases the toggle without asking us: the job ends here.
-        if (echo_ && !p.toggles().on(shell::Toggle::Printer)) toggle(false);
+        if (echo_ && !p.toggles().on(base::Toggle::Printer)) toggle(false);
     });
 }
 
@@ -76,7 +76,7 @@ print::ui::JobSettings PrintWiring::jobSettings() const {
 std::unique_ptr<print::ui::PrintJob> PrintWiring::startJob() {
     int error = 0;
     auto job = print::ui::PrintJob::start(jobSettings(), &error);
-    if (!job) window_.program().host().messageBox(shell::BoxKind::Ok, error, shell::str(error));
+    if (!job) window_.program().host().messageBox(base::BoxKind::Ok, error, base::str(error));
     return job;
 }
 
@@ -110,9 +110,9 @@ void PrintWiring::bufferToPrinter() {
     if (!job) return;
     for (const auto& l : lines) {
         if (!job->printLine(l)) {
-            window_.program().host().messageBox(shell::BoxKind::Ok,
+            window_.program().host().messageBox(base::BoxKind::Ok,
                                                 print::ui::PrintJob::kPrinterError,
-                                                shell::str(print::ui::PrintJob::kPrinterError));
+                                                base::str(print::ui::PrintJob::kPrinterError));
             return;
         }
     }

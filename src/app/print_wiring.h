@@ -41,7 +41,7 @@ private:
     shell::MainWindow& window_;
     TerminalWiring& terminal_;
     std::unique_ptr<print::ui::PrintJob> echo_;
-    std::function<bool(shell::Toggle, bool)> otherToggles_;
+    std::function<bool(base::Toggle, bool)> otherToggles_;
     bool failed_ = false; // a page end failed: shown and released on the next tick
 };
 

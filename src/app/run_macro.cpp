@@ -26,15 +26,15 @@ constexpr int kFault = 4050;
 class UnattendedWindow : public shell::MainWindow {
 public:
     using MainWindow::MainWindow;
-    shell::Button messageBox(shell::BoxKind kind, int textId, const std::string& text) override {
+    base::Button messageBox(base::BoxKind kind, int textId, const std::string& text) override {
         std::fprintf(stderr, "telvora: %s\n", text.c_str());
         if (textId == kFault) faulted = true;
         switch (kind) {
-        case shell::BoxKind::Ok: return shell::Button::Ok;
-        case shell::BoxKind::YesNo: return shell::Button::No;
-        case shell::BoxKind::YesNoCancel: return shell::Button::Cancel;
+        case base::BoxKind::Ok: return base::Button::Ok;
+        case base::BoxKind::YesNo: return base::Button::No;
+        case base::BoxKind::YesNoCancel: return base::Button::Cancel;
         }
-        return shell::Button::Ok;
+        return base::Button::Ok;
     }
     bool isActive() const override { return true; } // no one to call to the front
     bool faulted = false;

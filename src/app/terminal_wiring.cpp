@@ -1,9 +1,9 @@
 #include "app/terminal_wiring.h"
 
+#include "base/string_table.h"
 #include "comm/control_notation.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/bars.h"
 #include "shell/ui/main_window.h"
 #include "terminal/keys/key_map_loader.h"
@@ -56,9 +56,9 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
     program.sessionStopped.add([this] { sessionStopped(); });
     program.received.add([this] { widget_->noteReceived(); });
     window.addTickListener([this] { widget_->tick(); });
-    toggleListener_ = program.toggled.add([this, &program](shell::Toggle t) {
-        if (t == shell::Toggle::Pause) widget_->setPaused(program.toggles().on(t));
-        if (t == shell::Toggle::Split) widget_->setSplitScreen(program.toggles().on(t));
+    toggleListener_ = program.toggled.add([this, &program](base::Toggle t) {
+        if (t == base::Toggle::Pause) widget_->setPaused(program.toggles().on(t));
+        if (t == base::Toggle::Split) widget_->setSplitScreen(program.toggles().on(t));
     });
     window.functionKeyBar()->keyPressed = [this, &program](int key) {
         keyboard_.pressBarKey(session::FkeyCtrlSet(program.session().record), key);

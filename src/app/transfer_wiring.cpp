@@ -1,8 +1,8 @@
 #include "app/transfer_wiring.h"
 
+#include "base/string_table.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/protocol.h"
 #include "transfer/ui/progress_window.h"
@@ -61,9 +61,9 @@ void TransferWiring::changeProtocol() {
     if (!chosen) return;
     record.protocol = static_cast<std::uint8_t>(transfer::indexOf(*chosen));
     if (window_.program().port()) {
-        window_.program().menus().setText(shell::cmd::SendFile, shell::str(4100 + record.protocol));
+        window_.program().menus().setText(shell::cmd::SendFile, base::str(4100 + record.protocol));
         window_.program().menus().setText(shell::cmd::ReceiveFile,
-                                          shell::str(4200 + record.protocol));
+                                          base::str(4200 + record.protocol));
     }
     // The auto-start detectors follow the new protocol.
     window_.program().sessionChanged();

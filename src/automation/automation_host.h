@@ -2,7 +2,7 @@
 // server's commands and items) and the running macro (its variables, and the result
 // words of the client keywords that wait for an answer).
 #pragma once
-#include "shell/toggles.h"
+#include "base/toggles.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,9 +16,9 @@ public:
     virtual ~ServerHost() = default;
 
     // The Start toggle is on (a session is started) / enabled (a session is open).
-    virtual bool toggleOn(shell::Toggle t) const = 0;
-    virtual bool toggleEnabled(shell::Toggle t) const = 0;
-    virtual void pressToggle(shell::Toggle t) = 0;
+    virtual bool toggleOn(base::Toggle t) const = 0;
+    virtual bool toggleEnabled(base::Toggle t) const = 0;
+    virtual void pressToggle(base::Toggle t) = 0;
     // The activity state is Terminal: nothing else has the line.
     virtual bool terminalIdle() const = 0;
     // The file name of the open session (as opened, e.g. "bbs.tsf"); "" for none.

@@ -61,7 +61,7 @@ bool Engine::acceptTopic(std::string_view topic, Kind& kind) {
     const std::string_view ext = std::string_view(name).substr(name.size() - 4);
     if (ext == ".tsf") {
         kind = Kind::Session;
-        if (host_.toggleOn(shell::Toggle::Start)) return sameName(name, host_.sessionFileName());
+        if (host_.toggleOn(base::Toggle::Start)) return sameName(name, host_.sessionFileName());
         return host_.openSessionFile(name);
     }
     if (ext == ".tmc") {
@@ -122,7 +122,7 @@ bool Engine::readItemText(const std::string& item, std::string& out) const {
     } else if (item == "TOPICS") {
         out = "System";
         // the current session by its name, upper-cased whatever its case on disk
-        if (host_.toggleEnabled(shell::Toggle::Start) && !host_.sessionFileName().empty())
+        if (host_.toggleEnabled(base::Toggle::Start) && !host_.sessionFileName().empty())
             out += "," + upperName(host_.sessionFileName(), kMaxText);
         if (macro_.running()) out += "," + macro_.name();
     } else {
@@ -205,7 +205,7 @@ Answer Engine::execute(const PartnerId& from, std::uint32_t conv, std::string_vi
 }
 
 bool Engine::runExecute(std::string_view text) {
-    using shell::Toggle;
+    using base::Toggle;
     const ExecuteCommand c = parseExecuteCommand(text);
     if (!c.wellFormed) return false;
     const bool started = host_.toggleOn(Toggle::Start);

@@ -1,8 +1,8 @@
 #include "capture/buffer_to_file.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "capture/capture_file.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,29 +32,29 @@ bool writeAll(int fd, const std::string& text) {
 }
 } // namespace
 
-bool writeTextFile(shell::Host& host, const fs::path& path, const std::string& text, bool append) {
+bool writeTextFile(base::Host& host, const fs::path& path, const std::string& text, bool append) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
-        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
-                        shell::composeMessage(shell::msg::CannotOpenFile, path.string()));
+        host.messageBox(base::BoxKind::Ok, base::msg::CannotOpenFile,
+                        base::composeMessage(base::msg::CannotOpenFile, path.string()));
         return false;
     }
     const bool wrote = writeAll(fd, text);
     const bool closed = ::close(fd) == 0;
     if (!wrote || !closed) {
-        host.messageBox(shell::BoxKind::Ok, shell::msg::DiskFull,
-                        shell::composeMessage(shell::msg::DiskFull, path.filename().string()));
+        host.messageBox(base::BoxKind::Ok, base::msg::DiskFull,
+                        base::composeMessage(base::msg::DiskFull, path.filename().string()));
         return false;
     }
     return true;
 }
 
-bool createOnce(shell::Host& host, const fs::path& path) {
+bool createOnce(base::Host& host, const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotCreateFile,
-                        shell::composeMessage(shell::msg::CannotCreateFile, path.string()));
+        host.messageBox(base::BoxKind::Ok, base::msg::CannotCreateFile,
+                        base::composeMessage(base::msg::CannotCreateFile, path.string()));
         return false;
     }
     ::close(fd);
@@ -88,9 +88,9 @@ bool BufferToFileProc::accept(const std::string& typed, bool append) {
     std::error_code ec;
     const bool exists = fs::exists(path_, ec);
     if (exists && !append &&
-        host_.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile,
-                         shell::composeMessage(shell::msg::ReplaceFile, path_.string())) !=
-            shell::Button::Yes)
+        host_.messageBox(base::BoxKind::YesNo, base::msg::ReplaceFile,
+                         base::composeMessage(base::msg::ReplaceFile, path_.string())) !=
+            base::Button::Yes)
         return false; // No keeps the dialog
     if (!exists && !createOnce(host_, path_)) return false;
     // A failed write has shown its message; the dialog ends either way.

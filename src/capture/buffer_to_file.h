@@ -3,8 +3,8 @@
 // without '.'); an existing file grows with "Append", else the user is asked to replace
 // it. Every write is checked: a full disk shows 1502, never a silent short file.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
-#include "shell/host.h"
 
 #include <filesystem>
 #include <string>
@@ -13,16 +13,16 @@ namespace telvora::capture {
 
 // Writes text to path (at its end with append, else replacing it). False with the
 // message shown: 1500 when it cannot be opened, 1502 when a write fails.
-bool writeTextFile(shell::Host& host, const std::filesystem::path& path, const std::string& text,
+bool writeTextFile(base::Host& host, const std::filesystem::path& path, const std::string& text,
                    bool append);
 
 // Creates a missing file once as a test of the name; false with 1504 shown.
-bool createOnce(shell::Host& host, const std::filesystem::path& path);
+bool createOnce(base::Host& host, const std::filesystem::path& path);
 
 class BufferToFileProc : public dialogs::DialogProcedure {
 public:
     // text: what goes into the file (the screen buffer's lines).
-    BufferToFileProc(std::filesystem::path downloadDir, std::string text, shell::Host& host)
+    BufferToFileProc(std::filesystem::path downloadDir, std::string text, base::Host& host)
         : downloadDir_(std::move(downloadDir)), text_(std::move(text)), host_(host) {}
     void init(dialogs::DialogItems& items) override;
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override;
@@ -34,7 +34,7 @@ private:
 
     std::filesystem::path downloadDir_;
     std::string text_;
-    shell::Host& host_;
+    base::Host& host_;
     std::filesystem::path path_;
 };
 

@@ -1,7 +1,7 @@
 #include "capture/capture_dialog.h"
 
+#include "base/string_table.h"
 #include "capture/buffer_to_file.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 // capture name, else the date-coded default; OK takes a typed path as given and a bare
 // name inside the capture directory, and creates a missing file once as a test.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
-#include "shell/host.h"
 
 #include <filesystem>
 #include <string>
@@ -12,7 +12,7 @@ namespace telvora::capture {
 
 class CaptureFileProc : public dialogs::DialogProcedure {
 public:
-    CaptureFileProc(std::filesystem::path captureDir, std::string startName, shell::Host& host)
+    CaptureFileProc(std::filesystem::path captureDir, std::string startName, base::Host& host)
         : captureDir_(std::move(captureDir)), startName_(std::move(startName)), host_(host) {}
     void init(dialogs::DialogItems& items) override;
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override;
@@ -27,7 +27,7 @@ private:
 
     std::filesystem::path captureDir_;
     std::string startName_;
-    shell::Host& host_;
+    base::Host& host_;
     std::filesystem::path path_;
 };
 

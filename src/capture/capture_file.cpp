@@ -1,5 +1,5 @@
 #include "capture/capture_file.h"
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -90,7 +90,7 @@ void CaptureFile::fail() {
     pending_.clear();
     const auto slash = path_.find_last_of('/');
     const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    if (onFailure_) onFailure_(shell::msg::DiskFull, name);
+    if (onFailure_) onFailure_(base::msg::DiskFull, name);
 }
 
 } // namespace telvora::capture

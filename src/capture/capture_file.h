@@ -2,8 +2,8 @@
 // written on each tick (or sooner when much is waiting). A failed write closes the file,
 // reports "Not enough disk space" with the file name and turns capture off.
 #pragma once
+#include "base/message_ids.h"
 #include "capture/capture_filter.h"
-#include "shell/message_ids.h"
 #include "terminal/hooks.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 // The line monitor dialog procedure.
 #include "comm/line_monitor_dialog.h"
 
+#include "base/host.h"
 #include "platform/charset.h"
 #include "session/session_limits.h"
-#include "shell/host.h"
 
 namespace telvora::comm {
 
@@ -12,7 +12,7 @@ std::string MonitorSummaryFor(const session::SessionRecord& r, const platform::S
     return MonitorSummary(session::PortIndex(r), session::BaudIndex(r), port->settings());
 }
 
-LineMonitorProcedure::LineMonitorProcedure(LineMonitor& model, shell::Host& host,
+LineMonitorProcedure::LineMonitorProcedure(LineMonitor& model, base::Host& host,
                                            std::function<std::string()> summary)
     : model_(model), host_(host), summary_(std::move(summary)) {}
 

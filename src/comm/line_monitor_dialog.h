@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-namespace telvora::shell {
+namespace telvora::base {
 class Host;
 }
 
@@ -44,7 +44,7 @@ class LineMonitorProcedure : public dialogs::DialogProcedure {
 public:
     // `model` outlives the dialog: its mode and "Strip Bit 8" hold for the next opening.
     // `summary` gives the summary of the port in force, "" while none is open.
-    LineMonitorProcedure(LineMonitor& model, shell::Host& host,
+    LineMonitorProcedure(LineMonitor& model, base::Host& host,
                          std::function<std::string()> summary);
 
     // Opening: the controls show the model's options, then as for a port opened.
@@ -76,7 +76,7 @@ private:
     void showMode(dialogs::DialogItems& d);
 
     LineMonitor& model_;
-    shell::Host& host_;
+    base::Host& host_;
     std::function<std::string()> summary_;
     LineErrorLatch errors_;
     bool linesChanged_ = false;

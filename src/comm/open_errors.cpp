@@ -1,14 +1,14 @@
 // Port open failures.
 #include "comm/open_errors.h"
 
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
 #include <cstring>
 
 namespace telvora::comm {
 
 std::string OpenErrorMessage::text() const {
-    return shell::lineBreaks(shell::str(textId) + extra);
+    return base::lineBreaks(base::str(textId) + extra);
 }
 
 OpenErrorMessage OpenErrorText(const platform::OpenError& error, const std::string& portName) {
@@ -29,10 +29,10 @@ OpenErrorMessage OpenErrorText(const platform::OpenError& error, const std::stri
     return m;
 }
 
-void ShowOpenError(shell::Host& host, const platform::OpenError& error,
+void ShowOpenError(base::Host& host, const platform::OpenError& error,
                    const std::string& portName) {
     const OpenErrorMessage m = OpenErrorText(error, portName);
-    host.messageBox(shell::BoxKind::Ok, m.textId, m.text());
+    host.messageBox(base::BoxKind::Ok, m.textId, m.text());
 }
 
 } // namespace telvora::comm

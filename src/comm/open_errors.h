@@ -1,8 +1,8 @@
 // The message a failed port open shows. Every message names the port and the device and
 // gives the system's reason; the platform layer has already classified the failure.
 #pragma once
+#include "base/host.h"
 #include "platform/open_result.h"
-#include "shell/host.h"
 
 #include <string>
 
@@ -27,7 +27,6 @@ struct OpenErrorMessage {
 OpenErrorMessage OpenErrorText(const platform::OpenError& error, const std::string& portName);
 
 // Shows the message box for a failed open.
-void ShowOpenError(shell::Host& host, const platform::OpenError& error,
-                   const std::string& portName);
+void ShowOpenError(base::Host& host, const platform::OpenError& error, const std::string& portName);
 
 } // namespace telvora::comm

@@ -1,6 +1,6 @@
 #include "dialogs/dialog_template.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 
 #include <array>
 #include <cctype>
@@ -202,7 +202,7 @@ std::string formatDialogTemplate(const DialogTemplate& t) {
 }
 
 std::optional<DialogTemplate> builtInDialog(std::string_view name) {
-    auto text = platform::resource("dialogs/" + std::string(name) + ".dlg");
+    auto text = base::resource("dialogs/" + std::string(name) + ".dlg");
     if (!text) return std::nullopt;
     return parseDialogTemplate(*text).dialog;
 }

@@ -2,9 +2,9 @@
 // FILEOPENDLG(. The program shows each without a nested event loop; the instruction runs
 // again (Retry) until the answer is in, and an answer that comes after its macro ended is
 // dropped. A halt asked for meanwhile stops the macro before the next instruction.
+#include "base/message_ids.h"
 #include "macro/interpreter.h"
 #include "macro/program_builtins.h"
-#include "shell/message_ids.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -85,7 +85,7 @@ void ProgramBuiltins::registerDialogs(Builtins& b) {
         R wait;
         auto a = answerFor(c, wait, ask);
         while (a && a->text && !canCreate(*a->text)) {
-            in_.message(shell::msg::CannotCreateFile, *a->text);
+            in_.message(base::msg::CannotCreateFile, *a->text);
             a = answerFor(c, wait, ask); // the dialog comes back, as if it had stayed open
         }
         if (!a) return wait;

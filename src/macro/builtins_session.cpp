@@ -19,13 +19,12 @@ bool plainName(std::string_view name) {
 
 void ProgramBuiltins::registerSession(Builtins& b) {
     b.set(Op::Start, [this](BuiltinCall&) {
-        if (program_ && !program_->sessionStarted() &&
-            program_->toggleEnabled(shell::Toggle::Start))
+        if (program_ && !program_->sessionStarted() && program_->toggleEnabled(base::Toggle::Start))
             program_->startSession();
         return R::Next;
     });
     b.set(Op::Stop, [this](BuiltinCall&) {
-        if (program_ && program_->sessionStarted()) program_->pressToggle(shell::Toggle::Start);
+        if (program_ && program_->sessionStarted()) program_->pressToggle(base::Toggle::Start);
         return R::Next;
     });
     b.set(Op::New, [this](BuiltinCall&) {
@@ -65,28 +64,28 @@ void ProgramBuiltins::registerSession(Builtins& b) {
     // CAPTURE(0) unlocks it first, or its own press would be refused.
     b.set(Op::Capture, [this](BuiltinCall& c) {
         if (!program_ || !program_->sessionStarted()) return R::Next;
-        const bool on = program_->toggleOn(shell::Toggle::Capture);
+        const bool on = program_->toggleOn(base::Toggle::Capture);
         if (c.intArg(0) == 0 && on) {
-            program_->enableToggle(shell::Toggle::Capture, true);
-            program_->pressToggle(shell::Toggle::Capture);
+            program_->enableToggle(base::Toggle::Capture, true);
+            program_->pressToggle(base::Toggle::Capture);
         }
         if (c.intArg(0) == 1 && !on) {
-            program_->pressToggle(shell::Toggle::Capture);
-            program_->enableToggle(shell::Toggle::Capture, false);
+            program_->pressToggle(base::Toggle::Capture);
+            program_->enableToggle(base::Toggle::Capture, false);
         }
         return R::Next;
     });
     b.set(Op::Printer, [this](BuiltinCall& c) {
         if (!program_) return R::Next;
-        const bool on = program_->toggleOn(shell::Toggle::Printer);
+        const bool on = program_->toggleOn(base::Toggle::Printer);
         if ((c.intArg(0) == 0 && on) || (c.intArg(0) == 1 && !on))
-            program_->pressToggle(shell::Toggle::Printer);
+            program_->pressToggle(base::Toggle::Printer);
         return R::Next;
     });
     b.set(Op::MacroHalt, [this](BuiltinCall& c) {
         if (!program_) return R::Next;
         haltLocked_ = c.intArg(0) != 0;
-        program_->enableToggle(shell::Toggle::Macro, !haltLocked_);
+        program_->enableToggle(base::Toggle::Macro, !haltLocked_);
         return R::Next;
     });
     // The number given is dialled (the session's own when it is empty): a started session

@@ -24,12 +24,12 @@ void ProgramBuiltins::registerTerminal(Builtins& b) {
         return R::Next;
     });
     b.set(Op::LPrint, [this](BuiltinCall& c) {
-        if (program_ && program_->toggleOn(shell::Toggle::Printer))
+        if (program_ && program_->toggleOn(base::Toggle::Printer))
             program_->printText(comm::ExpandControlNotation(c.stringArg(0)).bytes);
         return R::Next;
     });
     b.set(Op::Add, [this](BuiltinCall& c) {
-        if (program_ && program_->toggleOn(shell::Toggle::Capture))
+        if (program_ && program_->toggleOn(base::Toggle::Capture))
             program_->captureText(comm::ExpandControlNotation(c.stringArg(0)).bytes);
         return R::Next;
     });

@@ -1,8 +1,8 @@
 // The compiler's statements, the label pre-scan, label resolution and the file driver.
 #include "macro/compiler_impl.h"
 
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
+#include "base/message_ids.h"
+#include "base/string_table.h"
 
 namespace telvora::macro {
 
@@ -367,7 +367,7 @@ CompileResult compileMacro(std::string_view source, const CompileOptions& option
 }
 
 std::string compileErrorText(int code) {
-    return shell::str(kCompileErrorBase + code);
+    return base::str(kCompileErrorBase + code);
 }
 
 // "name.tms" becomes "name.tmc"; a name without an extension gets one.
@@ -383,7 +383,7 @@ CompileFileResult compileFile(const std::string& sourcePath, const CompileOption
     CompileFileResult r;
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(sourcePath, bytes)) {
-        r.message = shell::msg::CannotOpenFile;
+        r.message = base::msg::CannotOpenFile;
         r.extra = sourcePath;
         return r;
     }
@@ -395,14 +395,14 @@ CompileFileResult compileFile(const std::string& sourcePath, const CompileOption
     }
     r.outputPath = compiledFileName(sourcePath);
     if (r.outputPath == sourcePath) { // never write over the source
-        r.message = shell::msg::CannotCreateFile;
+        r.message = base::msg::CannotCreateFile;
         r.extra = r.outputPath;
         return r;
     }
     switch (writeTmcFile(r.outputPath, c.macro)) {
     case WriteError::None: break;
-    case WriteError::CannotCreate: r.message = shell::msg::CannotCreateFile; break;
-    case WriteError::ShortWrite: r.message = shell::msg::DiskFull; break;
+    case WriteError::CannotCreate: r.message = base::msg::CannotCreateFile; break;
+    case WriteError::ShortWrite: r.message = base::msg::DiskFull; break;
     }
     if (r.message) r.extra = r.outputPath;
     return r;

@@ -5,9 +5,9 @@
 #include "macro/interpreter_strings.h"
 #include "macro/program_builtins.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "platform/dos_names.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,7 +35,7 @@ std::size_t imageBytes(const CompiledMacro& m) {
 
 } // namespace
 
-Interpreter::Interpreter(shell::Host& host, MacroHooks hooks)
+Interpreter::Interpreter(base::Host& host, MacroHooks hooks)
     : host_(host), hooks_(std::move(hooks)), core_(std::make_unique<CoreBuiltins>(*this)),
       vals_(0x10000, 0) {
     program_ = std::make_unique<ProgramBuiltins>(*this);
@@ -44,7 +44,7 @@ Interpreter::Interpreter(shell::Host& host, MacroHooks hooks)
 Interpreter::~Interpreter() = default;
 
 void Interpreter::message(int id, const std::string& extra) {
-    host_.messageBox(shell::BoxKind::Ok, id, shell::lineBreaks(shell::composeMessage(id, extra)));
+    host_.messageBox(base::BoxKind::Ok, id, base::lineBreaks(base::composeMessage(id, extra)));
 }
 
 bool Interpreter::start(const std::string& name, const std::string& dir) {
@@ -82,14 +82,14 @@ bool Interpreter::loadFile(const std::string& dir, const std::string& name, int 
     const std::string path = findFile(dir, name);
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, bytes)) {
-        message(shell::msg::CannotOpenFile, path);
+        message(base::msg::CannotOpenFile, path);
         name_.clear();
         return false;
     }
     CompiledMacro m;
     switch (decodeTmc(bytes, m)) {
     case TmcError::WrongVersion: message(1589, path); return false;
-    case TmcError::TooShort: message(shell::msg::ReadError, path); return false;
+    case TmcError::TooShort: message(base::msg::ReadError, path); return false;
     case TmcError::None: break;
     }
     return install(m, path, chainMode);

@@ -3,12 +3,12 @@
 // stop(), runSlice() on every tick, onTick() from the tick dispatcher, and the event
 // entries from the receive path, the terminal window's keys and the carrier watch.
 #pragma once
+#include "base/host.h"
 #include "macro/builtins.h"
 #include "macro/code_check.h"
 #include "macro/poll_watch.h"
 #include "macro/prompt.h"
 #include "macro/tmc_format.h"
-#include "shell/host.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +57,7 @@ class ProgramBuiltins;
 
 class Interpreter {
 public:
-    explicit Interpreter(shell::Host& host, MacroHooks hooks = {});
+    explicit Interpreter(base::Host& host, MacroHooks hooks = {});
     ~Interpreter();
 
     // --- control (the Macro toggle, the Run dialog, the command line) ---
@@ -129,7 +129,7 @@ public:
     }
     std::span<char> stringStore() { return store_; }
     void afterStoreRestored();
-    shell::Host& host() { return host_; }
+    base::Host& host() { return host_; }
     std::int32_t intVariable(const std::string& name) const; // tests and the debugger
     std::string stringVariable(const std::string& name) const;
     void message(int id, const std::string& extra = {});
@@ -195,7 +195,7 @@ private:
     void appendToStringAccumulator(std::string_view s);
     std::string_view closeStringAccumulator();
 
-    shell::Host& host_;
+    base::Host& host_;
     MacroHooks hooks_;
     Builtins builtins_;
     std::unique_ptr<CoreBuiltins> core_;

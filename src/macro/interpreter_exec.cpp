@@ -1,9 +1,9 @@
 // The interpreter's execution cycle: one dispatch loop over the code with short cases for
 // the operators, accumulators, jumps, subroutines, prompts and chaining; every other
 // keyword goes to the built-in table.
+#include "base/message_ids.h"
 #include "macro/interpreter.h"
 #include "macro/interpreter_strings.h"
-#include "shell/message_ids.h"
 
 #include <array>
 #include <cstring>
@@ -551,7 +551,7 @@ bool Interpreter::chain() {
     const std::string target = lower(stringOperand(code_[ip_]).substr(0, kMaxMacroName));
     resumeIndex_ = ip_ + 1 + (debugWords_ ? 1 : 0);
     if (!plainFileName(target)) {
-        message(shell::msg::CannotOpenFile, target);
+        message(base::msg::CannotOpenFile, target);
         return false;
     }
     prevName_ = name_;
@@ -566,7 +566,7 @@ bool Interpreter::chainReturn() {
     name_ = prevName_;
     if (debugMode_ == 2 && hooks_.closeDebugger) hooks_.closeDebugger();
     if (!plainFileName(name_)) {
-        message(shell::msg::CannotOpenFile, name_);
+        message(base::msg::CannotOpenFile, name_);
         return false;
     }
     if (!loadFile(chainDirectory(), name_, 2)) return false;

@@ -1,9 +1,9 @@
 #include "macro/macro_cli.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "macro/compiler.h"
 #include "macro/disassembler.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 namespace telvora::macro {
 
@@ -13,7 +13,7 @@ constexpr const char* kUsage = "usage: telvora --compile FILE.tms [--debug]\n"
                                "       telvora --disassemble FILE.tmc\n";
 
 void fileMessage(std::ostream& err, int id, const std::string& extra) {
-    err << shell::lineBreaks(shell::str(id)) << extra << "\n";
+    err << base::lineBreaks(base::str(id)) << extra << "\n";
 }
 
 int compileCommand(const std::string& path, bool debug, std::ostream& out, std::ostream& err) {
@@ -37,13 +37,13 @@ int compileCommand(const std::string& path, bool debug, std::ostream& out, std::
 int disassembleCommand(const std::string& path, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> bytes;
     if (!readFileBytes(path, bytes)) {
-        fileMessage(err, shell::msg::CannotOpenFile, path);
+        fileMessage(err, base::msg::CannotOpenFile, path);
         return 1;
     }
     CompiledMacro m;
     switch (decodeTmc(bytes, m)) {
     case TmcError::WrongVersion: fileMessage(err, 1589, path); return 1;
-    case TmcError::TooShort: fileMessage(err, shell::msg::ReadError, path); return 1;
+    case TmcError::TooShort: fileMessage(err, base::msg::ReadError, path); return 1;
     case TmcError::None: break;
     }
     out << disassemble(m);

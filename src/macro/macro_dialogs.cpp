@@ -1,12 +1,12 @@
 #include "macro/macro_dialogs.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "platform/charset.h"
 #include "platform/dos_names.h"
 #include "session/file_names.h"
 #include "session/session_dialog_procs.h"
 #include "session/session_dialogs.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +19,8 @@ using dialogs::Notify;
 namespace {
 constexpr std::size_t kMaxRecordedName = 78;
 
-void show(shell::Host& host, int id, const std::string& extra) {
-    host.messageBox(shell::BoxKind::Ok, id, shell::lineBreaks(shell::composeMessage(id, extra)));
+void show(base::Host& host, int id, const std::string& extra) {
+    host.messageBox(base::BoxKind::Ok, id, base::lineBreaks(base::composeMessage(id, extra)));
 }
 
 std::string selectedItem(const DialogItems& d, int id) {
@@ -31,13 +31,13 @@ std::string selectedItem(const DialogItems& d, int id) {
 
 } // namespace
 
-std::string macroFileComment(const std::string& path, shell::Host* host) {
+std::string macroFileComment(const std::string& path, base::Host* host) {
     const std::string name = session::SplitPath(path).name;
     const bool compiled = platform::hasExtension(name, "tmc");
     if (!compiled && !platform::hasExtension(name, "tms")) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (host) show(*host, shell::msg::CannotOpenFile, name);
+        if (host) show(*host, base::msg::CannotOpenFile, name);
         return {};
     }
     // A compiled file's description is bytes 0..49; byte 50 is the format version and
@@ -52,14 +52,14 @@ std::string macroFileComment(const std::string& path, shell::Host* host) {
 }
 
 std::string compileFailureText(const CompileFileResult& r) {
-    if (r.message) return shell::composeMessage(r.message, r.extra);
+    if (r.message) return base::composeMessage(r.message, r.extra);
     if (!r.error.code) return {};
     return "Error " + std::to_string(r.error.code) + ": " + compileErrorText(r.error.code) +
            "\nLine " + std::to_string(r.error.line) + ": " + r.error.lineText;
 }
 
 MacroFileListProcedure::MacroFileListProcedure(std::string directory, std::string extension,
-                                               MacroActions& actions, shell::Host& host)
+                                               MacroActions& actions, base::Host& host)
     : directory_(std::move(directory)), extension_(std::move(extension)),
       pattern_("*." + extension_), actions_(actions), host_(host) {}
 
@@ -225,14 +225,14 @@ bool RecordedFileProcedure::renameTo(const std::string& name) {
     const std::string target = session::JoinPath(macroDir_, name);
     std::error_code ec;
     if (fs::exists(target, ec)) {
-        const auto b = host_.messageBox(
-            shell::BoxKind::YesNo, shell::msg::ReplaceFile,
-            shell::lineBreaks(shell::composeMessage(shell::msg::ReplaceFile, name)));
-        if (b != shell::Button::Yes) return false;
+        const auto b =
+            host_.messageBox(base::BoxKind::YesNo, base::msg::ReplaceFile,
+                             base::lineBreaks(base::composeMessage(base::msg::ReplaceFile, name)));
+        if (b != base::Button::Yes) return false;
     }
     fs::rename(session::JoinPath(macroDir_, generated_), target, ec);
     if (ec) {
-        show(host_, shell::msg::ReplaceFile, name);
+        show(host_, base::msg::ReplaceFile, name);
         return false;
     }
     generated_ = name;

@@ -3,9 +3,9 @@
 // ("MACROREC"). What they start (the macro, the editor, the compiler) is given to them as
 // functions, so the main window and tests plug in the same procedures.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
 #include "macro/compiler.h"
-#include "shell/host.h"
 
 #include <functional>
 #include <string>
@@ -28,7 +28,7 @@ inline constexpr int Path = 104, Name = 105, Ok = 106, Compile = 107, Discard = 
 // NUL (or a line end). A compiled macro's comment is its description field only; a
 // source's is the rest of its first line. Empty for other names. A file that cannot be
 // opened shows message 1500 through host (when given).
-std::string macroFileComment(const std::string& path, shell::Host* host);
+std::string macroFileComment(const std::string& path, base::Host* host);
 
 // What the dialogs act with.
 struct MacroActions {
@@ -50,7 +50,7 @@ struct MacroSourceChoices {
 class MacroFileListProcedure : public dialogs::DialogProcedure {
 public:
     MacroFileListProcedure(std::string directory, std::string extension, MacroActions& actions,
-                           shell::Host& host);
+                           base::Host& host);
     const std::string& directory() const { return directory_; }
     bool helpRequested = false;
 
@@ -67,12 +67,12 @@ protected:
     std::string extension_;
     std::string pattern_;
     MacroActions& actions_;
-    shell::Host& host_;
+    base::Host& host_;
 };
 
 class RunMacroProcedure : public MacroFileListProcedure {
 public:
-    RunMacroProcedure(std::string directory, MacroActions& actions, shell::Host& host)
+    RunMacroProcedure(std::string directory, MacroActions& actions, base::Host& host)
         : MacroFileListProcedure(std::move(directory), "tmc", actions, host) {}
     void init(dialogs::DialogItems& d) override;
     void command(dialogs::DialogItems& d, int id, dialogs::Notify what) override;
@@ -84,7 +84,7 @@ private:
 class MacroSourceProcedure : public MacroFileListProcedure {
 public:
     MacroSourceProcedure(std::string directory, MacroActions& actions, MacroSourceChoices& choices,
-                         shell::Host& host)
+                         base::Host& host)
         : MacroFileListProcedure(std::move(directory), "tms", actions, host), choices_(choices) {}
     void init(dialogs::DialogItems& d) override;
     void command(dialogs::DialogItems& d, int id, dialogs::Notify what) override;
@@ -102,7 +102,7 @@ private:
 class RecordedFileProcedure : public dialogs::DialogProcedure {
 public:
     RecordedFileProcedure(std::string macroDir, std::string generatedName, MacroActions& actions,
-                          shell::Host& host)
+                          base::Host& host)
         : macroDir_(std::move(macroDir)), generated_(std::move(generatedName)), actions_(actions),
           host_(host) {}
     void init(dialogs::DialogItems& d) override;
@@ -117,7 +117,7 @@ private:
     std::string macroDir_;
     std::string generated_;
     MacroActions& actions_;
-    shell::Host& host_;
+    base::Host& host_;
 };
 
 // The text the compiler's progress window shows after a failure: the message and the line.

@@ -2,8 +2,8 @@
 // nothing of windows or lines; the main window's wiring implements this over the program
 // object, and a test implements it over a plain record.
 #pragma once
+#include "base/toggles.h"
 #include "session/session_record.h"
-#include "shell/toggles.h"
 
 #include <array>
 #include <cstdint>
@@ -75,10 +75,10 @@ public:
     // --- sessions and the program (START, STOP, NEW, OPEN(, SAVEAS(, CLOSE, SYSTEM) ---
     // Every entry below has a quiet default, so a program that offers less still runs
     // macros that use it.
-    virtual bool toggleOn(shell::Toggle) const { return false; }
-    virtual bool toggleEnabled(shell::Toggle) const { return false; }
-    virtual void pressToggle(shell::Toggle) {}
-    virtual void enableToggle(shell::Toggle, bool) {}
+    virtual bool toggleOn(base::Toggle) const { return false; }
+    virtual bool toggleEnabled(base::Toggle) const { return false; }
+    virtual void pressToggle(base::Toggle) {}
+    virtual void enableToggle(base::Toggle, bool) {}
     // START: the session starts as the Start toggle starts it, told it is a macro's start.
     virtual void startSession() {}
     virtual void newSession() {}

@@ -1,11 +1,11 @@
 // The program-driving built-ins: registration and the handlers, grouped by what they touch.
 #include "macro/program_builtins.h"
 
+#include "base/message_ids.h"
 #include "comm/control_notation.h"
 #include "macro/interpreter.h"
 #include "macro/session_index.h"
 #include "macro/var_save_file.h"
-#include "shell/message_ids.h"
 
 namespace telvora::macro {
 
@@ -65,7 +65,7 @@ void ProgramBuiltins::macroEnded() {
     sawTransfer_ = resultUnread_ = false;
     if (!program_) return;
     if (held) program_->holdReceived(false);
-    if (haltLocked_) program_->enableToggle(shell::Toggle::Macro, true);
+    if (haltLocked_) program_->enableToggle(base::Toggle::Macro, true);
     if (dialogsOff_) program_->setDialogsDisabled(false);
     trap_ = haltLocked_ = dialogsOff_ = false;
 }
@@ -142,9 +142,8 @@ void ProgramBuiltins::registerVariables(Builtins& b) {
         const std::string path = varSavePath();
         const VarSaveError e =
             saveVars(path, c.interpreter().intSlots(), c.interpreter().stringStore());
-        if (e == VarSaveError::CannotOpen)
-            c.interpreter().message(shell::msg::CannotOpenFile, path);
-        if (e == VarSaveError::NoSpace) c.interpreter().message(shell::msg::DiskFull, path);
+        if (e == VarSaveError::CannotOpen) c.interpreter().message(base::msg::CannotOpenFile, path);
+        if (e == VarSaveError::NoSpace) c.interpreter().message(base::msg::DiskFull, path);
         return StepResult::Next;
     });
     b.set(Op::RestoreVars, [this](BuiltinCall& c) {
@@ -154,7 +153,7 @@ void ProgramBuiltins::registerVariables(Builtins& b) {
         if (e == VarSaveError::None)
             in.afterStoreRestored();
         else
-            in.message(shell::msg::ReadError, path);
+            in.message(base::msg::ReadError, path);
         return StepResult::Next;
     });
 }

@@ -1,5 +1,5 @@
 #include "macro/recorder.h"
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 
 #include <filesystem>
 
@@ -108,7 +108,7 @@ int Recorder::start(const std::string& path, bool connected, std::string_view se
     // "x": never over a file that appeared since the name was chosen.
     file_ = std::fopen(path.c_str(), "wbx");
     path_ = path;
-    if (!file_) return shell::msg::CannotCreateFile;
+    if (!file_) return base::msg::CannotCreateFile;
     bytesWritten_ = 0;
     typed_.clear();
     prompt_.clear();
@@ -121,7 +121,7 @@ int Recorder::start(const std::string& path, bool connected, std::string_view se
 }
 
 int Recorder::write(std::string_view text) {
-    if (!file_) return shell::msg::DiskFull;
+    if (!file_) return base::msg::DiskFull;
     const bool ok =
         std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
     if (ok) {
@@ -129,7 +129,7 @@ int Recorder::write(std::string_view text) {
         return 0;
     }
     abandon();
-    return shell::msg::DiskFull;
+    return base::msg::DiskFull;
 }
 
 int Recorder::typed(std::uint8_t c, const RecorderScreen& screen) {

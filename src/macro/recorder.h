@@ -7,7 +7,7 @@
 // is escaped: a quote doubled, "^" as "^^", control bytes as "^X", and in prompt patterns
 // "~" as "~~". Nothing the remote side shows can close a literal and become a statement.
 #pragma once
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,10 +2,10 @@
 // field table, so their ranges are the ones the session file reader and editor use.
 #include "macro/session_index.h"
 
+#include "base/string_table.h"
 #include "comm/port_config.h"
 #include "session/session_fields.h"
 #include "session/session_limits.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -288,7 +288,7 @@ constexpr int kModemName = 50, kPhonePrefix = 51;
 std::string modemModelName(int n) {
     std::string list;
     for (int id = 1093; id <= 1096; ++id) {
-        const std::string part = shell::str(id);
+        const std::string part = base::str(id);
         if (!list.empty() && list.back() != ',' && !part.empty()) list += ',';
         list += part;
     }

@@ -99,7 +99,7 @@ Task FileManager::putOne(std::string name) {
     if (!isPlainName(name)) co_return kOk;
     copy_.name = name;
     const auto lf = localFacts(localPath(name));
-    if (!lf) co_return shell::msg::CannotOpenFile;
+    if (!lf) co_return base::msg::CannotOpenFile;
     const FileFacts local{name, lf->stamp.date, lf->stamp.time, lf->size};
     FileFacts rf;
     int r = co_await remoteFacts(upper(name), rf);
@@ -128,7 +128,7 @@ Task FileManager::putOne(std::string name) {
 
 Task FileManager::putFile(std::string name, FileFacts local, std::uint64_t offset) {
     DiskSource source;
-    if (!source.open(localPath(name), offset)) co_return shell::msg::CannotOpenFile;
+    if (!source.open(localPath(name), offset)) co_return base::msg::CannotOpenFile;
     copy_ = CurrentCopy{true, true, name, local.size, offset};
     host_.changed();
     if (cancelled_) co_return kUserCancelled;
@@ -144,7 +144,7 @@ Task FileManager::getOne(std::string name) {
     if (!isPlainName(localName)) {
         // A remote name must not become a path here.
         ++refused_;
-        host_.show(shell::msg::CannotCreateFile, name);
+        host_.show(base::msg::CannotCreateFile, name);
         co_return kOk;
     }
     FileFacts rf;
@@ -173,13 +173,13 @@ Task FileManager::getFile(std::string name, FileFacts remote, std::uint64_t offs
         localPath(platform::findInDirectory(localDir_, lower(name)).value_or(lower(name)));
     DiskSink sink;
     if (offset > 0 ? !sink.openAt(path, offset) : !sink.create(path))
-        co_return offset > 0 ? shell::msg::CannotOpenFile : shell::msg::CannotCreateFile;
+        co_return offset > 0 ? base::msg::CannotOpenFile : base::msg::CannotCreateFile;
     copy_ = CurrentCopy{true, false, lower(name), remote.size, offset};
     host_.changed();
     if (cancelled_) co_return kUserCancelled;
     link_.getFile(textData(name, offsetBytes(offset)), sink);
     int r = co_await LinkWait{*this};
-    if (!sink.close() && r == kOk) r = shell::msg::DiskFull;
+    if (!sink.close() && r == kOk) r = base::msg::DiskFull;
     if (r == kCarrierLost) co_return r;
     if (r != kOk && link_.interruptState() == Interrupt::CancelDiscard) {
         ::unlink(path.c_str());

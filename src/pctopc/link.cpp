@@ -33,7 +33,7 @@ int blockTime(int baudIndex) {
 
 } // namespace
 
-HostaroLink::HostaroLink(transfer::Link& line, LinkOptions opts) : line_(line), opts_(opts) {}
+HostaroLink::HostaroLink(base::Link& line, LinkOptions opts) : line_(line), opts_(opts) {}
 
 std::string_view HostaroLink::phaseName() const {
     switch (phase_) {
@@ -117,7 +117,7 @@ void HostaroLink::resend() {
     outAt_ = 0;
 }
 
-transfer::Step HostaroLink::pump() {
+base::Step HostaroLink::pump() {
     bool wrote = false;
     while (outAt_ < out_.size() && line_.room() > 0) {
         const std::size_t n =
@@ -130,8 +130,8 @@ transfer::Step HostaroLink::pump() {
         out_.clear();
         outAt_ = 0;
     }
-    if (wrote) return transfer::Step::Busy;
-    return phase_ == Phase::Done && out_.empty() ? transfer::Step::Done : transfer::Step::Idle;
+    if (wrote) return base::Step::Busy;
+    return phase_ == Phase::Done && out_.empty() ? base::Step::Done : base::Step::Idle;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -153,7 +153,7 @@ void HostaroLink::awaitPacket() {
 
 void HostaroLink::finish(int result) {
     // Data of a get already received is kept for a later resume, unless writing failed.
-    if (op_ == Op::Get && result != kOk && result != shell::msg::DiskFull) flushBuffer();
+    if (op_ == Op::Get && result != kOk && result != base::msg::DiskFull) flushBuffer();
     result_ = result;
     phase_ = Phase::Done;
 }
@@ -288,7 +288,7 @@ void HostaroLink::acknowledged() {
         progress_.bytesDone += lastSize_;
         if (cancelRequested()) return userCancelled();
         return finish(kOk);
-    case Stage::PutAbort: return finish(readError_ ? shell::msg::ReadError : kUserCancelled);
+    case Stage::PutAbort: return finish(readError_ ? base::msg::ReadError : kUserCancelled);
     case Stage::GetData: return; // no packet of ours is waiting in this stage
     }
 }
@@ -391,7 +391,7 @@ void HostaroLink::onData(const Packet& p) {
     if (ok && last) ok = flushBuffer();
     if (!ok) {
         sendControl(kCan); // the remote must not believe the copy went through
-        return finish(shell::msg::DiskFull);
+        return finish(base::msg::DiskFull);
     }
     progress_.bytesDone += p.data.size();
     ++progress_.blockCount;

@@ -4,8 +4,9 @@
 // when pump finds room; no call ever waits. Every packet is acknowledged (ACK), a bad
 // one is asked again (NAK), a transfer is stopped with CAN.
 #pragma once
+#include "base/link.h"
+#include "base/step.h"
 #include "pctopc/packet.h"
-#include "transfer/engine_io.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,7 +60,7 @@ public:
         Done,        // the operation ended; result() holds its outcome
     };
 
-    HostaroLink(transfer::Link& line, LinkOptions opts = {});
+    HostaroLink(base::Link& line, LinkOptions opts = {});
 
     // Starting an operation (only when Idle or Done). The password is upper-cased in a
     // copy; the caller's text is left as it is.
@@ -71,7 +72,7 @@ public:
     void getFile(std::vector<std::uint8_t> getData, BlockSink& sink);
 
     std::size_t feed(std::span<const std::uint8_t> bytes);
-    transfer::Step pump();
+    base::Step pump();
     void tick();
     void interrupt(Interrupt what);
 
@@ -129,7 +130,7 @@ private:
     void badPacket();
     void endSilence();
 
-    transfer::Link& line_;
+    base::Link& line_;
     LinkOptions opts_;
     Op op_ = Op::None;
     PacketType type_ = PacketType::ListDirectory;

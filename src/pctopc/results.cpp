@@ -1,6 +1,6 @@
 #include "pctopc/results.h"
 
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
 namespace telvora::pctopc {
 
@@ -10,10 +10,10 @@ int remoteErrorResult(int code) {
 
 std::string resultText(int result) {
     if (result == kOk || result == kUserCancelled) return {};
-    if (result == kCarrierLost) return shell::str(4005);
+    if (result == kCarrierLost) return base::str(4005);
     const bool remote = result >= kRemoteErrorBase && result < kRemoteErrorBase + 100;
-    if (remote && !shell::StringTable::builtIn().has(result)) return shell::str(kRemoteErrorBase);
-    return shell::str(result);
+    if (remote && !base::StringTable::builtIn().has(result)) return base::str(kRemoteErrorBase);
+    return base::str(result);
 }
 
 } // namespace telvora::pctopc

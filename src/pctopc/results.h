@@ -1,7 +1,7 @@
 // Results of the link's operations: 0 for success, otherwise the number of the message
 // that describes the failure (1600 + code for a DOS error reported by the remote).
 #pragma once
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 
 #include <string>
 #include <string_view>

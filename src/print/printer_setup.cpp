@@ -1,6 +1,6 @@
 #include "print/printer_setup.h"
 
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ int heightOf(int points, int dpi) {
     return (points * dpi + 36) / 72;
 }
 
-void box(shell::Host& host, int id) {
-    host.messageBox(shell::BoxKind::Ok, id, shell::str(id));
+void box(base::Host& host, int id) {
+    host.messageBox(base::BoxKind::Ok, id, base::str(id));
 }
 } // namespace
 

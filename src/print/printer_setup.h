@@ -2,8 +2,8 @@
 // offers (queues, font faces, resolution) comes through PrinterCatalog, so the
 // procedures run without Qt; print/ui implements it over Qt Print Support.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
-#include "shell/host.h"
 
 #include <functional>
 #include <optional>
@@ -36,7 +36,7 @@ inline constexpr std::size_t kMaxFonts = 16;
 class PrinterSetupProc : public dialogs::DialogProcedure {
 public:
     // choosePrinter runs Printer Selection; driverSetup the print system's page setup.
-    PrinterSetupProc(const PrinterCatalog& catalog, PrinterChoice choice, shell::Host& host,
+    PrinterSetupProc(const PrinterCatalog& catalog, PrinterChoice choice, base::Host& host,
                      std::function<std::optional<std::string>(const std::string&)> choosePrinter,
                      std::function<void()> driverSetup)
         : catalog_(catalog), choice_(std::move(choice)), host_(host),
@@ -52,7 +52,7 @@ private:
 
     const PrinterCatalog& catalog_;
     PrinterChoice choice_;
-    shell::Host& host_;
+    base::Host& host_;
     std::function<std::optional<std::string>(const std::string&)> choosePrinter_;
     std::function<void()> driverSetup_;
 };
@@ -61,7 +61,7 @@ private:
 // shown and the dialog ends as cancelled.
 class PrinterSelectProc : public dialogs::DialogProcedure {
 public:
-    PrinterSelectProc(std::vector<std::string> printers, std::string current, shell::Host& host)
+    PrinterSelectProc(std::vector<std::string> printers, std::string current, base::Host& host)
         : printers_(std::move(printers)), current_(std::move(current)), host_(host) {}
     void init(dialogs::DialogItems& items) override;
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override;
@@ -70,7 +70,7 @@ public:
 private:
     std::vector<std::string> printers_;
     std::string current_;
-    shell::Host& host_;
+    base::Host& host_;
 };
 
 } // namespace telvora::print

@@ -1,13 +1,13 @@
 // The current session and the open-by-name, start-up and save-as operations.
 #include "session/current_session.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "session/file_names.h"
 #include "session/session_codec.h"
 #include "session/session_file.h"
 #include "session/session_limits.h"
 #include "session/session_password.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <filesystem>
 
@@ -35,7 +35,7 @@ std::string CurrentSession::path() const {
 }
 
 std::string CurrentSession::displayName() const {
-    return untitled() ? shell::str(kTextUntitled) : UpperCased(fileName);
+    return untitled() ? base::str(kTextUntitled) : UpperCased(fileName);
 }
 
 void CurrentSession::reset() {
@@ -47,7 +47,7 @@ void CurrentSession::reset() {
 
 LoadResult LoadSessionFile(const std::string& path, std::string_view password,
                            SessionRecord& record, std::vector<PhoneEntry>& entries,
-                           shell::Host* readHost) {
+                           base::Host* readHost) {
     RecordBytes image;
     if (!ReadSessionImage(path, image, readHost).ok()) return LoadResult::ReadFailed;
     if (image[50] == 1 && !CheckSessionPassword(image, password)) return LoadResult::WrongPassword;
@@ -60,7 +60,7 @@ int OpenSessionByName(CurrentSession& current, std::string_view name, std::strin
                       const OpenByNameContext& context) {
     if (context.sessionStarted) return kRefusedSessionStarted;
     if (!IsPlainFileName(name)) {
-        ShowSessionMessage(context.host, shell::msg::CannotOpenFile, std::string(name));
+        ShowSessionMessage(context.host, base::msg::CannotOpenFile, std::string(name));
         return kFileNotRead;
     }
     const std::string path = ResolveIn(context.sessionDirectory, name);
@@ -76,7 +76,7 @@ int OpenSessionByName(CurrentSession& current, std::string_view name, std::strin
 }
 
 bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
-                          const std::string& sessionDirectory, shell::Host* host) {
+                          const std::string& sessionDirectory, base::Host* host) {
     const std::string typed = SlashSeparated(argument);
     const std::string path = IsPlainFileName(typed) ? ResolveIn(sessionDirectory, typed) : typed;
     SessionRecord record;
@@ -84,7 +84,7 @@ bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
     switch (LoadSessionFile(path, "", record, entries, host)) {
     case LoadResult::ReadFailed: return false;
     case LoadResult::WrongPassword:
-        ShowSessionMessage(host, shell::msg::BadPassword, SplitPath(path).name);
+        ShowSessionMessage(host, base::msg::BadPassword, SplitPath(path).name);
         return false;
     case LoadResult::Loaded: break;
     }
@@ -93,9 +93,9 @@ bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
 }
 
 bool SaveCurrentSessionAs(const CurrentSession& current, std::string_view name,
-                          const std::string& sessionDirectory, shell::Host* host) {
+                          const std::string& sessionDirectory, base::Host* host) {
     if (!IsPlainFileName(name)) {
-        ShowSessionMessage(host, shell::msg::CannotCreateFile, std::string(name));
+        ShowSessionMessage(host, base::msg::CannotCreateFile, std::string(name));
         return false;
     }
     const std::string path = ResolveIn(sessionDirectory, name);

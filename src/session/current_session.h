@@ -2,8 +2,8 @@
 // and the directory and file name it came from. Opening by name (automation and macros),
 // at start-up, and saving a copy under another name.
 #pragma once
+#include "base/host.h"
 #include "session/session_record.h"
-#include "shell/host.h"
 
 #include <string>
 #include <string_view>
@@ -30,7 +30,7 @@ struct CurrentSession {
 enum class LoadResult { Loaded, ReadFailed, WrongPassword };
 LoadResult LoadSessionFile(const std::string& path, std::string_view password,
                            SessionRecord& record, std::vector<PhoneEntry>& entries,
-                           shell::Host* readHost);
+                           base::Host* readHost);
 
 // Results of OpenSessionByName.
 enum OpenByNameResult : int {
@@ -52,7 +52,7 @@ inline bool Unattended(int mode) {
 struct OpenByNameContext {
     std::string sessionDirectory; // "TfsDir"
     bool sessionStarted = false;
-    shell::Host* host = nullptr; // shows read failures (macros); null for automation
+    base::Host* host = nullptr; // shows read failures (macros); null for automation
 };
 
 // name is a plain file name (no extension added) looked up in the session directory;
@@ -64,12 +64,12 @@ int OpenSessionByName(CurrentSession& current, std::string_view name, std::strin
 // the session directory, a path is used as given. A protected file is refused with
 // "Incorrect Password - ".
 bool OpenSessionAtStartUp(CurrentSession& current, std::string_view argument,
-                          const std::string& sessionDirectory, shell::Host* host);
+                          const std::string& sessionDirectory, base::Host* host);
 
 // Writes the current record and its phone entries as name (a plain name, used as given)
 // in the session directory.
 bool SaveCurrentSessionAs(const CurrentSession& current, std::string_view name,
-                          const std::string& sessionDirectory, shell::Host* host);
+                          const std::string& sessionDirectory, base::Host* host);
 
 // A file the session editor wrote: it changes the current session only when it is the
 // current session's own file (the paths compared exactly as stored), and then its record

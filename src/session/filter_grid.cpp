@@ -1,8 +1,8 @@
 #include "session/filter_grid.h"
 
+#include "base/string_table.h"
 #include "session/modem_presets.h"
 #include "session/session_editor.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@ namespace telvora::session {
 
 const std::vector<std::string>& FilterCodeLabels() {
     static const std::vector<std::string> labels = [] {
-        auto l = SplitCommaList(shell::str(kCodeLabelsText));
+        auto l = SplitCommaList(base::str(kCodeLabelsText));
         l.resize(kCaptureFilterCells); // a short table shows blank labels, never reads past
         return l;
     }();

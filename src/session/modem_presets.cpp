@@ -1,6 +1,6 @@
 #include "session/modem_presets.h"
 
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
 #include <limits>
 
@@ -70,10 +70,10 @@ const ModemTable& BuiltInModemTable() {
     static const ModemTable table = [] {
         ModemTable t;
         for (int id = kModemNamesText; id < kModemNamesText + 4; ++id)
-            for (auto& name : SplitCommaList(shell::str(id)))
+            for (auto& name : SplitCommaList(base::str(id)))
                 t.names.push_back(name);
         for (int n = 1; n <= kModemModelCount; ++n) {
-            auto p = ParseModemPreset(shell::str(kModemPresetText + n));
+            auto p = ParseModemPreset(base::str(kModemPresetText + n));
             t.presets.push_back(p.value_or(ModemPreset{}));
         }
         return t;

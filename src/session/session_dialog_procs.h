@@ -32,7 +32,7 @@ DirectoryListing ListDirectory(const std::string& directory, const std::string& 
 
 class OpenSessionProcedure : public dialogs::DialogProcedure {
 public:
-    OpenSessionProcedure(CurrentSession& current, std::string directory, shell::Host& host)
+    OpenSessionProcedure(CurrentSession& current, std::string directory, base::Host& host)
         : current_(current), directory_(std::move(directory)), host_(host) {}
 
     void init(dialogs::DialogItems& d) override;
@@ -50,14 +50,14 @@ private:
     CurrentSession& current_;
     std::string directory_;
     std::string pattern_ = "*.tsf";
-    shell::Host& host_;
+    base::Host& host_;
 };
 
 class SaveAsProcedure : public dialogs::DialogProcedure {
 public:
     // copy is the editor's record: it gets the protection when the dialog ends with OK.
     SaveAsProcedure(SessionRecord& copy, std::string name, std::string sessionDirectory,
-                    shell::Host& host)
+                    base::Host& host)
         : copy_(copy), name_(std::move(name)), sessionDirectory_(std::move(sessionDirectory)),
           host_(host) {}
 
@@ -72,13 +72,13 @@ private:
     SessionRecord& copy_;
     std::string name_;
     std::string sessionDirectory_;
-    shell::Host& host_;
+    base::Host& host_;
     SaveAsTarget target_;
 };
 
 class PasswordProcedure : public dialogs::DialogProcedure {
 public:
-    PasswordProcedure(std::string path, shell::Host& host) : path_(std::move(path)), host_(host) {}
+    PasswordProcedure(std::string path, base::Host& host) : path_(std::move(path)), host_(host) {}
 
     void command(dialogs::DialogItems& d, int id, dialogs::Notify what) override;
 
@@ -89,7 +89,7 @@ public:
 
 private:
     std::string path_;
-    shell::Host& host_;
+    base::Host& host_;
 };
 
 } // namespace telvora::session

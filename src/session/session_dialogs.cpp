@@ -1,12 +1,12 @@
 // Decisions of the open, save-as and password dialogs.
 #include "session/session_dialogs.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "platform/atomic_file.h"
 #include "platform/dos_names.h"
 #include "session/file_names.h"
 #include "session/session_password.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <filesystem>
 
@@ -56,7 +56,7 @@ bool WantsPreview(std::string_view fileName) {
 }
 
 bool OpenFromDialog(CurrentSession& current, const std::string& directory,
-                    const std::string& fileName, std::string_view password, shell::Host& host) {
+                    const std::string& fileName, std::string_view password, base::Host& host) {
     const std::string name = ExistingName(directory, fileName);
     const std::string path = JoinPath(directory, name);
     SessionRecord record;
@@ -64,7 +64,7 @@ bool OpenFromDialog(CurrentSession& current, const std::string& directory,
     switch (LoadSessionFile(path, password, record, entries, &host)) {
     case LoadResult::ReadFailed: return false;
     case LoadResult::WrongPassword:
-        ShowSessionMessage(&host, shell::msg::BadPassword, name);
+        ShowSessionMessage(&host, base::msg::BadPassword, name);
         return false;
     case LoadResult::Loaded: break;
     }
@@ -91,17 +91,17 @@ SaveAsTarget ResolveSaveAsName(std::string_view typed, std::string_view sessionD
 }
 
 bool ConfirmSaveAs(SaveAsTarget& target, bool protect, std::string_view password,
-                   SessionRecord& copy, shell::Host& host) {
+                   SessionRecord& copy, base::Host& host) {
     if (const auto existing = platform::findInDirectory(target.directory, target.fileName)) {
         target.fileName = *existing;
         const std::string text =
-            shell::lineBreaks(shell::composeMessage(shell::msg::ReplaceFile, target.path()));
-        if (host.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile, text) !=
-            shell::Button::Yes)
+            base::lineBreaks(base::composeMessage(base::msg::ReplaceFile, target.path()));
+        if (host.messageBox(base::BoxKind::YesNo, base::msg::ReplaceFile, text) !=
+            base::Button::Yes)
             return false;
     }
     if (!CanCreateIn(target.directory)) {
-        ShowSessionMessage(&host, shell::msg::CannotCreateFile, target.path());
+        ShowSessionMessage(&host, base::msg::CannotCreateFile, target.path());
         return false;
     }
     copy.passwordProtected = protect ? 1 : 0;
@@ -110,11 +110,11 @@ bool ConfirmSaveAs(SaveAsTarget& target, bool protect, std::string_view password
 }
 
 bool CheckPasswordDialog(const std::string& path, std::string_view typed, SessionRecord& record,
-                         std::vector<PhoneEntry>& entries, shell::Host& host) {
+                         std::vector<PhoneEntry>& entries, base::Host& host) {
     switch (LoadSessionFile(path, typed, record, entries, &host)) {
     case LoadResult::ReadFailed: return false;
     case LoadResult::WrongPassword:
-        ShowSessionMessage(&host, shell::msg::BadPassword, SplitPath(path).name);
+        ShowSessionMessage(&host, base::msg::BadPassword, SplitPath(path).name);
         return false;
     case LoadResult::Loaded: return true;
     }

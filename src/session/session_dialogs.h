@@ -31,7 +31,7 @@ bool WantsPreview(std::string_view fileName);
 // password shows "Incorrect Password - " with the file name, never the typed text.
 // false: the dialog stays open.
 bool OpenFromDialog(CurrentSession& current, const std::string& directory,
-                    const std::string& fileName, std::string_view password, shell::Host& host);
+                    const std::string& fileName, std::string_view password, base::Host& host);
 
 // The name typed in the save-as dialog: a name without "/" or "\" goes into the session
 // directory; the name part is lower-cased, as session file names are stored, and ".tsf"
@@ -49,11 +49,11 @@ SaveAsTarget ResolveSaveAsName(std::string_view typed, std::string_view sessionD
 // then sets passwordProtected and sessionPassword (at most 10 characters) in copy.
 // false: the dialog stays open and copy is unchanged.
 bool ConfirmSaveAs(SaveAsTarget& target, bool protect, std::string_view password,
-                   SessionRecord& copy, shell::Host& host);
+                   SessionRecord& copy, base::Host& host);
 
 // OK in the password dialog: re-reads path and checks typed. false: the dialog stays
 // open (the failure has been shown).
 bool CheckPasswordDialog(const std::string& path, std::string_view typed, SessionRecord& record,
-                         std::vector<PhoneEntry>& entries, shell::Host& host);
+                         std::vector<PhoneEntry>& entries, base::Host& host);
 
 } // namespace telvora::session

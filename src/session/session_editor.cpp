@@ -1,13 +1,13 @@
 // The session editor's pages, the changes check, saving and loading.
 #include "session/session_editor.h"
 
+#include "base/string_table.h"
 #include "session/current_session.h"
 #include "session/modem_presets.h"
 #include "session/session_codec.h"
 #include "session/session_dialog_procs.h"
 #include "session/session_file.h"
 #include "session/session_limits.h"
-#include "shell/string_table.h"
 
 #include <filesystem>
 
@@ -56,9 +56,9 @@ SessionEditor::SessionEditor(const SessionRecord& record, std::string path,
       services_(std::move(services)), directory_(services_.sessionDirectory) {}
 
 void SessionEditor::fillLists(DialogItems& d) {
-    d.setListItems(ids::Baud, SplitCommaList(shell::str(1090)));
-    d.setListItems(ids::Emulation, SplitCommaList(shell::str(1091)));
-    d.setListItems(ids::Protocol, SplitCommaList(shell::str(1092)));
+    d.setListItems(ids::Baud, SplitCommaList(base::str(1090)));
+    d.setListItems(ids::Emulation, SplitCommaList(base::str(1091)));
+    d.setListItems(ids::Protocol, SplitCommaList(base::str(1092)));
     d.setListItems(ids::ModemList, BuiltInModemTable().names);
     d.setListItems(ids::Port, {"Com1:", "Com2:", "Com3:", "Com4:"});
     const auto sessions = ListDirectory(directory_, "*.tsf");
@@ -89,8 +89,8 @@ void SessionEditor::showAll(DialogItems& d) {
 }
 
 void SessionEditor::showCaption(DialogItems& d) {
-    d.setText(ids::Caption, shell::str(PageTitle(page_, SessionTypeOf(edit_))) +
-                                (path_.empty() ? shell::str(kTextUntitled) : path_) + "]");
+    d.setText(ids::Caption, base::str(PageTitle(page_, SessionTypeOf(edit_))) +
+                                (path_.empty() ? base::str(kTextUntitled) : path_) + "]");
 }
 
 void SessionEditor::showPage(DialogItems& d, int page) {
@@ -122,11 +122,11 @@ SessionEditor::Check SessionEditor::changesCheck(DialogItems& d) {
     readBack(d);
     if (EncodeSessionRecord(edit_) == EncodeSessionRecord(saved_)) return Check::GoOn;
     if (!services_.host) return Check::Stop;
-    const std::string name = path_.empty() ? shell::str(kTextUntitled) : path_;
-    const auto answer = services_.host->messageBox(shell::BoxKind::YesNoCancel, kTextSaveChanges,
-                                                   shell::composeMessage(kTextSaveChanges, name));
-    if (answer == shell::Button::No) return Check::GoOn;
-    if (answer != shell::Button::Yes) return Check::Stop;
+    const std::string name = path_.empty() ? base::str(kTextUntitled) : path_;
+    const auto answer = services_.host->messageBox(base::BoxKind::YesNoCancel, kTextSaveChanges,
+                                                   base::composeMessage(kTextSaveChanges, name));
+    if (answer == base::Button::No) return Check::GoOn;
+    if (answer != base::Button::Yes) return Check::Stop;
     if (path_.empty()) {
         saveAs(d, true); // a successful Save As closes the editor
         return Check::Stop;

@@ -3,9 +3,9 @@
 // controls by id (dialogs/dialog_items.h), so tests drive it without a window and the Qt
 // builder shows it.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
 #include "session/session_record.h"
-#include "shell/host.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,7 +85,7 @@ struct PaletteState {
 
 // What the editor needs from its surroundings.
 struct EditorServices {
-    shell::Host* host = nullptr;
+    base::Host* host = nullptr;
     std::string sessionDirectory;
     std::string macroDirectory;
     int colorCount = 16;

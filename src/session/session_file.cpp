@@ -1,12 +1,12 @@
 // Reading and writing .tsf files.
 #include "session/session_file.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "platform/atomic_file.h"
 #include "session/file_names.h"
 #include "session/session_limits.h"
 #include "session/session_password.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,15 +44,15 @@ bool DiskFull(int err) {
 
 // Through a temporary file, fsync and rename: a failure leaves the old file as it was.
 FileResult WriteImage(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      shell::Host* host) {
+                      base::Host* host) {
     const auto r = platform::replaceFile(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), 0600);
     if (r.ok) return {};
     if (DiskFull(r.errnum)) {
-        ShowSessionMessage(host, shell::msg::DiskFull, SplitPath(path).name);
+        ShowSessionMessage(host, base::msg::DiskFull, SplitPath(path).name);
         return {FileError::ShortWrite, r.errnum};
     }
-    ShowSessionMessage(host, shell::msg::CannotCreateFile, path);
+    ShowSessionMessage(host, base::msg::CannotCreateFile, path);
     return {FileError::CreateFailed, r.errnum};
 }
 
@@ -64,29 +64,29 @@ std::vector<std::uint8_t> ImageWithCount(SessionRecord r, std::size_t count) {
 
 } // namespace
 
-void ShowSessionMessage(shell::Host* host, int textId, const std::string& extra) {
+void ShowSessionMessage(base::Host* host, int textId, const std::string& extra) {
     if (host)
-        host->messageBox(shell::BoxKind::Ok, textId,
-                         shell::lineBreaks(shell::composeMessage(textId, extra)));
+        host->messageBox(base::BoxKind::Ok, textId,
+                         base::lineBreaks(base::composeMessage(textId, extra)));
 }
 
 FileResult ReadSessionFile(const std::string& path, ReadMode mode, std::vector<std::uint8_t>& out,
-                           shell::Host* host) {
+                           base::Host* host) {
     const std::size_t want = mode == ReadMode::Preview ? kPreviewSize : kSessionRecordSize;
     int err = 0;
     if (!ReadPrefix(path, want, out, err)) {
-        ShowSessionMessage(host, shell::msg::CannotOpenFile, path);
+        ShowSessionMessage(host, base::msg::CannotOpenFile, path);
         return {FileError::OpenFailed, err};
     }
     if (out.size() < want) {
-        ShowSessionMessage(host, shell::msg::ReadError, path);
+        ShowSessionMessage(host, base::msg::ReadError, path);
         return {FileError::ShortRead, 0};
     }
     if (mode == ReadMode::Preview) out[48] = 0;
     return {};
 }
 
-FileResult ReadSessionPreview(const std::string& path, SessionPreview& out, shell::Host* host) {
+FileResult ReadSessionPreview(const std::string& path, SessionPreview& out, base::Host* host) {
     std::vector<std::uint8_t> bytes;
     const FileResult r = ReadSessionFile(path, ReadMode::Preview, bytes, host);
     if (!r.ok()) return r;
@@ -97,7 +97,7 @@ FileResult ReadSessionPreview(const std::string& path, SessionPreview& out, shel
     return r;
 }
 
-FileResult ReadSessionImage(const std::string& path, RecordBytes& out, shell::Host* host) {
+FileResult ReadSessionImage(const std::string& path, RecordBytes& out, base::Host* host) {
     std::vector<std::uint8_t> bytes;
     const FileResult r = ReadSessionFile(path, ReadMode::Full, bytes, host);
     if (r.ok()) std::copy(bytes.begin(), bytes.end(), out.begin());
@@ -116,7 +116,7 @@ std::vector<PhoneEntry> ReadPhoneEntries(const std::string& path, int count) {
 }
 
 FileResult WriteSessionFile(const std::string& path, const SessionRecord& r,
-                            std::span<const PhoneEntry> entries, shell::Host* host) {
+                            std::span<const PhoneEntry> entries, base::Host* host) {
     entries = entries.first(std::min(entries.size(), kMaxPhoneEntries));
     std::vector<std::uint8_t> bytes = ImageWithCount(r, entries.size());
     for (const PhoneEntry& e : entries)
@@ -125,12 +125,12 @@ FileResult WriteSessionFile(const std::string& path, const SessionRecord& r,
 }
 
 FileResult WriteBackSessionRecord(const std::string& path, const SessionRecord& r,
-                                  shell::Host* host) {
+                                  base::Host* host) {
     // The old file, bounded: nothing beyond the largest count of entries is kept.
     std::vector<std::uint8_t> old;
     int err = 0;
     if (!ReadPrefix(path, kSessionRecordSize + kMaxPhoneEntries * kPhoneEntrySize, old, err)) {
-        ShowSessionMessage(host, shell::msg::CannotOpenFile, path);
+        ShowSessionMessage(host, base::msg::CannotOpenFile, path);
         return {FileError::OpenFailed, err};
     }
     const std::size_t tail = old.size() > kSessionRecordSize ? old.size() - kSessionRecordSize : 0;

@@ -3,9 +3,9 @@
 // Failures show the message of the string table through the Host unless host is null
 // (quiet callers: automation, the tvsession tool), and are returned in any case.
 #pragma once
+#include "base/host.h"
+#include "base/message_ids.h"
 #include "session/session_record.h"
-#include "shell/host.h"
-#include "shell/message_ids.h"
 
 #include <span>
 #include <string>
@@ -28,7 +28,7 @@ enum SessionText : int {
 };
 
 // Shows string textId followed by extra through host (nothing when host is null).
-void ShowSessionMessage(shell::Host* host, int textId, const std::string& extra);
+void ShowSessionMessage(base::Host* host, int textId, const std::string& extra);
 
 // What the open dialog shows before a file is opened: bytes 0..50 with byte 48 forced
 // to 0, so the notes are at most 48 characters.
@@ -42,9 +42,9 @@ enum class ReadMode { Preview, Full };
 
 // Reads 51 (preview) or 2103 (full) bytes from the start of the file into out.
 FileResult ReadSessionFile(const std::string& path, ReadMode mode, std::vector<std::uint8_t>& out,
-                           shell::Host* host);
-FileResult ReadSessionPreview(const std::string& path, SessionPreview& out, shell::Host* host);
-FileResult ReadSessionImage(const std::string& path, RecordBytes& out, shell::Host* host);
+                           base::Host* host);
+FileResult ReadSessionPreview(const std::string& path, SessionPreview& out, base::Host* host);
+FileResult ReadSessionImage(const std::string& path, RecordBytes& out, base::Host* host);
 
 // The phone entries that follow the record, at most count; reading stops at the end of
 // the file, so a file with fewer entries than its count yields those present.
@@ -53,12 +53,12 @@ std::vector<PhoneEntry> ReadPhoneEntries(const std::string& path, int count);
 // Replaces the file with the record (scrambled when protected) and the entries; the
 // count stored is the number of entries written. r itself is never changed.
 FileResult WriteSessionFile(const std::string& path, const SessionRecord& r,
-                            std::span<const PhoneEntry> entries, shell::Host* host);
+                            std::span<const PhoneEntry> entries, base::Host* host);
 
 // Replaces the first 2103 bytes of an existing file, keeping the phone entries after
 // them (the count stored is never more than the entries kept).
 FileResult WriteBackSessionRecord(const std::string& path, const SessionRecord& r,
-                                  shell::Host* host);
+                                  base::Host* host);
 
 // "Terminal", "Phone", "PC to PC", or "" for an unknown type.
 std::string SessionTypeName(int sessionType);

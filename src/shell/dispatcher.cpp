@@ -1,6 +1,6 @@
 #include "shell/dispatcher.h"
 
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <cstdio>
 

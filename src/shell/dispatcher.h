@@ -2,6 +2,7 @@
 // watches the carrier, serves attention requests and then calls the step routine of the
 // current activity state. Subsystems register their steps; missing ones do nothing.
 #pragma once
+#include "base/host.h"
 #include "shell/activity.h"
 
 #include <functional>
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace telvora::shell {
-
-class Host;
 
 struct DispatcherHooks {
     std::function<void(std::uint32_t freeTicks)> macroTimeouts; // macro wait deadlines
@@ -32,7 +31,7 @@ class TickDispatcher {
 public:
     using Step = std::function<void()>;
 
-    TickDispatcher(ActivityState& a, Host& host) : a_(a), host_(host) {}
+    TickDispatcher(ActivityState& a, base::Host& host) : a_(a), host_(host) {}
 
     DispatcherHooks& hooks() { return hooks_; }
     // The routine run on each tick while the activity state is `value`.
@@ -53,7 +52,7 @@ private:
     void updateConnectClock();
 
     ActivityState& a_;
-    Host& host_;
+    base::Host& host_;
     DispatcherHooks hooks_;
     std::map<int, Step> steps_;
     bool inTick_ = false;

@@ -1,6 +1,6 @@
 #include "shell/menu_model.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 #include "shell/command_ids.h"
 
 #include <charconv>
@@ -72,7 +72,7 @@ std::optional<std::vector<MenuPopup>> parseMenu(std::string_view text) {
 
 const std::vector<MenuPopup>& mainMenu() {
     static const std::vector<MenuPopup> menu = [] {
-        auto text = platform::resource("menus/main.menu");
+        auto text = base::resource("menus/main.menu");
         auto parsed = text ? parseMenu(*text) : std::nullopt;
         return parsed.value_or(std::vector<MenuPopup>{});
     }();

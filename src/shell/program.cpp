@@ -1,12 +1,12 @@
 #include "shell/program.h"
 
+#include "base/host.h"
+#include "base/string_table.h"
 #include "comm/open_errors.h"
 #include "comm/port_config.h"
 #include "platform/port_factory.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
-#include "shell/host.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@ bool isProgramLine(const std::string& device) {
 
 } // namespace
 
-Program::Program(Host& host, ProgramSettings settings, platform::PortOpener opener)
+Program::Program(base::Host& host, ProgramSettings settings, platform::PortOpener opener)
     : host_(host), settings_(std::move(settings)), opener_(std::move(opener)),
       dispatcher_(activity_, host_) {
     auto& h = dispatcher_.hooks();
@@ -44,7 +44,7 @@ Program::Program(Host& host, ProgramSettings settings, platform::PortOpener open
 Program::~Program() = default;
 
 void Program::status(int messageId, const std::string& extra) {
-    host_.statusMessage(composeMessage(messageId, extra));
+    host_.statusMessage(base::composeMessage(messageId, extra));
 }
 
 void Program::applySession(const session::CurrentSession& opened) {
@@ -52,9 +52,9 @@ void Program::applySession(const session::CurrentSession& opened) {
     activity_.answerMode = false; // only a macro's unattended open waits for calls
     sessionOpen_ = true;
     const auto& record = session_.record;
-    toggles_[Toggle::Start].disabled = false;
+    toggles_[base::Toggle::Start].disabled = false;
     const bool namesMacro = record.macroFile[0] != '\0';
-    if (namesMacro) toggles_[Toggle::Macro].disabled = false;
+    if (namesMacro) toggles_[base::Toggle::Macro].disabled = false;
     refreshSessionMenus();
     host_.stateChanged();
 }
@@ -67,14 +67,15 @@ void Program::openSession(const session::CurrentSession& opened, bool startAsCon
     activity_.answerMode = answerCalls;
     const session::OpenActions actions =
         session::ActionsAfterOpen(session_.record, startAsConfigured);
-    if (actions.startSession && !toggles_[Toggle::Start].on) {
+    if (actions.startSession && !toggles_[base::Toggle::Start].on) {
         if (pressStart)
             pressStart();
         else
-            pressToggle(Toggle::Start);
+            pressToggle(base::Toggle::Start);
     }
     // A running macro (the one that opened the session) is not replaced by the session's.
-    if (!actions.runMacro.empty() && !toggles_[Toggle::Macro].on) pressToggle(Toggle::Macro);
+    if (!actions.runMacro.empty() && !toggles_[base::Toggle::Macro].on)
+        pressToggle(base::Toggle::Macro);
 }
 
 void Program::refreshSessionMenus() {
@@ -85,14 +86,15 @@ void Program::refreshSessionMenus() {
 std::string Program::sessionTitle() const {
     static const char* kinds[] = {" Terminal Session - ", " Phone Session - ",
                                   " PC to PC Session - "};
-    return str(1020) + kinds[session::SessionTypeOf(session_.record)] + session_.displayName();
+    return base::str(1020) + kinds[session::SessionTypeOf(session_.record)] +
+           session_.displayName();
 }
 
-void Program::pressToggle(Toggle t) {
+void Program::pressToggle(base::Toggle t) {
     auto& f = toggles_[t];
     if (f.disabled) return;
     switch (t) {
-    case Toggle::Start:
+    case base::Toggle::Start:
         if (!f.on) {
             if (activity_.state != state::Idle) break;
             f.on = startSession();
@@ -111,7 +113,7 @@ void Program::pressToggle(Toggle t) {
             }
         }
         break;
-    case Toggle::Pause:
+    case base::Toggle::Pause:
         if (!f.on) {
             if (activity_.state == state::Idle || activity_.state == state::Terminal) {
                 activity_.state = state::Select;
@@ -120,10 +122,10 @@ void Program::pressToggle(Toggle t) {
         } else {
             f.on = false;
             if (activity_.state == state::Select)
-                activity_.state = toggles_[Toggle::Start].on ? state::Terminal : state::Idle;
+                activity_.state = toggles_[base::Toggle::Start].on ? state::Terminal : state::Idle;
         }
         break;
-    case Toggle::Split: f.on = !f.on; break;
+    case base::Toggle::Split: f.on = !f.on; break;
     default:
         if (toggleAction && toggleAction(t, !f.on)) f.on = !f.on;
         break;
@@ -161,7 +163,7 @@ bool Program::openPort() {
 
 bool Program::startSession() {
     status(msg::Connecting);
-    menus_.setText(cmd::StartSession, str(msg::StopSession));
+    menus_.setText(cmd::StartSession, base::str(msg::StopSession));
     menus_.enable(cmd::OpenSession, false);
     menus_.enable(cmd::PlaybackFile, false);
     activity_.status = ConnectionStatus::Starting;
@@ -169,7 +171,7 @@ bool Program::startSession() {
         line_.reset();
         activity_.status = ConnectionStatus::Down;
         status(msg::Blank);
-        menus_.setText(cmd::StartSession, str(msg::StartSession));
+        menus_.setText(cmd::StartSession, base::str(msg::StartSession));
         menus_.enable(cmd::OpenSession);
         menus_.enable(cmd::PlaybackFile);
         host_.stateChanged();
@@ -182,8 +184,8 @@ bool Program::startSession() {
     const auto& number = type == session::kPcToPcSession ? r.hostaroPhone : r.dialNumber;
     if (!r.connectLocal && type != session::kPhoneSession && number[0] == '\0' &&
         !activity_.answerMode) {
-        if (host_.messageBox(BoxKind::YesNo, msg::NoPhoneNumber,
-                             lineBreaks(str(msg::NoPhoneNumber))) != Button::Yes)
+        if (host_.messageBox(base::BoxKind::YesNo, msg::NoPhoneNumber,
+                             base::lineBreaks(base::str(msg::NoPhoneNumber))) != base::Button::Yes)
             return fail();
         r.connectLocal = 1;
     }
@@ -205,12 +207,12 @@ bool Program::startSession() {
 }
 
 void Program::connectionMade() {
-    toggles_[Toggle::Pause].disabled = false;
-    toggles_[Toggle::Split].disabled = false;
-    toggles_[Toggle::Capture].disabled = false;
+    toggles_[base::Toggle::Pause].disabled = false;
+    toggles_[base::Toggle::Split].disabled = false;
+    toggles_[base::Toggle::Capture].disabled = false;
     const int protocol = session::Protocol(session_.record);
-    menus_.setText(cmd::SendFile, str(4100 + protocol));
-    menus_.setText(cmd::ReceiveFile, str(4200 + protocol));
+    menus_.setText(cmd::SendFile, base::str(4100 + protocol));
+    menus_.setText(cmd::ReceiveFile, base::str(4200 + protocol));
     for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
                    cmd::BufferToFile, cmd::BufferToPrinter})
         menus_.enable(id);
@@ -238,14 +240,16 @@ void Program::disconnect(int messageId) {
     if (auto* claimant = receive_.claimed() ? receive_.owner() : nullptr)
         receive_.release(claimant);
     if (onLineEvent) onLineEvent(LineEvent::Closed, {});
-    if (messageId) host_.messageBox(BoxKind::Ok, messageId, lineBreaks(str(messageId)));
+    if (messageId)
+        host_.messageBox(base::BoxKind::Ok, messageId, base::lineBreaks(base::str(messageId)));
     menus_.enable(cmd::OpenSession);
-    menus_.setText(cmd::StartSession, str(msg::StartSession));
-    for (Toggle t : {Toggle::Capture, Toggle::Printer, Toggle::Split, Toggle::Pause}) {
+    menus_.setText(cmd::StartSession, base::str(msg::StartSession));
+    for (base::Toggle t :
+         {base::Toggle::Capture, base::Toggle::Printer, base::Toggle::Split, base::Toggle::Pause}) {
         toggles_[t].on = false;
         toggles_[t].disabled = true;
     }
-    toggles_[Toggle::Start].on = false;
+    toggles_[base::Toggle::Start].on = false;
     menus_.setText(cmd::SendFile, "");
     menus_.setText(cmd::ReceiveFile, "");
     for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
@@ -266,7 +270,8 @@ void Program::carrierLost() {
         activity_.arm(kHangUpTicks);
     }
     if (!activity_.answerMode)
-        host_.messageBox(BoxKind::Ok, msg::NoCarrier, lineBreaks(str(msg::NoCarrier)));
+        host_.messageBox(base::BoxKind::Ok, msg::NoCarrier,
+                         base::lineBreaks(base::str(msg::NoCarrier)));
 }
 
 // A line without a modem behind it hangs up by closing once the hang-up time has passed.

@@ -3,6 +3,8 @@
 // window drives it (commands, ticks, line readiness) and shows what it says through Host.
 // A test builds a fresh program in one line with a fake host and a memory-line opener.
 #pragma once
+#include "base/host.h"
+#include "base/toggles.h"
 #include "comm/control_notation.h"
 #include "comm/line.h"
 #include "comm/line_sender.h"
@@ -14,7 +16,6 @@
 #include "shell/events.h"
 #include "shell/menu_state.h"
 #include "shell/settings.h"
-#include "shell/toggles.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,8 +24,6 @@
 #include <string>
 
 namespace telvora::shell {
-
-class Host;
 
 // Message numbers of the connection sequences.
 namespace msg {
@@ -40,14 +39,15 @@ inline constexpr int Disconnecting = 4052;
 
 class Program {
 public:
-    Program(Host& host, ProgramSettings settings, platform::PortOpener opener = platform::openPort);
+    Program(base::Host& host, ProgramSettings settings,
+            platform::PortOpener opener = platform::openPort);
     ~Program();
 
-    Host& host() { return host_; }
+    base::Host& host() { return host_; }
     ProgramSettings& settings() { return settings_; }
     ActivityState& activity() { return activity_; }
     TickDispatcher& dispatcher() { return dispatcher_; }
-    Toggles& toggles() { return toggles_; }
+    base::Toggles& toggles() { return toggles_; }
     MenuState& menus() { return menus_; }
     session::CurrentSession& session() { return session_; }
     bool sessionOpen() const { return sessionOpen_; }
@@ -92,9 +92,9 @@ public:
     std::string sessionTitle() const; // "Telvora Terminal Session - NAME"
 
     // Toggle actions; pressing flips the toggle's on flag when the action succeeds.
-    void pressToggle(Toggle t);
+    void pressToggle(base::Toggle t);
     // A toggle was pressed, by whoever (the bar, a key, a macro, another program).
-    Events<Toggle> toggled;
+    Events<base::Toggle> toggled;
 
     bool startSession();
     // Playback: the next session runs on this port (a file read as if received) in place
@@ -147,7 +147,7 @@ public:
     std::function<void()> abortTransferOnCarrierLoss;
     // Actions of the toggles other subsystems own (Capture, Macro, Printer): called with
     // the state asked for; the toggle follows only when it returns true.
-    std::function<bool(Toggle, bool turnOn)> toggleAction;
+    std::function<bool(base::Toggle, bool turnOn)> toggleAction;
     // The line monitor: every byte received and sent, and the line opened or closed
     // (with no bytes).
     enum class LineEvent { Received, Sent, Opened, Closed };
@@ -176,12 +176,12 @@ private:
     bool openPort();
     void refreshSessionMenus();
 
-    Host& host_;
+    base::Host& host_;
     ProgramSettings settings_;
     platform::PortOpener opener_;
     ActivityState activity_;
     TickDispatcher dispatcher_;
-    Toggles toggles_;
+    base::Toggles toggles_;
     MenuState menus_;
     session::CurrentSession session_;
     bool sessionOpen_ = false;

@@ -1,11 +1,11 @@
 #include "shell/program_facade.h"
 
+#include "base/host.h"
 #include "comm/port_config.h"
 #include "macro/session_index.h"
 #include "platform/dos_names.h"
 #include "session/current_session.h"
 #include "session/session_limits.h"
-#include "shell/host.h"
 #include "transfer/protocol.h"
 #include "transfer/transfer_controller.h"
 
@@ -42,11 +42,11 @@ void ProgramFacade::newSession() {
 }
 
 int ProgramFacade::openSessionByName(std::string_view name, std::string_view password, int mode,
-                                     Host* asker) {
+                                     base::Host* asker) {
     session::CurrentSession opened = program_.session();
     session::OpenByNameContext context;
     context.sessionDirectory = sessionDirectory();
-    context.sessionStarted = toggleOn(Toggle::Start);
+    context.sessionStarted = toggleOn(base::Toggle::Start);
     context.host = asker;
     const int result = session::OpenSessionByName(opened, name, password, context);
     if (result != session::kOpened) return result;
@@ -66,7 +66,7 @@ bool ProgramFacade::openSessionFile(std::string_view name) {
     return true;
 }
 
-bool ProgramFacade::saveSessionAs(std::string_view name, Host* asker) {
+bool ProgramFacade::saveSessionAs(std::string_view name, base::Host* asker) {
     return session::SaveCurrentSessionAs(program_.session(), name, sessionDirectory(), asker);
 }
 
@@ -79,15 +79,15 @@ void ProgramFacade::reapplySession() {
 
 // --- toggles ---
 
-void ProgramFacade::pressToggle(Toggle t) {
-    if (t == Toggle::Start && program_.pressStart)
+void ProgramFacade::pressToggle(base::Toggle t) {
+    if (t == base::Toggle::Start && program_.pressStart)
         program_.pressStart();
     else
         program_.pressToggle(t);
     program_.host().stateChanged();
 }
 
-void ProgramFacade::enableToggle(Toggle t, bool on) {
+void ProgramFacade::enableToggle(base::Toggle t, bool on) {
     program_.toggles()[t].disabled = !on;
     program_.host().stateChanged();
 }
@@ -129,14 +129,14 @@ int ProgramFacade::transferResult() const {
 }
 
 std::string ProgramFacade::statusText(std::string_view macroName) const {
-    StatusInputs in;
-    if (toggleEnabled(Toggle::Start)) in.sessionName = program_.session().fileName;
+    base::StatusInputs in;
+    if (toggleEnabled(base::Toggle::Start)) in.sessionName = program_.session().fileName;
     in.macroName = macroName;
-    in.started = toggleOn(Toggle::Start);
-    in.capture = toggleOn(Toggle::Capture);
-    in.printer = toggleOn(Toggle::Printer);
+    in.started = toggleOn(base::Toggle::Start);
+    in.capture = toggleOn(base::Toggle::Capture);
+    in.printer = toggleOn(base::Toggle::Printer);
     in.transfer = transferRunning();
-    return shell::statusText(in);
+    return base::statusText(in);
 }
 
 // --- the held stream ---

@@ -52,22 +52,23 @@ public:
     // session::OpenByNameResult). `mode` bit 0 does what the session asks on open (start,
     // run its macro); mode 2 or 3 is unattended: a modem session then waits for calls.
     // `asker` shows a read failure (null: refused quietly).
-    int openSessionByName(std::string_view name, std::string_view password, int mode, Host* asker);
+    int openSessionByName(std::string_view name, std::string_view password, int mode,
+                          base::Host* asker);
     // Another program's OPEN: a file of the session directory, opened as at start-up (a
     // protected file refused) and started as it asks.
     bool openSessionFile(std::string_view name);
-    bool saveSessionAs(std::string_view name, Host* asker);
+    bool saveSessionAs(std::string_view name, base::Host* asker);
     // The current record was changed in place (a macro's ACTIVATESESS, the editor's save
     // of the current file, Change Protocol): the line takes its settings and every part
     // of the program re-applies it (terminal, detectors, capture).
     void reapplySession();
 
     // --- the command-bar toggles ---
-    bool toggleOn(Toggle t) const { return program_.toggles().on(t); }
-    bool toggleEnabled(Toggle t) const { return program_.toggles().enabled(t); }
+    bool toggleOn(base::Toggle t) const { return program_.toggles().on(t); }
+    bool toggleEnabled(base::Toggle t) const { return program_.toggles().enabled(t); }
     // Start is pressed as the menu presses it (Pause released first).
-    void pressToggle(Toggle t);
-    void enableToggle(Toggle t, bool on);
+    void pressToggle(base::Toggle t);
+    void enableToggle(base::Toggle t, bool on);
 
     // --- transfers with the session's protocol ---
     // Files sent from `directory` (empty: the download directory); received into it, with

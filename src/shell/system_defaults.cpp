@@ -1,8 +1,8 @@
 #include "shell/system_defaults.h"
 
+#include "base/host.h"
+#include "base/string_table.h"
 #include "shell/command_line.h"
-#include "shell/host.h"
-#include "shell/string_table.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -106,8 +106,8 @@ bool SystemDefaultsProcedure::ensureDirectories(dialogs::DialogItems& d) {
     }
     if (missing.empty()) return true;
     // The paths follow the text whole: a cut path would name another directory.
-    const std::string question = lineBreaks(str(kAskCreate)) + paths;
-    if (host_.messageBox(BoxKind::YesNo, kAskCreate, question) != Button::Yes) {
+    const std::string question = base::lineBreaks(base::str(kAskCreate)) + paths;
+    if (host_.messageBox(base::BoxKind::YesNo, kAskCreate, question) != base::Button::Yes) {
         d.setFocus(missing.front());
         return false;
     }
@@ -116,8 +116,8 @@ bool SystemDefaultsProcedure::ensureDirectories(dialogs::DialogItems& d) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         if (ec || !isDirectory(dir)) {
-            host_.messageBox(BoxKind::Ok, kCannotCreate,
-                             lineBreaks(str(kCannotCreate)) + dir +
+            host_.messageBox(base::BoxKind::Ok, kCannotCreate,
+                             base::lineBreaks(base::str(kCannotCreate)) + dir +
                                  (ec ? ": " + ec.message() : std::string()));
             d.setFocus(id);
             return false;

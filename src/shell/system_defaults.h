@@ -3,12 +3,11 @@
 // program is set up (no session-file directory) it opens with the per-user directories
 // filled in; OK offers to create every missing directory with one question.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
 #include "shell/settings.h"
 
 namespace telvora::shell {
-
-class Host;
 
 inline constexpr int kSystemDefaultsHelp = 516;
 
@@ -18,7 +17,8 @@ ProgramSettings withPerUserDirectories(ProgramSettings s);
 
 class SystemDefaultsProcedure : public dialogs::DialogProcedure {
 public:
-    SystemDefaultsProcedure(const ProgramSettings& s, Host& host) : settings_(s), host_(host) {}
+    SystemDefaultsProcedure(const ProgramSettings& s, base::Host& host)
+        : settings_(s), host_(host) {}
 
     void init(dialogs::DialogItems& d) override;
     void command(dialogs::DialogItems& d, int id, dialogs::Notify what) override;
@@ -33,7 +33,7 @@ private:
     bool ensureDirectories(dialogs::DialogItems& d);
 
     ProgramSettings settings_;
-    Host& host_;
+    base::Host& host_;
 };
 
 } // namespace telvora::shell

@@ -1,11 +1,11 @@
 // Dialog procedures of the plain-text commands.
 #include "transfer/ascii_dialogs.h"
 
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "comm/control_notation.h"
 #include "platform/dos_names.h"
 #include "session/session_record.h"
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
 #include "transfer/transfer_dialogs.h"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void AsciiReceiveProc::command(DialogItems& items, int id, Notify) {
         items.end(IdOk);
 }
 
-ReplayFileProc::ReplayFileProc(Mode mode, fs::path directory, shell::Host& host)
+ReplayFileProc::ReplayFileProc(Mode mode, fs::path directory, base::Host& host)
     : directory_(std::move(directory)), host_(host),
       pattern_(mode == Mode::SendAscii ? "*.TXT" : "*.*") {}
 
@@ -130,8 +130,8 @@ void ReplayFileProc::accept(DialogItems& items, const std::string& name) {
     std::ifstream test(path_, std::ios::binary);
     std::error_code ec;
     if (!test || fs::is_directory(path_, ec)) {
-        host_.messageBox(shell::BoxKind::Ok, shell::msg::CannotOpenFile,
-                         shell::composeMessage(shell::msg::CannotOpenFile, path_.string()));
+        host_.messageBox(base::BoxKind::Ok, base::msg::CannotOpenFile,
+                         base::composeMessage(base::msg::CannotOpenFile, path_.string()));
         return items.end(IdCancel);
     }
     items.end(IdOk);

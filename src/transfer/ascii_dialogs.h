@@ -1,8 +1,8 @@
 // The dialogs of the plain-text commands: ASCIIRCV (the receive file and the program-wide
 // receive options) and REPLAY (a file to play back or to send as ASCII).
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
-#include "shell/host.h"
 #include "transfer/ascii_receiver.h"
 #include "transfer/ascii_sender.h"
 
@@ -23,7 +23,7 @@ AsciiSendOptions asciiSendOptionsOf(const session::SessionRecord& r);
 class AsciiReceiveProc : public dialogs::DialogProcedure {
 public:
     AsciiReceiveProc(AsciiReceiveOptions& options, std::filesystem::path downloadDir,
-                     shell::Host& host)
+                     base::Host& host)
         : options_(options), downloadDir_(std::move(downloadDir)), host_(host) {}
     void init(dialogs::DialogItems& items) override;
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override;
@@ -34,7 +34,7 @@ public:
 private:
     AsciiReceiveOptions& options_;
     std::filesystem::path downloadDir_;
-    shell::Host& host_;
+    base::Host& host_;
     std::filesystem::path directory_;
     std::string name_;
 };
@@ -45,7 +45,7 @@ private:
 class ReplayFileProc : public dialogs::DialogProcedure {
 public:
     enum class Mode : std::uint8_t { Playback, SendAscii };
-    ReplayFileProc(Mode mode, std::filesystem::path directory, shell::Host& host);
+    ReplayFileProc(Mode mode, std::filesystem::path directory, base::Host& host);
     void init(dialogs::DialogItems& items) override;
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override;
 
@@ -61,7 +61,7 @@ private:
     void okPressed(dialogs::DialogItems& items);
 
     std::filesystem::path directory_;
-    shell::Host& host_;
+    base::Host& host_;
     std::string pattern_; // "*.*" or "*.TXT"
     std::filesystem::path path_;
 };

@@ -40,7 +40,7 @@ std::size_t AsciiReceiveConverter::convert(std::span<const std::uint8_t> bytes, 
     return i;
 }
 
-AsciiReceiver::AsciiReceiver(Link& link, FileSink& sink, Reporter& reporter, FileInfo file,
+AsciiReceiver::AsciiReceiver(base::Link& link, FileSink& sink, Reporter& reporter, FileInfo file,
                              AsciiReceiveOptions options)
     : link_(link), sink_(sink), reporter_(reporter), file_(std::move(file)), converter_(options) {}
 
@@ -77,15 +77,15 @@ std::size_t AsciiReceiver::feed(std::span<const std::uint8_t> bytes) {
     return bytes.size(); // what follows NUL or EOT is dropped
 }
 
-Step AsciiReceiver::pump() {
-    if (phase_ == Phase::Done) return Step::Done;
-    if (!opened_ && !open()) return Step::Done;
+base::Step AsciiReceiver::pump() {
+    if (phase_ == Phase::Done) return base::Step::Done;
+    if (!opened_ && !open()) return base::Step::Done;
     if (cancelRequested_) {
         link_.discardOutput();
         finish(Result::UserAborted);
-        return Step::Done;
+        return base::Step::Done;
     }
-    return Step::Idle;
+    return base::Step::Idle;
 }
 
 void AsciiReceiver::stop() {

@@ -40,11 +40,11 @@ public:
         Done,
     };
     // The file is named by info.name (the sink keeps it inside its directory).
-    AsciiReceiver(Link& link, FileSink& sink, Reporter& reporter, FileInfo file,
+    AsciiReceiver(base::Link& link, FileSink& sink, Reporter& reporter, FileInfo file,
                   AsciiReceiveOptions options);
 
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override {}
     void cancel() override { cancelRequested_ = true; }
     void stop() override;
@@ -58,7 +58,7 @@ private:
     bool open();
     void finish(Result r);
 
-    Link& link_;
+    base::Link& link_;
     FileSink& sink_;
     Reporter& reporter_;
     FileInfo file_;

@@ -38,7 +38,7 @@ AsciiLineReader::Read AsciiLineReader::next(std::string& line) {
     return line.empty() ? Read::End : Read::Line;
 }
 
-AsciiSender::AsciiSender(Link& link, FileSource& source, Reporter& reporter,
+AsciiSender::AsciiSender(base::Link& link, FileSource& source, Reporter& reporter,
                          AsciiSendOptions options, Shown shown)
     : link_(link), reporter_(reporter), options_(std::move(options)), shown_(std::move(shown)),
       reader_(source, options_.discardCr, options_.discardLf), source_(source) {}
@@ -57,47 +57,48 @@ bool AsciiSender::start() {
     return true;
 }
 
-Step AsciiSender::pump() {
-    if (phase_ == Phase::Done) return Step::Done;
-    if (!started_ && !start()) return Step::Done;
+base::Step AsciiSender::pump() {
+    if (phase_ == Phase::Done) return base::Step::Done;
+    if (!started_ && !start()) return base::Step::Done;
     if (cancelRequested_) {
         link_.discardOutput();
         finish(Result::UserAborted);
-        return Step::Done;
+        return base::Step::Done;
     }
     switch (phase_) {
     case Phase::NextLine: return nextLine();
     case Phase::EchoWait:
     case Phase::CharPause:
-        if (charDue_ && sendOneChar()) return phase_ == Phase::Done ? Step::Done : Step::Busy;
-        return Step::Idle;
+        if (charDue_ && sendOneChar())
+            return phase_ == Phase::Done ? base::Step::Done : base::Step::Busy;
+        return base::Step::Idle;
     case Phase::PromptWait:
     case Phase::LinePause:
     case Phase::Done: break;
     }
-    return phase_ == Phase::Done ? Step::Done : Step::Idle;
+    return phase_ == Phase::Done ? base::Step::Done : base::Step::Idle;
 }
 
-Step AsciiSender::nextLine() {
+base::Step AsciiSender::nextLine() {
     for (int n = 0; n < kLinesPerPump && phase_ == Phase::NextLine; ++n) {
         if (pos_ < line_.size()) {
             // A line longer than the transmit queue: the rest waits for room.
-            if (!writeRest()) return Step::Idle;
+            if (!writeRest()) return base::Step::Idle;
             progress_.bytesDone += line_.size();
             lineWait();
             continue;
         }
         // Line pacing follows what actually left the port.
-        if (link_.pending() > 0) return Step::Idle;
+        if (link_.pending() > 0) return base::Step::Idle;
         switch (reader_.next(line_)) {
-        case AsciiLineReader::Read::End: finish(Result::Complete); return Step::Done;
-        case AsciiLineReader::Read::Error: finish(Result::ReadError); return Step::Done;
+        case AsciiLineReader::Read::End: finish(Result::Complete); return base::Step::Done;
+        case AsciiLineReader::Read::Error: finish(Result::ReadError); return base::Step::Done;
         case AsciiLineReader::Read::Line: break;
         }
         ++progress_.errorCount; // shown as "Line Count:"
         pos_ = 0;
         if (options_.charWait == AsciiSendOptions::Wait::None) {
-            if (!writeRest()) return Step::Busy;
+            if (!writeRest()) return base::Step::Busy;
             progress_.bytesDone += line_.size();
             lineWait();
         } else {
@@ -105,10 +106,10 @@ Step AsciiSender::nextLine() {
                                                                            : Phase::CharPause;
             charDue_ = true;
             sendOneChar();
-            return Step::Busy;
+            return base::Step::Busy;
         }
     }
-    return phase_ == Phase::Done ? Step::Done : Step::Busy;
+    return phase_ == Phase::Done ? base::Step::Done : base::Step::Busy;
 }
 
 bool AsciiSender::writeRest() {

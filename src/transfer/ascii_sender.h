@@ -65,11 +65,11 @@ public:
     // Received bytes the engine does not take as a prompt (shown on the terminal screen).
     using Shown = std::function<void(std::span<const std::uint8_t>)>;
 
-    AsciiSender(Link& link, FileSource& source, Reporter& reporter, AsciiSendOptions options,
+    AsciiSender(base::Link& link, FileSource& source, Reporter& reporter, AsciiSendOptions options,
                 Shown shown = nullptr);
 
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     void cancel() override;
     void stop() override;
@@ -82,14 +82,14 @@ public:
 
 private:
     bool start();
-    Step nextLine();
+    base::Step nextLine();
     // Writes what fits of the line from pos_; true when all of it is out.
     bool writeRest();
     bool sendOneChar();
     void lineWait();
     void finish(Result r);
 
-    Link& link_;
+    base::Link& link_;
     Reporter& reporter_;
     AsciiSendOptions options_;
     Shown shown_;

@@ -24,7 +24,7 @@ struct AsciiParts {
 };
 
 struct EngineParts {
-    Link& link;
+    base::Link& link;
     Reporter& reporter;
     FileSource* source = nullptr; // sending
     FileSink* sink = nullptr;     // receiving

@@ -10,6 +10,8 @@
 // (TransferSession) calls feed while the line has data, pump while the link has room,
 // and tick on the timer; every call does a bounded amount of work and returns.
 #pragma once
+#include "base/link.h"
+#include "base/step.h"
 #include "transfer/protocol.h"
 
 #include <cstddef>
@@ -84,27 +86,6 @@ enum class XferStatus : std::uint8_t {
     PacketType = 10,    // 1309
     Renamed = 11,       // 1310
     Resuming = 12,      // 1311
-};
-
-// ---------------------------------------------------------------------------------------
-// What the engine asks of a call: Idle = nothing to do until more bytes, room or a tick;
-// Busy = did something, may have more; Done = the transfer is over (see Engine::result).
-enum class Step : std::uint8_t { Idle, Busy, Done };
-
-// Bytes to the line. Never blocks.
-class Link {
-public:
-    virtual ~Link() = default;
-    // Takes as many bytes as fit now and returns how many it took (0 = full).
-    virtual std::size_t write(std::span<const std::uint8_t> data) = 0;
-    // How many bytes write() would take now (0 = full).
-    virtual std::size_t room() const = 0;
-    // Bytes taken but not yet on the line (the transmit queue).
-    virtual std::size_t pending() const = 0;
-    // Drops what is queued and not yet sent (before a resend or a cancel sequence).
-    virtual void discardOutput() = 0;
-    // Line errors (overrun, parity, framing) seen since the last call; 0 = none.
-    virtual std::uint16_t takeLineErrors() { return 0; }
 };
 
 // A file as the protocols describe it. Names here are as sent or received: untrusted.
@@ -199,7 +180,7 @@ public:
     // must first get output out (call pump when the link has room, then feed the rest).
     virtual std::size_t feed(std::span<const std::uint8_t> bytes) = 0;
     // Writes what is due while the link has room (and reads the source for it).
-    virtual Step pump() = 0;
+    virtual base::Step pump() = 0;
     // One 55 ms tick passed: counts time-outs.
     virtual void tick() = 0;
     // The user asked to stop: the engine sends its cancel sequence on a later step.

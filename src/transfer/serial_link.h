@@ -6,7 +6,7 @@
 
 namespace telvora::transfer {
 
-class SerialLink : public Link {
+class SerialLink : public base::Link {
 public:
     // Bytes we let wait in the port's transmit queue (more would only add latency).
     static constexpr std::size_t kQueueLimit = 16 * 1024;

@@ -44,7 +44,7 @@ bool TransferController::start(const TransferRequest& request) {
     session_ = std::make_unique<TransferSession>(*line, program_.host(), clock_);
     session_->setView(view_);
     session_->setOnFinished([this] { finished(); });
-    auto& start = program_.toggles()[shell::Toggle::Start];
+    auto& start = program_.toggles()[base::Toggle::Start];
     start.disabled = true;
     if (!session_->start(request)) return false; // finished() has put everything back
     program_.activity().state = session_->activityState();
@@ -97,7 +97,7 @@ void TransferController::finished() {
     // A B+ parameter exchange leaves the last transfer's result as it was.
     if (session_->endedQuietly()) std::swap(session_, retired_);
     program_.releaseLine(this);
-    program_.toggles()[shell::Toggle::Start].disabled = false;
+    program_.toggles()[base::Toggle::Start].disabled = false;
     auto& activity = program_.activity();
     activity.state = program_.line() ? shell::state::Terminal : shell::state::Idle;
     program_.host().stateChanged();

@@ -1,8 +1,8 @@
 // Dialog procedures of the transfer commands and the progress window.
 #include "transfer/transfer_dialogs.h"
 
-#include "shell/message_ids.h"
-#include "shell/string_table.h"
+#include "base/message_ids.h"
+#include "base/string_table.h"
 #include "transfer/disk_file.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ std::string typedNamePrefix(std::string_view typed) {
 }
 
 void fillProtocolList(DialogItems& items, Protocol p) {
-    items.setListItems(kProtocolList, splitList(shell::str(1092), ','));
+    items.setListItems(kProtocolList, splitList(base::str(1092), ','));
     items.setSelection(kProtocolList, indexOf(p));
 }
 
@@ -99,7 +99,7 @@ bool ReceiveFileProc::accept(const std::string& typed) {
 
 // The typed text names the file, optionally with its directory; the user's own path is
 // taken as given.
-bool chooseReceiveFile(shell::Host& host, const fs::path& downloadDir, const std::string& typed,
+bool chooseReceiveFile(base::Host& host, const fs::path& downloadDir, const std::string& typed,
                        fs::path& directory, std::string& name) {
     const std::string text = upper(typed.substr(0, 78));
     const auto cut = text.find_last_of("/\\:");
@@ -110,14 +110,14 @@ bool chooseReceiveFile(shell::Host& host, const fs::path& downloadDir, const std
     const fs::path path = directory / name;
     std::error_code ec;
     if (fs::exists(path, ec) &&
-        host.messageBox(shell::BoxKind::YesNo, shell::msg::ReplaceFile,
-                        shell::composeMessage(shell::msg::ReplaceFile, path.string())) !=
-            shell::Button::Yes)
+        host.messageBox(base::BoxKind::YesNo, base::msg::ReplaceFile,
+                        base::composeMessage(base::msg::ReplaceFile, path.string())) !=
+            base::Button::Yes)
         return false;
     DiskFile test;
     if (!test.open(path, DiskFile::Mode::Replace)) {
-        host.messageBox(shell::BoxKind::Ok, shell::msg::CannotCreateFile,
-                        shell::composeMessage(shell::msg::CannotCreateFile, path.string()));
+        host.messageBox(base::BoxKind::Ok, base::msg::CannotCreateFile,
+                        base::composeMessage(base::msg::CannotCreateFile, path.string()));
         return false;
     }
     test.close();

@@ -2,8 +2,8 @@
 // SEND, RECV, CHGPROTO in resources/dialogs/) and of the progress window (XFFILEL). They
 // talk to their controls by id only, so they run the same on Qt dialogs and in tests.
 #pragma once
+#include "base/host.h"
 #include "dialogs/dialog_items.h"
-#include "shell/host.h"
 #include "transfer/progress_model.h"
 #include "transfer/protocol.h"
 
@@ -40,7 +40,7 @@ private:
 // upper-cased) split at its last '/', '\\' or ':' into directory (else downloadDir) and
 // name, ".TXT" added to a name without '.', 1501 asked when it exists (No: false), the file
 // created once as a test (failure: 1504, false).
-bool chooseReceiveFile(shell::Host& host, const std::filesystem::path& downloadDir,
+bool chooseReceiveFile(base::Host& host, const std::filesystem::path& downloadDir,
                        const std::string& typed, std::filesystem::path& directory,
                        std::string& name);
 
@@ -49,7 +49,7 @@ bool chooseReceiveFile(shell::Host& host, const std::filesystem::path& downloadD
 class ReceiveFileProc : public dialogs::DialogProcedure {
 public:
     ReceiveFileProc(Protocol current, std::filesystem::path downloadDir, std::string typedName,
-                    shell::Host& host)
+                    base::Host& host)
         : protocol_(current), downloadDir_(std::move(downloadDir)),
           typedName_(std::move(typedName)), host_(host) {}
     void init(dialogs::DialogItems& items) override;
@@ -65,7 +65,7 @@ private:
     Protocol protocol_;
     std::filesystem::path downloadDir_;
     std::string typedName_;
-    shell::Host& host_;
+    base::Host& host_;
     std::filesystem::path directory_;
     std::string name_;
 };

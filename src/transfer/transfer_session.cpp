@@ -1,8 +1,8 @@
 // The frame around every XModem/YModem (and later protocol) transfer.
 #include "transfer/transfer_session.h"
 
+#include "base/string_table.h"
 #include "shell/activity.h"
-#include "shell/string_table.h"
 #include "transfer/engine_factory.h"
 #include "transfer/file_list_source.h"
 #include "transfer/receive_sink.h"
@@ -20,7 +20,7 @@ constexpr int kClearStatus = 4012;
 constexpr int kNoEngine = 4072;
 } // namespace
 
-TransferSession::TransferSession(platform::SerialPort& port, shell::Host& host, Clock clock)
+TransferSession::TransferSession(platform::SerialPort& port, base::Host& host, Clock clock)
     : port_(port), host_(host), clock_(std::move(clock)), link_(port) {}
 
 TransferSession::~TransferSession() {
@@ -64,7 +64,7 @@ bool TransferSession::start(const TransferRequest& req) {
     endTicks_ = 0;
     fellBack_ = false;
     prepare();
-    host_.statusMessage(shell::composeMessage(kClearStatus, {}));
+    host_.statusMessage(base::composeMessage(kClearStatus, {}));
     rateClock_.restart(now());
     phase_ = Phase::Running;
     if (!makeEngine()) {
@@ -100,9 +100,9 @@ bool TransferSession::makeEngine() {
     StartedEngine made = startEngine(req_.protocol, req_.direction, parts);
     engine_ = std::move(made.engine);
     if (!engine_) {
-        const std::string text = shell::composeMessage(kNoEngine, protocolName(req_.protocol));
+        const std::string text = base::composeMessage(kNoEngine, protocolName(req_.protocol));
         host_.statusMessage(text);
-        host_.messageBox(shell::BoxKind::Ok, kNoEngine, text);
+        host_.messageBox(base::BoxKind::Ok, kNoEngine, text);
         return false;
     }
     return made.started;
@@ -113,13 +113,13 @@ std::size_t TransferSession::take(std::span<const std::uint8_t> bytes) {
     for (int round = 0; round < kServiceRounds && phase_ == Phase::Running; ++round) {
         const std::size_t n = engine_->feed(bytes.subspan(taken));
         taken += n;
-        const Step step = engine_->pump();
-        outIdle_ = step != Step::Busy;
-        if (step == Step::Done) {
+        const base::Step step = engine_->pump();
+        outIdle_ = step != base::Step::Busy;
+        if (step == base::Step::Done) {
             engineDone();
             break;
         }
-        if (taken == bytes.size() || (n == 0 && step != Step::Busy)) break;
+        if (taken == bytes.size() || (n == 0 && step != base::Step::Busy)) break;
     }
     answerHeld();
     return taken;
@@ -128,10 +128,10 @@ std::size_t TransferSession::take(std::span<const std::uint8_t> bytes) {
 void TransferSession::pump() {
     if (phase_ == Phase::Running) answerHeld();
     for (int round = 0; round < kServiceRounds && phase_ == Phase::Running; ++round) {
-        const Step step = engine_->pump();
-        outIdle_ = step != Step::Busy;
-        if (step == Step::Done) return engineDone();
-        if (step != Step::Busy) break;
+        const base::Step step = engine_->pump();
+        outIdle_ = step != base::Step::Busy;
+        if (step == base::Step::Done) return engineDone();
+        if (step != base::Step::Busy) break;
     }
 }
 
@@ -229,7 +229,7 @@ int TransferSession::activityState() const {
 }
 
 void TransferSession::statusLine(int messageId, std::string_view extra) {
-    host_.statusMessage(shell::composeMessage(messageId, extra));
+    host_.statusMessage(base::composeMessage(messageId, extra));
     if (isResultMessage(messageId)) lastMessage_ = messageId;
 }
 
@@ -260,7 +260,7 @@ ProgressSnapshot TransferSession::snapshot() const {
     if (req_.ascii)
         s.title = sending ? "Sending ASCII File" : "Receiving ASCII File";
     else
-        s.title = shell::str(
+        s.title = base::str(
             progressTitleId(req_.protocol, sending ? Direction::Send : Direction::Receive));
     s.sending = sending;
     s.ascii = req_.ascii.has_value();
@@ -271,7 +271,7 @@ ProgressSnapshot TransferSession::snapshot() const {
     s.blockCount = p.blockCount;
     s.errorCount = p.errorCount;
     if (p.status != XferStatus::Clear)
-        s.status = shell::str(1299 + static_cast<int>(p.status)).substr(0, 20);
+        s.status = base::str(1299 + static_cast<int>(p.status)).substr(0, 20);
     if (rate_) {
         s.rate = std::to_string(rate_->bytesPerSecond);
         s.timeLeft = formatTimeLeft(rate_->secondsLeft);

@@ -9,8 +9,8 @@
 // Bytes the engine did not take (what the host sent after the transfer) stay with the
 // caller, who hands them back to the terminal.
 #pragma once
+#include "base/host.h"
 #include "platform/serial_port.h"
-#include "shell/host.h"
 #include "transfer/engine_factory.h"
 #include "transfer/engine_io.h"
 #include "transfer/progress_model.h"
@@ -67,7 +67,7 @@ public:
 
     using Clock = std::function<std::uint64_t()>; // milliseconds, monotonic
 
-    TransferSession(platform::SerialPort& port, shell::Host& host, Clock clock = {});
+    TransferSession(platform::SerialPort& port, base::Host& host, Clock clock = {});
     ~TransferSession() override;
     TransferSession(const TransferSession&) = delete;
     TransferSession& operator=(const TransferSession&) = delete;
@@ -126,7 +126,7 @@ private:
     std::uint64_t now() const;
 
     platform::SerialPort& port_;
-    shell::Host& host_;
+    base::Host& host_;
     Clock clock_;
     SerialLink link_;
     ProgressView* view_ = nullptr;

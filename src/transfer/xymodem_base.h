@@ -1,8 +1,8 @@
 // What the XModem/YModem sender and receiver share: the link and its out queue, the
 // reporter, progress counters, the error limit, the tick clock and the abort path.
 #pragma once
+#include "base/out_queue.h"
 #include "transfer/engine_io.h"
-#include "transfer/out_queue.h"
 #include "transfer/protocol.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kErrorLimit = 20;
 
 class EngineBase : public Engine {
 public:
-    EngineBase(Protocol protocol, Link& link, Reporter& reporter)
+    EngineBase(Protocol protocol, base::Link& link, Reporter& reporter)
         : protocol_(protocol), link_(link), reporter_(reporter) {}
 
     void cancel() override {
@@ -78,16 +78,16 @@ protected:
     // Announces a cancel request once; true when one is pending.
     bool cancelPending();
     // What pump() returns after its work.
-    Step stepAfter(bool didSomething) const {
-        if (ended_ && out_.empty()) return Step::Done;
-        return didSomething ? Step::Busy : Step::Idle;
+    base::Step stepAfter(bool didSomething) const {
+        if (ended_ && out_.empty()) return base::Step::Done;
+        return didSomething ? base::Step::Busy : base::Step::Idle;
     }
     virtual void closeFiles() = 0;
 
     Protocol protocol_;
-    Link& link_;
+    base::Link& link_;
     Reporter& reporter_;
-    OutQueue out_;
+    base::OutQueue out_;
     Progress progress_;
     Result result_ = Result::None;
     CancelRequest cancel_ = CancelRequest::None;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kOutBacklog = 256;
 } // namespace
 
-Receiver::Receiver(Protocol protocol, Link& link, FileSink& sink, Reporter& reporter)
+Receiver::Receiver(Protocol protocol, base::Link& link, FileSink& sink, Reporter& reporter)
     : EngineBase(protocol, link, reporter), sink_(sink) {}
 
 bool Receiver::start(std::string_view xmodemName) {
@@ -264,7 +264,7 @@ void Receiver::purge() {
     have_ = 0;
 }
 
-Step Receiver::pump() {
+base::Step Receiver::pump() {
     if (!ended_ && cancelPending() && phase_ != Phase::Purge) abortWith(cancelResult());
     return stepAfter(flush());
 }

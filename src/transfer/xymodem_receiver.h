@@ -22,7 +22,7 @@ public:
         Ended,
     };
 
-    Receiver(Protocol protocol, Link& link, FileSink& sink, Reporter& reporter);
+    Receiver(Protocol protocol, base::Link& link, FileSink& sink, Reporter& reporter);
 
     // Sends the first request. The XModem family first opens the sink for the file named
     // by the user (the sink knows its directory): false when that fails (the engine has
@@ -30,7 +30,7 @@ public:
     bool start(std::string_view xmodemName = {});
 
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     std::string_view phaseName() const override;
     int activityState() const override { return phase_ == Phase::Purge ? 20 : 50; }

@@ -6,7 +6,7 @@
 
 namespace telvora::transfer::xy {
 
-Sender::Sender(Protocol protocol, Link& link, FileSource& source, Reporter& reporter)
+Sender::Sender(Protocol protocol, base::Link& link, FileSource& source, Reporter& reporter)
     : EngineBase(protocol, link, reporter), source_(source) {
     blockSize_ = protocol == Protocol::XModem ? kSmallBlock : kLargeBlock;
 }
@@ -231,7 +231,7 @@ void Sender::closeFiles() {
     fileOpen_ = false;
 }
 
-Step Sender::pump() {
+base::Step Sender::pump() {
     bool did = false;
     if (!ended_ && cancelPending()) abortWith(cancelResult());
     did |= flush();

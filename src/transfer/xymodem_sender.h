@@ -24,14 +24,14 @@ public:
         Ended,
     };
 
-    Sender(Protocol protocol, Link& link, FileSource& source, Reporter& reporter);
+    Sender(Protocol protocol, base::Link& link, FileSource& source, Reporter& reporter);
 
     // Opens the first file. False when it cannot be opened (the engine has then ended
     // with 1324) or, for the XModem family, when the list is empty.
     bool start();
 
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     std::string_view phaseName() const override;
     int activityState() const override { return phase_ == Phase::Streaming ? 402 : 40; }

@@ -46,16 +46,16 @@ TEST(CaptureWiring, ToggleCapturesFilteredTextIntoTheCaptureDirectory) {
     window.program().applySession(c);
     window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
-    window.program().pressToggle(shell::Toggle::Capture);
-    ASSERT_TRUE(window.program().toggles().on(shell::Toggle::Capture));
+    window.program().pressToggle(base::Toggle::Capture);
+    ASSERT_TRUE(window.program().toggles().on(base::Toggle::Capture));
     const fs::path file = dir / "cap" / "CAP.TXT";
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000 && readAll(file) != "Hello\nworld\n")
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(readAll(file), "Hello\nworld\n");
-    window.program().pressToggle(shell::Toggle::Capture);
-    EXPECT_FALSE(window.program().toggles().on(shell::Toggle::Capture));
+    window.program().pressToggle(base::Toggle::Capture);
+    EXPECT_FALSE(window.program().toggles().on(base::Toggle::Capture));
     fs::remove_all(dir);
 }
 
@@ -81,7 +81,7 @@ TEST(CaptureWiring, CaptureOnAtStartAsksForTheFileWithTheDialog) {
     localtime_r(&now, &local);
     EXPECT_EQ(offered, capture::defaultCaptureName("BBS.TSF", local.tm_mon + 1, local.tm_mday));
     ASSERT_TRUE(
-        test::runUntil([&] { return s.program().toggles().on(shell::Toggle::Capture); }, 20000));
+        test::runUntil([&] { return s.program().toggles().on(base::Toggle::Capture); }, 20000));
     EXPECT_EQ(session::TextOf(s.program().session().record.captureFile), "MINE.CAP");
     EXPECT_TRUE(s.program().menus().enabled(shell::cmd::BufferToCapture));
     const std::uint8_t go = 'g';
@@ -99,11 +99,11 @@ TEST(CaptureWiring, FullDiskShows1502AndTurnsCaptureOff) {
     s.start();
     ASSERT_TRUE(s.program().port());
     auto shown = test::closeNextMessageBox();
-    s.program().pressToggle(shell::Toggle::Capture);
-    ASSERT_TRUE(s.program().toggles().on(shell::Toggle::Capture));
+    s.program().pressToggle(base::Toggle::Capture);
+    ASSERT_TRUE(s.program().toggles().on(base::Toggle::Capture));
     EXPECT_TRUE(test::runUntil([&] { return !shown->empty(); }, 20000));
     EXPECT_EQ(*shown, "Not enough disk space to save full");
-    EXPECT_FALSE(s.program().toggles().on(shell::Toggle::Capture));
+    EXPECT_FALSE(s.program().toggles().on(base::Toggle::Capture));
     EXPECT_FALSE(s.program().menus().enabled(shell::cmd::BufferToCapture));
 }
 

@@ -107,7 +107,7 @@ TEST(DeviceLoss, LostCarrierThenIdleAndStartReopens) {
     pair->takeMaster().reset(); // pulled out
     ASSERT_TRUE(runUntil([&] { return !program.port(); }, kBound));
     EXPECT_EQ(macroView.connectionStatus(), 3); // ONLINE?: disconnected
-    EXPECT_FALSE(program.toggles()[shell::Toggle::Start].on);
+    EXPECT_FALSE(program.toggles()[base::Toggle::Start].on);
     ASSERT_TRUE(runUntil([&] { return !boxes.texts.empty(); }, kBound));
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"No Carrier Detected"});
 
@@ -153,8 +153,8 @@ TEST(DeviceLoss, SeenWhileTheDisplayIsPaused) {
     program.applySession(c);
     window.command(shell::cmd::StartSession);
     ASSERT_TRUE(program.port());
-    program.pressToggle(shell::Toggle::Pause);
-    ASSERT_TRUE(program.toggles()[shell::Toggle::Pause].on);
+    program.pressToggle(base::Toggle::Pause);
+    ASSERT_TRUE(program.toggles()[base::Toggle::Pause].on);
     pair.takeMaster().reset();
     ASSERT_TRUE(runUntil([&] { return !program.port(); }, kBound));
     EXPECT_EQ(wiring.macros().program().connectionStatus(), 3);

@@ -2,12 +2,12 @@
 // boxes asked from inside our own dialogs, System Defaults from an empty home, and Open
 // Session on the directory it set up, with the example session file.
 #include "app/program_wiring.h"
+#include "base/string_table.h"
 #include "dialogs/ui/built_dialog.h"
 #include "modal_script.h"
 #include "shell/command_ids.h"
 #include "shell/first_start.h"
 #include "shell/settings_file.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 
 #include <QAbstractButton>
@@ -118,7 +118,7 @@ TEST(FirstRun, BoxWhileMinimisedWaitsForAttention) {
     ModalScript script;
     script.box("Not enough memory", QMessageBox::Ok,
                [&](QWidget*) { minimisedAtBox = t.window.isMinimized(); });
-    script.run([&] { t.window.messageBox(shell::BoxKind::Ok, 4014, shell::str(4014)); });
+    script.run([&] { t.window.messageBox(base::BoxKind::Ok, 4014, base::str(4014)); });
     EXPECT_TRUE(t.attentionSeen);
     EXPECT_FALSE(minimisedAtBox);
     EXPECT_EQ(t.window.program().activity().attention, shell::Attention::None);

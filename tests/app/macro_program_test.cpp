@@ -140,9 +140,9 @@ TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
     ASSERT_TRUE(runUntil([&] { return (box = macroBox()) != nullptr; }, 20000));
     EXPECT_EQ(box->text().toStdString(), "Go on?");
     auto& toggles = w.program().toggles();
-    EXPECT_TRUE(toggles.on(shell::Toggle::Capture));
-    EXPECT_FALSE(toggles.enabled(shell::Toggle::Capture)); // the macro's capture stays on
-    EXPECT_FALSE(toggles.enabled(shell::Toggle::Macro));   // MACROHALT(1)
+    EXPECT_TRUE(toggles.on(base::Toggle::Capture));
+    EXPECT_FALSE(toggles.enabled(base::Toggle::Capture)); // the macro's capture stays on
+    EXPECT_FALSE(toggles.enabled(base::Toggle::Macro));   // MACROHALT(1)
     EXPECT_TRUE(w.interp().running());
     box->button(QMessageBox::Cancel)->click();
     ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
@@ -158,7 +158,7 @@ TEST(MacroProgram, SessionsTogglesCaptureAndABoxFromAMacro) {
     EXPECT_FALSE(fs::exists(w.dir.parent_path() / "up.tsf"));
     EXPECT_EQ(w.program().session().record.tabWidth, 8); // the copy saved before the change
     EXPECT_NE(readAll(w.dir / "cap.txt").find("added"), std::string::npos);
-    EXPECT_TRUE(toggles.enabled(shell::Toggle::Macro)); // given back at the macro's end
+    EXPECT_TRUE(toggles.enabled(base::Toggle::Macro)); // given back at the macro's end
 }
 
 // OPEN( starts the session at most once, as its mode says: bit 0 starts a session that
@@ -197,7 +197,7 @@ TEST(MacroProgram, OpenStartsASessionAtMostOnceAsItsModeSays) {
         ASSERT_TRUE(runUntil([&] { return ticks >= opened + 37; }, 20000)); // 2 s of ticks
         EXPECT_EQ(w.wiring->macros().program().connectionStatus(), c.online);
         EXPECT_EQ(presses, c.presses);
-        EXPECT_EQ(w.program().toggles().on(shell::Toggle::Start), c.presses == 1);
+        EXPECT_EQ(w.program().toggles().on(base::Toggle::Start), c.presses == 1);
     }
 }
 
@@ -269,8 +269,8 @@ TEST(MacroProgram, CaptureZeroEndsTheMacrosOwnCapture) {
     ASSERT_TRUE(runUntil([&] { return !w.interp().running(); }, 20000));
     EXPECT_EQ(w.global(0), 1);
     auto& toggles = w.program().toggles();
-    EXPECT_FALSE(toggles.on(shell::Toggle::Capture));
-    EXPECT_TRUE(toggles.enabled(shell::Toggle::Capture));
+    EXPECT_FALSE(toggles.on(base::Toggle::Capture));
+    EXPECT_TRUE(toggles.enabled(base::Toggle::Capture));
     const std::string file = readAll(w.dir / "cap.txt");
     EXPECT_NE(file.find("kept"), std::string::npos) << file;
     EXPECT_EQ(file.find("after"), std::string::npos) << file;

@@ -168,7 +168,7 @@ TEST(ModemSession, DialsDownloadsThroughZmodemAutoStartAndStopHangsUp) {
     EXPECT_TRUE(dcdDropped);
     EXPECT_NE(rig.received.find("0\r"), std::string::npos) << rig.received;
     EXPECT_EQ(rig.program().activity().state, shell::state::Idle);
-    EXPECT_FALSE(rig.program().toggles().on(shell::Toggle::Start));
+    EXPECT_FALSE(rig.program().toggles().on(base::Toggle::Start));
 }
 
 TEST(ModemSession, BusyTwiceThenConnectsAfterTheRedialCountdown) {

@@ -26,7 +26,7 @@ TEST(Playback, CapturedFileShowsOnTheScreenAndEndsTheSession) {
     s.window->command(shell::cmd::PlaybackFile);
     EXPECT_TRUE(*answered);
     EXPECT_TRUE(started);
-    EXPECT_TRUE(runUntil([&] { return !program.toggles().on(shell::Toggle::Start); }, 20000))
+    EXPECT_TRUE(runUntil([&] { return !program.toggles().on(base::Toggle::Start); }, 20000))
         << "the session ends with the file";
     const std::string screen = s.screen();
     EXPECT_EQ(screen.substr(0, screen.find('\n')), "Played back");

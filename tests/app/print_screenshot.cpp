@@ -1,12 +1,12 @@
 // Screenshots for docs/: the Capture File and Printer Setup dialogs as the program builds
 // them, and a printed page (a PDF made by a print job; tests/app/print_screenshot.sh turns
 // its first page into a PNG). Usage: print_screenshot DOCS_DIR PDF_FILE
+#include "base/host.h"
 #include "capture/capture_dialog.h"
 #include "dialogs/ui/built_dialog.h"
 #include "print/printer_setup.h"
 #include "print/ui/print_job.h"
 #include "print/ui/printer_catalog.h"
-#include "shell/host.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,9 +15,9 @@
 using namespace telvora;
 
 namespace {
-struct QuietHost : shell::Host {
-    shell::Button messageBox(shell::BoxKind, int, const std::string&) override {
-        return shell::Button::Ok;
+struct QuietHost : base::Host {
+    base::Button messageBox(base::BoxKind, int, const std::string&) override {
+        return base::Button::Ok;
     }
     void statusMessage(const std::string&) override {}
     void beep() override {}

@@ -55,14 +55,14 @@ TEST(PrintWiring, PrinterEchoPrintsEveryCompletedLine) {
     s.program().settings().printer = "file:" + pdf.string();
     s.start();
     ASSERT_TRUE(s.program().port());
-    s.program().pressToggle(shell::Toggle::Printer);
-    ASSERT_TRUE(s.program().toggles().on(shell::Toggle::Printer));
+    s.program().pressToggle(base::Toggle::Printer);
+    ASSERT_TRUE(s.program().toggles().on(base::Toggle::Printer));
     const std::uint8_t go = 'g';
     s.program().send({&go, 1});
     auto& screen = s.wiring->terminal().terminal().screen();
     ASSERT_TRUE(runUntil([&] { return screen.cursorLine() == 2; }, 20000));
-    s.program().pressToggle(shell::Toggle::Printer);
-    EXPECT_FALSE(s.program().toggles().on(shell::Toggle::Printer));
+    s.program().pressToggle(base::Toggle::Printer);
+    EXPECT_FALSE(s.program().toggles().on(base::Toggle::Printer));
     const std::string text = pdfText(pdf);
     EXPECT_NE(text.find("echoed one"), std::string::npos) << text;
     EXPECT_NE(text.find("echoed two"), std::string::npos) << text;
@@ -74,9 +74,9 @@ TEST(PrintWiring, AnUnknownPrinterShows4043AndLeavesTheToggleUp) {
     s.start();
     ASSERT_TRUE(s.program().port());
     auto shown = test::closeNextMessageBox();
-    s.program().pressToggle(shell::Toggle::Printer);
+    s.program().pressToggle(base::Toggle::Printer);
     EXPECT_EQ(*shown, "A device context for printer cannot be made");
-    EXPECT_FALSE(s.program().toggles().on(shell::Toggle::Printer));
+    EXPECT_FALSE(s.program().toggles().on(base::Toggle::Printer));
     EXPECT_FALSE(s.wiring->print().echoing());
 }
 

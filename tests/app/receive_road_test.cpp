@@ -107,8 +107,8 @@ TEST(ReceiveRoad, PausedDisplayCostsNothingWhileTheHostFloods) {
     ASSERT_TRUE(s.window->program().port());
     auto& terminal = s.wiring->terminal().terminal();
     ASSERT_TRUE(s.runUntil([&] { return terminal.screen().cursorRow() == 23; }, 20000));
-    s.window->program().pressToggle(shell::Toggle::Pause);
-    ASSERT_TRUE(s.window->program().toggles().on(shell::Toggle::Pause));
+    s.window->program().pressToggle(base::Toggle::Pause);
+    ASSERT_TRUE(s.window->program().toggles().on(base::Toggle::Pause));
     s.runUntil([] { return false; }, 300); // what was on its way is drained
     std::size_t received = 0;
     auto& program = s.window->program();
@@ -127,7 +127,7 @@ TEST(ReceiveRoad, PausedDisplayCostsNothingWhileTheHostFloods) {
     EXPECT_LT(used, 0.05 * 5.0) << "processor seconds in 5 s while paused: " << used;
     EXPECT_EQ(received, 0u);
     // Releasing Pause lets the flood through again.
-    program.pressToggle(shell::Toggle::Pause);
+    program.pressToggle(base::Toggle::Pause);
     EXPECT_TRUE(s.runUntil([&] { return received > 100000; }, 20000));
     program.onLineEvent = monitor;
 }

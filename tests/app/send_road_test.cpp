@@ -125,7 +125,7 @@ TEST(SendRoad, EveryOriginSendsEchoesRecordsAndBreaks) {
          false},
         {"split-screen line",
          [](SendRig& r) {
-             r.wiring->facade().pressToggle(shell::Toggle::Split);
+             r.wiring->facade().pressToggle(base::Toggle::Split);
              ASSERT_TRUE(r.widget().splitEditor());
              QTest::keyClicks(r.widget().splitEditor(), "split");
              QTest::keyClick(r.widget().splitEditor(), Qt::Key_Return);

@@ -190,8 +190,8 @@ TEST(SessionEditorWindow, SavedFiltersTakeEffectInCaptureAndDisplayAtOnce) {
     rig.window.command(shell::cmd::StartSession);
     auto* port = rig.window.program().port();
     ASSERT_TRUE(port);
-    rig.window.program().pressToggle(shell::Toggle::Capture);
-    ASSERT_TRUE(rig.window.program().toggles().on(shell::Toggle::Capture));
+    rig.window.program().pressToggle(base::Toggle::Capture);
+    ASSERT_TRUE(rig.window.program().toggles().on(base::Toggle::Capture));
 
     ModalScript script;
     script.dialog("DISPLAY", [](QWidget* d) {
@@ -211,7 +211,7 @@ TEST(SessionEditorWindow, SavedFiltersTakeEffectInCaptureAndDisplayAtOnce) {
     EXPECT_TRUE(test::runUntil(
         [&] { return test::screenText(terminal).find("abc") != std::string::npos; }, 20000))
         << test::screenText(terminal);
-    rig.window.program().pressToggle(shell::Toggle::Capture); // writes the file out
+    rig.window.program().pressToggle(base::Toggle::Capture); // writes the file out
     EXPECT_EQ(test::readAll(rig.dir / "cap" / "CAP.TXT"), "abc\r\n");
 }
 

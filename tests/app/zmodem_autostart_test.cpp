@@ -59,7 +59,7 @@ TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
     EXPECT_FALSE(transfers.running());
     EXPECT_EQ(readAll(dir / "down" / "random.bin"), data);
     EXPECT_EQ(window.program().activity().state, shell::state::Terminal);
-    EXPECT_TRUE(window.program().toggles().enabled(shell::Toggle::Start));
+    EXPECT_TRUE(window.program().toggles().enabled(base::Toggle::Start));
 }
 
 } // namespace

@@ -27,7 +27,7 @@ struct Party {
         automation::connectInterpreter(runner.interp(), engine);
         runner.interp().builtins().set(
             macro::Op::Alarm, [](macro::BuiltinCall&) { return macro::StepResult::Suspend; });
-        program.toggles[shell::Toggle::Start].disabled = false;
+        program.toggles[base::Toggle::Start].disabled = false;
     }
     void resume() {
         runner.interp().resume();
@@ -126,8 +126,8 @@ TEST(AutomationServer, CommandsActOnTheProgramOnlyWhenTheirConditionsHold) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.command);
         Party p;
-        p.program.toggles[shell::Toggle::Start].on = r.started;
-        p.program.toggles[shell::Toggle::Capture].disabled = false;
+        p.program.toggles[base::Toggle::Start].on = r.started;
+        p.program.toggles[base::Toggle::Capture].disabled = false;
         const std::uint32_t conv = p.engine.initiate("peer", "Telvora", "System");
         ASSERT_NE(conv, 0u);
         EXPECT_EQ(p.engine.execute("peer", conv, r.command).ok, r.ok);

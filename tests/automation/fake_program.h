@@ -12,16 +12,16 @@ namespace telvora::test {
 
 class FakeProgram : public automation::ServerHost {
 public:
-    shell::Toggles toggles;
+    base::Toggles toggles;
     std::string sessionName;
     session::SessionRecord record;
     macro::ProgramWideSettings wide;
     std::string sent;
     std::vector<std::string> actions;
 
-    bool toggleOn(shell::Toggle t) const override { return toggles.on(t); }
-    bool toggleEnabled(shell::Toggle t) const override { return toggles.enabled(t); }
-    void pressToggle(shell::Toggle t) override {
+    bool toggleOn(base::Toggle t) const override { return toggles.on(t); }
+    bool toggleEnabled(base::Toggle t) const override { return toggles.enabled(t); }
+    void pressToggle(base::Toggle t) override {
         toggles[t].on = !toggles[t].on;
         actions.push_back("press " + std::to_string(int(t)));
     }

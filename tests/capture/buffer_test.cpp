@@ -15,6 +15,7 @@ namespace telvora::test {
 namespace {
 
 using namespace telvora::capture;
+namespace base = telvora::base;
 namespace fs = std::filesystem;
 
 std::string readAll(const fs::path& p) {
@@ -52,17 +53,17 @@ TEST(BufferToFile, AppendReplaceAndNames) {
         const char* name;
         const char* before; // nullptr: no file
         bool append;
-        shell::Button answer;
+        base::Button answer;
         const char* typed;
         const char* file;
         const char* after;
         bool ends;
     } cases[] = {
-        {"new file gets .TXT", nullptr, true, shell::Button::Yes, "screen", "SCREEN.TXT", "XY",
+        {"new file gets .TXT", nullptr, true, base::Button::Yes, "screen", "SCREEN.TXT", "XY",
          true},
-        {"append grows", "old", true, shell::Button::Yes, "A.LOG", "A.LOG", "oldXY", true},
-        {"replace after Yes", "old", false, shell::Button::Yes, "B.LOG", "B.LOG", "XY", true},
-        {"No keeps the dialog", "old", false, shell::Button::No, "C.LOG", "C.LOG", "old", false},
+        {"append grows", "old", true, base::Button::Yes, "A.LOG", "A.LOG", "oldXY", true},
+        {"replace after Yes", "old", false, base::Button::Yes, "B.LOG", "B.LOG", "XY", true},
+        {"No keeps the dialog", "old", false, base::Button::No, "C.LOG", "C.LOG", "old", false},
     };
     for (const auto& c : cases) {
         if (c.before) std::ofstream(dir.path() / c.file) << c.before;

@@ -1,8 +1,8 @@
+#include "base/string_table.h"
 #include "comm/line_errors.h"
 #include "comm/line_monitor.h"
 #include "comm/open_errors.h"
 #include "fake_host.h"
-#include "shell/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -121,9 +121,9 @@ TEST(OpenErrors, EveryFailureNamesThePortTheDeviceAndTheReason) {
         const std::string& t = host.boxes[0].text;
         EXPECT_NE(t.find("COM2 (" + device + ": "), std::string::npos) << t;
         EXPECT_NE(t.find(c.reason), std::string::npos) << t;
-        EXPECT_FALSE(telvora::shell::str(c.text).empty()) << c.text;
+        EXPECT_FALSE(telvora::base::str(c.text).empty()) << c.text;
     }
-    EXPECT_NE(telvora::shell::str(kTextPermissionDenied).find("\"dialout\""), std::string::npos);
+    EXPECT_NE(telvora::base::str(kTextPermissionDenied).find("\"dialout\""), std::string::npos);
     EXPECT_EQ(
         OpenErrorText(telvora::platform::openErrorFromErrno(EBUSY, "/dev/ttyS1"), "COM2").text(),
         "Communication Port is already open\n         COM2 (/dev/ttyS1: Device or resource busy)");

@@ -49,7 +49,7 @@ struct Session {
         opened.directory = tfsDir.string();
         opened.fileName = "TEST.TSF";
         program->applySession(opened);
-        program->pressToggle(shell::Toggle::Start);
+        program->pressToggle(base::Toggle::Start);
     }
 
     // Presses and releases a key as the display window gets it from Qt.

@@ -7,10 +7,10 @@
 
 namespace {
 
-class NullHost : public telvora::shell::Host {
+class NullHost : public telvora::base::Host {
 public:
-    telvora::shell::Button messageBox(telvora::shell::BoxKind, int, const std::string&) override {
-        return telvora::shell::Button::Ok;
+    telvora::base::Button messageBox(telvora::base::BoxKind, int, const std::string&) override {
+        return telvora::base::Button::Ok;
     }
     void statusMessage(const std::string&) override {}
     void beep() override {}

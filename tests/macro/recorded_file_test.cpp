@@ -24,7 +24,7 @@ TEST(RecordedFile, RenameReplaceRefuseAndDiscard) {
     const fs::path dir = test::testDir("recorded-file");
     struct Row {
         std::string typed;
-        std::vector<shell::Button> answers;
+        std::vector<base::Button> answers;
         int button;
         Ended expected;
         std::vector<int> messages;
@@ -32,8 +32,8 @@ TEST(RecordedFile, RenameReplaceRefuseAndDiscard) {
     const std::vector<Row> rows = {
         {"BBS.TMS", {}, ids::Ok, {true, "BBS.TMS"}, {}},
         {"club", {}, ids::Ok, {true, "CLUB.TMS"}, {}}, // upper-cased, ".TMS" added
-        {"OLD.TMS", {shell::Button::No}, ids::Ok, {false, "BBS.TMS"}, {1501}},
-        {"OLD.TMS", {shell::Button::Yes}, ids::Ok, {true, "OLD.TMS"}, {1501}},
+        {"OLD.TMS", {base::Button::No}, ids::Ok, {false, "BBS.TMS"}, {1501}},
+        {"OLD.TMS", {base::Button::Yes}, ids::Ok, {true, "OLD.TMS"}, {1501}},
         {"../OUT.TMS", {}, ids::Ok, {false, "BBS.TMS"}, {}}, // stays in the macro directory
         {"BBS.TMS", {}, ids::Discard, {true, ""}, {}},
         {"KEPT.TMS", {}, dialogs::IdCancel, {true, "BBS.TMS"}, {}}, // kept as generated

@@ -1,9 +1,9 @@
 // The recorder without a window: file names, literals that survive the compiler whatever
 // the remote side showed, and the blocks written for a typed session on a scripted screen.
+#include "base/message_ids.h"
 #include "macro/prompt.h"
 #include "macro/recorder.h"
 #include "macro_runner.h"
-#include "shell/message_ids.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -114,7 +114,7 @@ TEST(Recorder, TypedSessionWritesBlocksThatCompile) {
     ScriptScreen screen;
     Recorder rec;
     ASSERT_EQ(rec.start(path, true, "BBS.TSF", screen), 0);
-    EXPECT_EQ(rec.start(path, false, "", screen), shell::msg::CannotCreateFile); // exists
+    EXPECT_EQ(rec.start(path, false, "", screen), base::msg::CannotCreateFile); // exists
     ASSERT_EQ(rec.start((dir / "BBS1.TMS").string(), true, "BBS.TSF", screen), 0);
     screen.show("Welcome\r\nC>");
     auto type = [&](std::string_view keys, std::string_view echo) {

@@ -9,7 +9,7 @@
 
 namespace telvora::test {
 
-class FakeLine : public transfer::Link {
+class FakeLine : public base::Link {
 public:
     std::size_t write(std::span<const std::uint8_t> d) override {
         sent.insert(sent.end(), d.begin(), d.end());

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace {
-struct NullLine : telvora::transfer::Link {
+struct NullLine : telvora::base::Link {
     std::size_t write(std::span<const std::uint8_t> d) override { return d.size(); }
     std::size_t room() const override { return 1 << 16; }
     std::size_t pending() const override { return 0; }

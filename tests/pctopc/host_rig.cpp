@@ -89,7 +89,7 @@ bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds l
     auto nextTick = begin + std::chrono::milliseconds(55);
     std::vector<std::uint8_t> buf(1 << 16);
     while (Clock::now() - begin < limit) {
-        const bool busy = link_->pump() == transfer::Step::Busy;
+        const bool busy = link_->pump() == base::Step::Busy;
         manager_->service();
         if (done()) return true;
         pollfd p{portFd_, POLLIN, 0};

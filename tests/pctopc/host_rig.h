@@ -19,8 +19,8 @@
 
 namespace telvora::test {
 
-// transfer::Link over a SerialPort.
-class PortLink : public transfer::Link {
+// base::Link over a SerialPort.
+class PortLink : public base::Link {
 public:
     explicit PortLink(platform::SerialPort& p) : port_(p) {}
     std::size_t write(std::span<const std::uint8_t> d) override;

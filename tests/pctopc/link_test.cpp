@@ -222,7 +222,7 @@ TEST_F(LinkTable, LocalWriteFailureCancelsTheRemoteAndIsNoSuccess) {
     ack();
     remotePacket(PacketType::GetFile, 0);
     EXPECT_EQ(remotePacket(PacketType::LastBlock, 1, {1, 2, 3}), Words{"CAN"});
-    EXPECT_EQ(link.result(), shell::msg::DiskFull);
+    EXPECT_EQ(link.result(), base::msg::DiskFull);
 }
 
 TEST_F(LinkTable, ReceivedDataIsWrittenBeforeTheBufferWouldOverflow) {

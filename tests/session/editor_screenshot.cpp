@@ -2,11 +2,11 @@
 // phone and PC-to-PC type pages, and the three custom controls alone. Run by
 // tests/session/editor_screenshot.sh under Xvfb and openbox; not a test.
 // Usage: editor_screenshot DOCS_DIR [SUFFIX]
+#include "base/host.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_codec.h"
 #include "session/session_editor.h"
 #include "session/ui/session_editor_ui.h"
-#include "shell/host.h"
 #include "terminal/colors.h"
 
 #include <QAbstractButton>
@@ -22,9 +22,9 @@ namespace ids = session::editor_ids;
 
 namespace {
 
-struct QuietHost : shell::Host {
-    shell::Button messageBox(shell::BoxKind, int, const std::string&) override {
-        return shell::Button::No;
+struct QuietHost : base::Host {
+    base::Button messageBox(base::BoxKind, int, const std::string&) override {
+        return base::Button::No;
     }
     void statusMessage(const std::string&) override {}
     void beep() override {}

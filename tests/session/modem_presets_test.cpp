@@ -1,6 +1,6 @@
 // The modem table: every model parsed from the string table, and the parse rules.
+#include "base/string_table.h"
 #include "session/modem_presets.h"
-#include "shell/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(ModemPresets, TheBuiltInTableHasEveryModelWithTwelveCodes) {
     EXPECT_EQ(t.names[21], "VenTel HC-24");
     ASSERT_EQ(t.presets.size(), 21u);
     for (int n = 1; n <= kModemModelCount; ++n)
-        EXPECT_TRUE(ParseModemPreset(telvora::shell::str(kModemPresetText + n))) << n;
+        EXPECT_TRUE(ParseModemPreset(telvora::base::str(kModemPresetText + n))) << n;
 
     struct Row {
         int model;

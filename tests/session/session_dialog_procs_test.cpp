@@ -1,10 +1,10 @@
 // The open, save-as and password dialog procedures, driven through their control ids
 // without a window.
+#include "base/message_ids.h"
 #include "dialogs/dialog_template.h"
 #include "fake_host.h"
 #include "session/session_dialog_procs.h"
 #include "session/session_file.h"
-#include "shell/message_ids.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_F(OpenDialogTest, ListsPreviewsAndOpensWithThePassword) {
     p.command(d, open_ids::Ok, Notify::Clicked);
     EXPECT_FALSE(d.ended());
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::BadPassword);
     d.setText(open_ids::Password, "pw");
     p.command(d, open_ids::Ok, Notify::Clicked);
     EXPECT_TRUE(d.ended());

@@ -12,9 +12,9 @@
 
 using namespace telvora::session;
 namespace ids = telvora::session::editor_ids;
+using telvora::base::Button;
 using telvora::dialogs::MemoryDialogItems;
 using telvora::dialogs::Notify;
-using telvora::shell::Button;
 using telvora::test::FakeHost;
 using telvora::test::ReadBytes;
 using telvora::test::TempDir;

@@ -1,12 +1,12 @@
 // .tsf files: the saved default record, password scrambling, preview and full reads,
 // phone entries, atomic replace.
+#include "base/message_ids.h"
 #include "fake_host.h"
 #include "hex_fixture.h"
 #include "session/current_session.h"
 #include "session/session_codec.h"
 #include "session/session_file.h"
 #include "session/session_password.h"
-#include "shell/message_ids.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +116,9 @@ TEST(SessionFile, ShortAndMissingFilesAreRefusedWithTheirMessages) {
         FileError error;
         int text;
     } cases[] = {
-        {"short.tsf", ReadMode::Full, FileError::ShortRead, telvora::shell::msg::ReadError},
-        {"tiny.tsf", ReadMode::Preview, FileError::ShortRead, telvora::shell::msg::ReadError},
-        {"missing.tsf", ReadMode::Full, FileError::OpenFailed, telvora::shell::msg::CannotOpenFile},
+        {"short.tsf", ReadMode::Full, FileError::ShortRead, telvora::base::msg::ReadError},
+        {"tiny.tsf", ReadMode::Preview, FileError::ShortRead, telvora::base::msg::ReadError},
+        {"missing.tsf", ReadMode::Full, FileError::OpenFailed, telvora::base::msg::CannotOpenFile},
     };
     for (const Case& c : cases) {
         FakeHost host;
@@ -190,7 +190,7 @@ TEST(SessionFile, WriteBackReplacesTheRecordAndKeepsTheEntries) {
 
     FakeHost host;
     EXPECT_EQ(WriteBackSessionRecord(dir.file("none.tsf"), r, &host).error, FileError::OpenFailed);
-    EXPECT_EQ(host.boxes.at(0).textId, telvora::shell::msg::CannotOpenFile);
+    EXPECT_EQ(host.boxes.at(0).textId, telvora::base::msg::CannotOpenFile);
 }
 
 TEST(SessionFile, SaveIntoAMissingDirectoryShowsUnableToCreate) {
@@ -201,6 +201,6 @@ TEST(SessionFile, SaveIntoAMissingDirectoryShowsUnableToCreate) {
     EXPECT_EQ(r.error, FileError::CreateFailed);
     EXPECT_EQ(r.sysError, ENOENT);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::CannotCreateFile);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::CannotCreateFile);
     EXPECT_EQ(host.boxes[0].text.rfind("Unable to Create File ", 0), 0u);
 }

@@ -1,16 +1,16 @@
 // Opening and saving through the current session: by name, at start-up, save as, and
 // the decisions of the open, save-as and password dialogs.
+#include "base/message_ids.h"
 #include "fake_host.h"
 #include "session/current_session.h"
 #include "session/session_dialogs.h"
 #include "session/session_file.h"
-#include "shell/message_ids.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 using namespace telvora::session;
-using telvora::shell::Button;
+using telvora::base::Button;
 using telvora::test::FakeHost;
 using telvora::test::ReadBytes;
 using telvora::test::TempDir;
@@ -75,7 +75,7 @@ TEST(OpenSessionByName, MacrosSeeTheReadFailure) {
     FakeHost host;
     EXPECT_EQ(OpenSessionByName(current, "gone.tsf", "", {dir.path(), false, &host}), kFileNotRead);
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::CannotOpenFile);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::CannotOpenFile);
 }
 
 TEST(OpenSessionAtStartUp, ProtectedFileIsRefused) {
@@ -153,7 +153,7 @@ TEST(OpenDialog, WrongPasswordNeverShowsTheTypedText) {
     FakeHost host;
     EXPECT_FALSE(OpenFromDialog(current, dir.path(), "locked.TSF", "wrongpw", host));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::BadPassword);
     EXPECT_EQ(host.boxes[0].text.find("wrongpw"), std::string::npos);
     EXPECT_TRUE(current.untitled());
     EXPECT_TRUE(OpenFromDialog(current, dir.path(), "locked.TSF", "right", host));
@@ -170,8 +170,8 @@ TEST(PasswordDialog, RereadsAndChecks) {
     EXPECT_FALSE(CheckPasswordDialog(dir.file("p.tsf"), "PW", r, entries, host));
     EXPECT_FALSE(CheckPasswordDialog(dir.file("gone.tsf"), "pw", r, entries, host));
     ASSERT_EQ(host.boxes.size(), 2u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::BadPassword);
-    EXPECT_EQ(host.boxes[1].textId, telvora::shell::msg::CannotOpenFile);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::BadPassword);
+    EXPECT_EQ(host.boxes[1].textId, telvora::base::msg::CannotOpenFile);
     EXPECT_TRUE(CheckPasswordDialog(dir.file("p.tsf"), "pw", r, entries, host));
     EXPECT_EQ(TextOf(r.notes), "x");
 }
@@ -203,7 +203,7 @@ TEST(SaveAsDialog, AsksBeforeReplacingAndSetsThePassword) {
     EXPECT_FALSE(ConfirmSaveAs(target, true, "password1234", copy, host));
     EXPECT_EQ(copy, SessionRecord{});
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].textId, telvora::shell::msg::ReplaceFile);
+    EXPECT_EQ(host.boxes[0].textId, telvora::base::msg::ReplaceFile);
     EXPECT_NE(host.boxes[0].text.find(dir.file("old.tsf")), std::string::npos);
 
     host.answers.push_back(Button::Yes);
@@ -214,5 +214,5 @@ TEST(SaveAsDialog, AsksBeforeReplacingAndSetsThePassword) {
 
     SaveAsTarget nowhere{dir.file("missing"), "x.tsf"};
     EXPECT_FALSE(ConfirmSaveAs(nowhere, false, "", copy, host));
-    EXPECT_EQ(host.boxes.back().textId, telvora::shell::msg::CannotCreateFile);
+    EXPECT_EQ(host.boxes.back().textId, telvora::base::msg::CannotCreateFile);
 }

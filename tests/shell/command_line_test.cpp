@@ -1,10 +1,11 @@
+#include "base/toggles.h"
 #include "shell/command_line.h"
-#include "shell/toggles.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace telvora::shell;
+namespace base = telvora::base;
 
 TEST(StartupCommand, FirstArgumentDecides) {
     struct Case {
@@ -53,19 +54,19 @@ TEST(Options, SettingsFileComesFromOptionThenEnvironmentThenXdg) {
 
 TEST(Toggles, CaptionsNarrowToTheShortFormAsTheBarNarrows) {
     auto measure = [](const std::string& s) { return int(s.size()) * 8; };
-    auto wide = toggleCaptions(2000, 10, measure, "cap.txt", "logon.tmc");
+    auto wide = base::toggleCaptions(2000, 10, measure, "cap.txt", "logon.tmc");
     EXPECT_EQ(wide[0], "&Capture-\"cap.txt\"");
     EXPECT_EQ(wide[3], "&Macro-\"logon.tmc\"");
-    auto middle = toggleCaptions(420, 10, measure, "cap.txt", "logon.tmc");
+    auto middle = base::toggleCaptions(420, 10, measure, "cap.txt", "logon.tmc");
     EXPECT_EQ(middle[0], "&Capture");
-    auto narrow = toggleCaptions(200, 10, measure, "cap.txt", "logon.tmc");
+    auto narrow = base::toggleCaptions(200, 10, measure, "cap.txt", "logon.tmc");
     EXPECT_EQ(narrow[4], "Pr&i");
 }
 
 TEST(Toggles, StatusTextFields) {
-    EXPECT_EQ(statusText({}), "NO SESSION,NO MACRO,NOT CONNECTED");
-    StatusInputs in{"BBS.TSF", "logon.tmc", true, true, false, false};
-    EXPECT_EQ(statusText(in), "BBS.TSF,logon.tmc,CONNECTED,CAPTURE ON,PRINTER OFF,TERMINAL");
+    EXPECT_EQ(base::statusText({}), "NO SESSION,NO MACRO,NOT CONNECTED");
+    base::StatusInputs in{"BBS.TSF", "logon.tmc", true, true, false, false};
+    EXPECT_EQ(base::statusText(in), "BBS.TSF,logon.tmc,CONNECTED,CAPTURE ON,PRINTER OFF,TERMINAL");
     in.transfer = true;
-    EXPECT_EQ(statusText(in), "BBS.TSF,logon.tmc,CONNECTED,CAPTURE ON,PRINTER OFF,FILE XFER");
+    EXPECT_EQ(base::statusText(in), "BBS.TSF,logon.tmc,CONNECTED,CAPTURE ON,PRINTER OFF,FILE XFER");
 }

@@ -57,14 +57,14 @@ TEST(MainWindow, MenusFollowTheSessionAndStartStopsFromTheMenu) {
     EXPECT_TRUE(t.w.action(219)->isEnabled());
     EXPECT_FALSE(t.w.action(204)->isEnabled());
     EXPECT_TRUE(t.w.windowTitle().contains(" Terminal Session - BBS.TSF"));
-    EXPECT_TRUE(t.w.commandBar()->button(Toggle::Start)->isEnabled());
+    EXPECT_TRUE(t.w.commandBar()->button(base::Toggle::Start)->isEnabled());
     t.w.command(shell::cmd::StartSession);
-    EXPECT_TRUE(t.w.commandBar()->button(Toggle::Start)->isChecked());
+    EXPECT_TRUE(t.w.commandBar()->button(base::Toggle::Start)->isChecked());
     EXPECT_EQ(t.w.action(203)->text(), "&Stop Session");
-    EXPECT_TRUE(t.w.commandBar()->button(Toggle::Pause)->isEnabled());
+    EXPECT_TRUE(t.w.commandBar()->button(base::Toggle::Pause)->isEnabled());
     EXPECT_EQ(t.w.statusBarWidget()->message(), "Connected Locally");
     t.w.command(shell::cmd::StartSession);
-    EXPECT_FALSE(t.w.commandBar()->button(Toggle::Start)->isChecked());
+    EXPECT_FALSE(t.w.commandBar()->button(base::Toggle::Start)->isChecked());
     EXPECT_EQ(t.w.action(203)->text(), "&Start Session");
 }
 
@@ -85,10 +85,10 @@ TEST(MainWindow, NarrowBarUsesTheShortCaptions) {
     Window t;
     t.w.resize(1200, 500);
     QApplication::processEvents();
-    EXPECT_EQ(t.w.commandBar()->button(Toggle::Printer)->text(), "Pr&inter");
+    EXPECT_EQ(t.w.commandBar()->button(base::Toggle::Printer)->text(), "Pr&inter");
     t.w.commandBar()->resize(220, 30);
     QApplication::processEvents();
-    EXPECT_EQ(t.w.commandBar()->button(Toggle::Printer)->text(), "Pr&i");
+    EXPECT_EQ(t.w.commandBar()->button(base::Toggle::Printer)->text(), "Pr&i");
 }
 
 TEST(MainWindow, FunctionKeyBarShowsTheCtrlSetAfterItsButton) {

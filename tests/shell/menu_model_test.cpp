@@ -1,11 +1,12 @@
+#include "base/toggles.h"
 #include "shell/menu_model.h"
-#include "shell/toggles.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace telvora::shell;
+namespace base = telvora::base;
 
 TEST(MenuModel, BuiltInMenuHasEveryCommandOnce) {
     const auto& menu = mainMenu();
@@ -32,7 +33,7 @@ TEST(MenuModel, MacroMenuTakesAltAWhereTheMacroToggleHasAltM) {
         const auto at = text.find('&');
         return at == std::string::npos ? '\0' : char(std::toupper((unsigned char)text[at + 1]));
     };
-    const auto toggles = toggleCaptions(
+    const auto toggles = base::toggleCaptions(
         10000, 10, [](const std::string& s) { return int(s.size()); }, "CAP.TXT", "LOGIN.TMC");
     for (const auto& t : toggles)
         EXPECT_NE(mnemonic(menu[3].title), mnemonic(t)) << t;

@@ -60,8 +60,8 @@ struct Fixture {
 
 TEST(Program, StartOpensTheSessionsPortAtItsSpeedAndStopCloses) {
     Fixture f;
-    f.program.pressToggle(Toggle::Start);
-    EXPECT_TRUE(f.program.toggles().on(Toggle::Start));
+    f.program.pressToggle(base::Toggle::Start);
+    EXPECT_TRUE(f.program.toggles().on(base::Toggle::Start));
     EXPECT_EQ(f.openedDevice, "/dev/ttyS1");
     EXPECT_EQ(f.opened.baud, 115200u);
     EXPECT_EQ(f.program.activity().state, state::Terminal);
@@ -73,7 +73,7 @@ TEST(Program, StartOpensTheSessionsPortAtItsSpeedAndStopCloses) {
     f.program.tick();
     EXPECT_EQ(f.received, "hi");
 
-    f.program.pressToggle(Toggle::Start);
+    f.program.pressToggle(base::Toggle::Start);
     EXPECT_FALSE(f.program.port());
     EXPECT_EQ(f.program.activity().state, state::Idle);
     EXPECT_EQ(f.program.menus().text(203), "&Start Session");
@@ -92,8 +92,8 @@ TEST(Program, OpenFailureShowsItsMessageWithThePortAndTheReason) {
     for (auto c : cases) {
         Fixture f;
         f.failWith = c.err;
-        f.program.pressToggle(Toggle::Start);
-        EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
+        f.program.pressToggle(base::Toggle::Start);
+        EXPECT_FALSE(f.program.toggles().on(base::Toggle::Start));
         ASSERT_EQ(f.host.boxes.size(), 1u);
         EXPECT_EQ(f.host.boxes[0].textId, c.id);
         EXPECT_NE(f.host.boxes[0].text.find("COM2 (/dev/ttyS1"), std::string::npos);
@@ -108,11 +108,11 @@ TEST(Program, NoNumberAndNotLocalAsksAndNoLeavesTheLineClosed) {
     auto c = f.program.session();
     c.record.connectLocal = 0;
     f.program.applySession(c);
-    f.host.answers = {Button::No};
-    f.program.pressToggle(Toggle::Start);
+    f.host.answers = {base::Button::No};
+    f.program.pressToggle(base::Toggle::Start);
     EXPECT_EQ(f.host.boxes.at(0).textId, 4009);
     EXPECT_FALSE(f.program.port());
-    EXPECT_FALSE(f.program.toggles().on(Toggle::Start));
+    EXPECT_FALSE(f.program.toggles().on(base::Toggle::Start));
 }
 
 // The question is about the number the dialer would call: the host's number for a PC-to-PC
@@ -137,8 +137,8 @@ TEST(Program, TheNumberAskedAboutIsTheOneTheSessionTypeDials) {
         session::SetText(c.record.dialNumber, k.dialNumber);
         session::SetText(c.record.hostaroPhone, k.hostaroPhone);
         f.program.applySession(c);
-        f.host.answers = {Button::No};
-        f.program.pressToggle(Toggle::Start);
+        f.host.answers = {base::Button::No};
+        f.program.pressToggle(base::Toggle::Start);
         const bool asked = !f.host.boxes.empty() && f.host.boxes[0].textId == 4009;
         EXPECT_EQ(asked, k.asks) << int(k.type) << " " << k.dialNumber << "/" << k.hostaroPhone;
     }
@@ -146,7 +146,7 @@ TEST(Program, TheNumberAskedAboutIsTheOneTheSessionTypeDials) {
 
 TEST(Program, SendingKeepsWhatTheFullQueueDidNotTakeAndNeverDropsIt) {
     Fixture f;
-    f.program.pressToggle(Toggle::Start);
+    f.program.pressToggle(base::Toggle::Start);
     std::string big(1000, 'x');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = char('a' + i % 26);
@@ -166,7 +166,7 @@ TEST(Program, ProgramLineEndingHangsUpAfterTheGraceWithNoCarrier) {
     ProgramSettings s;
     s.ports[1] = "exec:fake";
     f.program.settings() = s;
-    f.program.pressToggle(Toggle::Start);
+    f.program.pressToggle(base::Toggle::Start);
     f.line->setCarrier(platform::MemoryLine::A, false);
     for (int i = 0; i < 30; ++i)
         f.program.tick();
@@ -182,10 +182,10 @@ TEST(Program, ProgramLineEndingHangsUpAfterTheGraceWithNoCarrier) {
 
 TEST(Program, PauseHoldsTheDisplayAndReturnsToTheTerminal) {
     Fixture f;
-    f.program.pressToggle(Toggle::Start);
-    f.program.pressToggle(Toggle::Pause);
+    f.program.pressToggle(base::Toggle::Start);
+    f.program.pressToggle(base::Toggle::Pause);
     EXPECT_EQ(f.program.activity().state, state::Select);
-    f.program.pressToggle(Toggle::Pause);
+    f.program.pressToggle(base::Toggle::Pause);
     EXPECT_EQ(f.program.activity().state, state::Terminal);
 }
 
@@ -213,7 +213,7 @@ TEST(Program, ControlTextIsSentEchoedRecordedOrBreaksTheLine) {
             [&](std::span<const std::uint8_t> b) { echoed.append(b.begin(), b.end()); });
         f.program.sentTyped.add(
             [&](std::span<const std::uint8_t> b) { recorded.append(b.begin(), b.end()); });
-        f.program.pressToggle(Toggle::Start);
+        f.program.pressToggle(base::Toggle::Start);
         f.program.sendControlText(r.text);
         EXPECT_EQ(f.peerReads(), r.onLine);
         EXPECT_EQ(echoed, r.echoed);
@@ -231,7 +231,7 @@ TEST(Program, ControlTextIsSentEchoedRecordedOrBreaksTheLine) {
 TEST(Program, NoBreakWithoutAStartedSession) {
     Fixture f;
     EXPECT_FALSE(f.program.startBreak(250));
-    f.program.pressToggle(Toggle::Start);
+    f.program.pressToggle(base::Toggle::Start);
     EXPECT_TRUE(f.program.startBreak(250));
     EXPECT_FALSE(f.program.startBreak(250)); // one at a time
 }

@@ -10,6 +10,7 @@
 #include <map>
 
 using namespace telvora::shell;
+namespace base = telvora::base;
 using telvora::dialogs::MemoryDialogItems;
 using telvora::dialogs::Notify;
 namespace fs = std::filesystem;
@@ -131,7 +132,7 @@ TEST(SystemDefaults, SetDefaultsRefillsAndAnUncreatableFolderKeepsTheDialog) {
 TEST(SystemDefaults, DecliningToCreateKeepsTheDialogOpen) {
     auto missing = freshDir("tv-sysdef-missing");
     telvora::test::FakeHost host;
-    host.answers = {Button::No};
+    host.answers = {base::Button::No};
     ProgramSettings s;
     s.tfsDir = missing.string();
     SystemDefaultsProcedure proc(s, host);

@@ -1,8 +1,8 @@
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
 #include <gtest/gtest.h>
 
-using namespace telvora::shell;
+using namespace telvora::base;
 
 TEST(StringTable, ParsesNumberedLinesAndSkipsTheRest) {
     StringTable t;

@@ -1,7 +1,7 @@
 // A scripted Host for tests: answers message boxes from a queue (default: the first
 // button of the kind) and records every box, status message and beep.
 #pragma once
-#include "shell/host.h"
+#include "base/host.h"
 
 #include <deque>
 #include <string>
@@ -9,27 +9,27 @@
 
 namespace telvora::test {
 
-class FakeHost : public shell::Host {
+class FakeHost : public base::Host {
 public:
     struct Box {
-        shell::BoxKind kind;
+        base::BoxKind kind;
         int textId;
         std::string text;
     };
-    std::deque<shell::Button> answers;
+    std::deque<base::Button> answers;
     std::vector<Box> boxes;
     std::vector<std::string> statuses;
     int beeps = 0;
     int repaints = 0;
 
-    shell::Button messageBox(shell::BoxKind kind, int textId, const std::string& text) override {
+    base::Button messageBox(base::BoxKind kind, int textId, const std::string& text) override {
         boxes.push_back({kind, textId, text});
         if (!answers.empty()) {
             auto b = answers.front();
             answers.pop_front();
             return b;
         }
-        return kind == shell::BoxKind::Ok ? shell::Button::Ok : shell::Button::Yes;
+        return kind == base::BoxKind::Ok ? base::Button::Ok : base::Button::Yes;
     }
     void statusMessage(const std::string& text) override { statuses.push_back(text); }
     void beep() override { ++beeps; }

@@ -11,6 +11,7 @@ namespace telvora::test {
 namespace {
 
 using namespace telvora::transfer;
+namespace base = telvora::base;
 using Wait = AsciiSendOptions::Wait;
 
 std::span<const std::uint8_t> bytes(std::string_view s) {
@@ -18,7 +19,7 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
 }
 
 // A transmit queue of fixed size that the test drains onto the "wire".
-class QueueLink : public Link {
+class QueueLink : public base::Link {
 public:
     explicit QueueLink(std::size_t capacity) : capacity_(capacity) {}
     std::string queued, wire;
@@ -52,7 +53,7 @@ struct SendRig {
         return s;
     }
     void runToEnd() {
-        for (int i = 0; i < 10000 && engine.pump() != Step::Done; ++i)
+        for (int i = 0; i < 10000 && engine.pump() != base::Step::Done; ++i)
             engine.tick();
     }
 };
@@ -102,7 +103,7 @@ TEST(AsciiSend, CharacterPauseOfFiveTenthsIsNineTicks) {
     o.charWaitTenths = 5;
     SendRig rig("abc", o);
     std::vector<int> sentAt;
-    for (int tick = 0; tick < 40 && rig.engine.pump() != Step::Done; ++tick) {
+    for (int tick = 0; tick < 40 && rig.engine.pump() != base::Step::Done; ++tick) {
         while (sentAt.size() < rig.link.sent.size())
             sentAt.push_back(tick);
         EXPECT_EQ(rig.engine.activityState(), sentAt.size() < 3 ? 370 : 350);
@@ -126,7 +127,7 @@ TEST(AsciiSend, EchoWaitSendsTheNextCharacterOnItsEchoOnly) {
     rig.engine.feed(bytes("b"));
     EXPECT_EQ(rig.link.take(), "\r") << "the last character of the line";
     EXPECT_EQ(rig.shown, "xab") << "echoes and other bytes are shown";
-    EXPECT_EQ(rig.engine.pump(), Step::Done);
+    EXPECT_EQ(rig.engine.pump(), base::Step::Done);
     EXPECT_EQ(rig.engine.result(), Result::Complete);
 }
 
@@ -171,7 +172,7 @@ TEST(AsciiSend, LineLongerThanTheQueueIsSentWholeAndNextLineWaitsForAnEmptyQueue
     MemorySource source = SendRig::oneFile(std::string(100, 'L') + "\nnext\n");
     RecordingReporter reporter;
     AsciiSender engine(link, source, reporter, {});
-    for (int i = 0; i < 100 && engine.pump() != Step::Done; ++i) {
+    for (int i = 0; i < 100 && engine.pump() != base::Step::Done; ++i) {
         EXPECT_LE(engine.progress().bytesDone, link.wire.size() + link.queued.size());
         link.drain();
     }
@@ -213,7 +214,7 @@ TEST(AsciiSend, ReadErrorAndMissingFileAndCancel) {
         SendRig rig("abc", o);
         rig.engine.pump();
         rig.engine.cancel();
-        EXPECT_EQ(rig.engine.pump(), Step::Done);
+        EXPECT_EQ(rig.engine.pump(), base::Step::Done);
         EXPECT_EQ(rig.engine.result(), Result::UserAborted);
         EXPECT_EQ(rig.link.discards, 1);
     }
@@ -305,7 +306,7 @@ TEST(AsciiReceive, CancelKeepsWhatArrived) {
     ReceiveRig rig;
     rig.engine.feed(bytes("part"));
     rig.engine.cancel();
-    EXPECT_EQ(rig.engine.pump(), Step::Done);
+    EXPECT_EQ(rig.engine.pump(), base::Step::Done);
     EXPECT_EQ(rig.engine.result(), Result::UserAborted);
     EXPECT_EQ(rig.sink.files["IN.TXT"], "part");
 }

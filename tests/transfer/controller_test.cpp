@@ -40,7 +40,7 @@ struct End {
         session::CurrentSession c;
         c.record.connectLocal = 1;
         program.applySession(c);
-        program.pressToggle(shell::Toggle::Start);
+        program.pressToggle(base::Toggle::Start);
     }
 };
 
@@ -97,14 +97,14 @@ TEST(TransferController, BatchEndsInTerminalStateWithSettingsRestored) {
     ASSERT_TRUE(r.a.controller.start(sendReq(r.src, {"one.txt", "two.txt"}, Protocol::YModem)));
     EXPECT_EQ(r.a.program.activity().state, 40);
     EXPECT_TRUE(r.a.program.lineClaimed());
-    EXPECT_TRUE(r.a.program.toggles()[shell::Toggle::Start].disabled);
+    EXPECT_TRUE(r.a.program.toggles()[base::Toggle::Start].disabled);
     EXPECT_EQ(r.a.program.port()->settings().dataBits, 8); // 8N1, no XON/XOFF while it runs
     EXPECT_FALSE(r.a.program.port()->settings().xonXoffOut);
     r.ticks(400);
     EXPECT_EQ(r.a.program.activity().state, 10);
     EXPECT_EQ(r.b.program.activity().state, 10);
     EXPECT_FALSE(r.a.program.lineClaimed());
-    EXPECT_FALSE(r.a.program.toggles()[shell::Toggle::Start].disabled);
+    EXPECT_FALSE(r.a.program.toggles()[base::Toggle::Start].disabled);
     EXPECT_EQ(r.a.controller.resultCode(), 0);
     EXPECT_EQ(r.b.controller.resultCode(), 0);
     EXPECT_EQ(test::readFile(r.dst / "one.txt"), "first file");
@@ -177,7 +177,7 @@ TEST(TransferController, MissingFileDoesNotStart) {
     EXPECT_EQ(r.a.program.activity().state, 10);
     EXPECT_FALSE(r.a.controller.running());
     EXPECT_FALSE(r.a.program.lineClaimed());
-    EXPECT_FALSE(r.a.program.toggles()[shell::Toggle::Start].disabled);
+    EXPECT_FALSE(r.a.program.toggles()[base::Toggle::Start].disabled);
     EXPECT_EQ(r.a.controller.resultCode(), 14); // 1324 "Transfer Aborted File Read Error  "
     EXPECT_EQ(r.a.host.statuses.back().rfind("Transfer Aborted File Read Error  ", 0), 0u);
 }

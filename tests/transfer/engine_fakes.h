@@ -14,7 +14,7 @@ namespace telvora::test {
 using transfer::FileInfo;
 
 // Collects what the engine writes; room() can be limited to test short writes.
-class FakeLink : public transfer::Link {
+class FakeLink : public base::Link {
 public:
     std::string sent;            // everything taken so far
     std::size_t limit = 1 << 20; // bytes one write may take

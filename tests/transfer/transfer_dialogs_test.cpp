@@ -52,7 +52,7 @@ TEST(TransferDialogs, ReceiveFileNamesAsksAndTestsCreation) {
     ReceiveFileProc proc2(Protocol::XModemCrc, dir.path(), "", host);
     proc2.init(again);
     again.setText(kNameEdit, "readme");
-    host.answers.push_back(shell::Button::No);
+    host.answers.push_back(base::Button::No);
     proc2.command(again, dialogs::IdOk, Notify::Clicked);
     EXPECT_FALSE(again.ended());
     ASSERT_FALSE(host.boxes.empty());

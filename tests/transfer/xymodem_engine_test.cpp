@@ -284,7 +284,7 @@ TEST(XySender, ShortWritesAreFinishedLater) {
     ASSERT_TRUE(r.sender.start());
     r.sender.feed(bytes("C"));
     r.sender.tick(); // a request is answered on the next tick
-    while (r.sender.pump() == Step::Busy) {
+    while (r.sender.pump() == base::Step::Busy) {
     }
     EXPECT_EQ(r.link.take(), dataBlock(1, std::string(100, 'a'), 1024));
 }

@@ -52,8 +52,8 @@ void WindowBuiltins::registerDialogs() {
         auto box = decodeDialogTemplate(area.subspan(at, length));
         auto binding = decodeBinding(pool.subspan(bindAt, kBindingBytes));
         if (!box || !binding) return StepResult::Fault;
-        dialogs_->open(std::make_unique<MacroDialog>(std::move(*box), *binding, c.word(4),
-                                                            c.word(3), in_));
+        dialogs_->open(
+            std::make_unique<MacroDialog>(std::move(*box), *binding, c.word(4), c.word(3), in_));
         return StepResult::Next;
     });
     b.set(Op::DialogQ, [this](BuiltinCall& c) {
@@ -71,9 +71,9 @@ void WindowBuiltins::registerDialogs() {
     b.set(Op::EnableCtl, [this](BuiltinCall& c) {
         const int n = c.intArg(0);
         const bool on = c.intArg(1) != 0;
-        if (n >= 1000 && n < 1000 + shell::kToggleCount) {
+        if (n >= 1000 && n < 1000 + base::kToggleCount) {
             if (MacroProgram* p = in_.program().program())
-                p->enableToggle(shell::Toggle(n - 1000), on);
+                p->enableToggle(base::Toggle(n - 1000), on);
         } else if (n >= 0 && n < 1000) {
             dialogs_->enableControl(n, on);
         }
@@ -102,7 +102,8 @@ void WindowBuiltins::registerMenus() {
     b.set(Op::EnableMenu, [this, redraw](BuiltinCall& c) {
         const int menu = c.intArg(0), value = c.intArg(1), state = c.intArg(2);
         if (menu == kOwnBar) {
-            if (QAction* a = commandAction_ ? commandAction_(value) : nullptr) a->setEnabled(state == 0);
+            if (QAction* a = commandAction_ ? commandAction_(value) : nullptr)
+                a->setEnabled(state == 0);
         } else {
             menus_.enableCommand(value, state);
             redraw();

@@ -1,9 +1,9 @@
 #include "pctopc/ui/file_manager_window.h"
 
+#include "base/string_table.h"
 #include "dialogs/ui/built_dialog.h"
 #include "pctopc/date_text.h"
 #include "pctopc/results.h"
-#include "shell/string_table.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -31,8 +31,8 @@ QString lowerText(const std::string& s) {
 }
 
 QString messageText(int id, std::string_view extra) {
-    const std::string t = id >= 1578 && id < 1710 ? resultText(id) : shell::str(id);
-    return QString::fromStdString(shell::lineBreaks(t + std::string(extra)));
+    const std::string t = id >= 1578 && id < 1710 ? resultText(id) : base::str(id);
+    return QString::fromStdString(base::lineBreaks(t + std::string(extra)));
 }
 
 QPushButton* button(const QString& text, QWidget* parent) {

@@ -141,13 +141,12 @@ StepResult MacroBuiltins::startCopy(macro::BuiltinCall& call, HostaroLink& link)
     const std::string here = std::filesystem::current_path(ec).string();
     const std::string name = cut(call.stringArg(2));
     if (ec || !isPlainName(name))
-        return call.setResult(shell::msg::CannotOpenFile), StepResult::Next;
+        return call.setResult(base::msg::CannotOpenFile), StepResult::Next;
     copier_ = std::make_unique<FileManager>(link, *this, here);
     copier_->options.replace = true;
     const bool toRemote = operation_ == CopyToRemote;
     (toRemote ? copier_->localSelected : copier_->remoteSelected) = {name};
-    if (!copier_->copy(toRemote ? Side::Local : Side::Remote))
-        return StepResult::Next;
+    if (!copier_->copy(toRemote ? Side::Local : Side::Remote)) return StepResult::Next;
     link.pump();
     site_ = call.site();
     waiting_ = true;

@@ -6,7 +6,7 @@
 namespace telvora::session {
 
 bool RunOpenSessionDialog(QWidget* parent, CurrentSession& current, std::string& directory,
-                          shell::Host& host) {
+                          base::Host& host) {
     OpenSessionProcedure proc(current, directory, host);
     const int result = dialogs::runBuiltInDialog("OPENSESSION", proc, parent);
     directory = proc.directory();
@@ -15,15 +15,14 @@ bool RunOpenSessionDialog(QWidget* parent, CurrentSession& current, std::string&
 
 std::optional<SaveAsTarget> RunSaveAsDialog(QWidget* parent, SessionRecord& copy,
                                             const std::string& name,
-                                            const std::string& sessionDirectory,
-                                            shell::Host& host) {
+                                            const std::string& sessionDirectory, base::Host& host) {
     SaveAsProcedure proc(copy, name, sessionDirectory, host);
     if (dialogs::runBuiltInDialog("SAVE", proc, parent) != dialogs::IdOk) return std::nullopt;
     return proc.target();
 }
 
 bool RunPasswordDialog(QWidget* parent, const std::string& path, SessionRecord& record,
-                       std::vector<PhoneEntry>& entries, shell::Host& host) {
+                       std::vector<PhoneEntry>& entries, base::Host& host) {
     PasswordProcedure proc(path, host);
     if (dialogs::runBuiltInDialog("PASSWORD", proc, parent) != dialogs::IdOk) return false;
     record = proc.record;

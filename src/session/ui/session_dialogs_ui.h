@@ -14,17 +14,17 @@ namespace telvora::session {
 // File > Open Session. directory is where the dialog starts and, afterwards, where it
 // ended. True when a file became the current session (the caller applies it).
 bool RunOpenSessionDialog(QWidget* parent, CurrentSession& current, std::string& directory,
-                          shell::Host& host);
+                          base::Host& host);
 
 // The session editor's Save As: the target to write, with copy's protection set; nothing
 // on Cancel.
 std::optional<SaveAsTarget> RunSaveAsDialog(QWidget* parent, SessionRecord& copy,
                                             const std::string& name,
-                                            const std::string& sessionDirectory, shell::Host& host);
+                                            const std::string& sessionDirectory, base::Host& host);
 
 // The password of a protected file the session editor loads. True with the file's record
 // and entries once the password matched.
 bool RunPasswordDialog(QWidget* parent, const std::string& path, SessionRecord& record,
-                       std::vector<PhoneEntry>& entries, shell::Host& host);
+                       std::vector<PhoneEntry>& entries, base::Host& host);
 
 } // namespace telvora::session

@@ -20,13 +20,13 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
     row->addStretch();
-    for (int i = 0; i < kToggleCount; ++i) {
+    for (int i = 0; i < base::kToggleCount; ++i) {
         auto* b = new QCheckBox(this);
         b->setFocusPolicy(Qt::NoFocus);
         b->setEnabled(false);
         b->setObjectName(QStringLiteral("toggle%1").arg(i));
         connect(b, &QCheckBox::clicked, this, [this, i] {
-            if (pressed) pressed(static_cast<Toggle>(i));
+            if (pressed) pressed(static_cast<base::Toggle>(i));
         });
         buttons_[i] = b;
         row->addWidget(b);
@@ -35,10 +35,10 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
     relabel();
 }
 
-void CommandBar::show(const Toggles& t, const std::string& captureFile,
+void CommandBar::show(const base::Toggles& t, const std::string& captureFile,
                       const std::string& macroName) {
-    for (int i = 0; i < kToggleCount; ++i) {
-        const auto& f = t[static_cast<Toggle>(i)];
+    for (int i = 0; i < base::kToggleCount; ++i) {
+        const auto& f = t[static_cast<base::Toggle>(i)];
         buttons_[i]->setEnabled(!f.disabled);
         buttons_[i]->setChecked(f.on);
     }
@@ -57,11 +57,11 @@ void CommandBar::resizeEvent(QResizeEvent* e) {
 void CommandBar::relabel() {
     const QFontMetrics fm(font());
     const int check = style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    auto captions = toggleCaptions(
+    auto captions = base::toggleCaptions(
         width(), check,
         [&fm](const std::string& s) { return fm.horizontalAdvance(QString::fromStdString(s)); },
         captureFile_, macroName_);
-    for (int i = 0; i < kToggleCount; ++i)
+    for (int i = 0; i < base::kToggleCount; ++i)
         setCaption(buttons_[i], QString::fromStdString(captions[i]));
 }
 

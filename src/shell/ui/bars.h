@@ -2,7 +2,7 @@
 // toggles, the status bar (message field and connect clock) and the function-key bar.
 // They show what the program object says and report clicks; they decide nothing.
 #pragma once
-#include "shell/toggles.h"
+#include "base/toggles.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -19,17 +19,17 @@ class CommandBar : public QWidget {
 public:
     explicit CommandBar(QWidget* parent = nullptr);
     // Brings the buttons up to date with the toggles and the names shown in the wide form.
-    void show(const Toggles& t, const std::string& captureFile, const std::string& macroName);
-    QCheckBox* button(Toggle t) const { return buttons_[static_cast<int>(t)]; }
+    void show(const base::Toggles& t, const std::string& captureFile, const std::string& macroName);
+    QCheckBox* button(base::Toggle t) const { return buttons_[static_cast<int>(t)]; }
 
-    std::function<void(Toggle)> pressed;
+    std::function<void(base::Toggle)> pressed;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void relabel();
-    std::array<QCheckBox*, kToggleCount> buttons_{};
+    std::array<QCheckBox*, base::kToggleCount> buttons_{};
     std::string captureFile_, macroName_;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/ui/help_viewer.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 #include "shell/command_ids.h"
 
 #include <QPointer>
@@ -26,8 +26,8 @@ QString HelpViewer::page(int context) {
     if (context == 0 || context == cmd::About ||
         (context >= cmd::HelpIndex && context <= cmd::HelpProcedures && context != cmd::HelpIndex))
         context = 304;
-    auto text = platform::resource("help/" + std::to_string(context) + ".html");
-    if (!text) text = platform::resource("help/300.html");
+    auto text = base::resource("help/" + std::to_string(context) + ".html");
+    if (!text) text = base::resource("help/300.html");
     return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
 }
 

@@ -1,12 +1,12 @@
 #include "shell/ui/main_window.h"
 
+#include "base/string_table.h"
 #include "comm/modem_sim/modem_port.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
 #include "shell/menu_model.h"
 #include "shell/settings_file.h"
-#include "shell/string_table.h"
 #include "shell/system_defaults.h"
 #include "shell/ui/help_viewer.h"
 
@@ -44,7 +44,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     if (!opener) opener = comm::modem::ProgramPortOpener(settingsPath_);
     program_ = std::make_unique<Program>(*this, std::move(settings), std::move(opener));
     program_->pressStart = [this] { command(cmd::StartSession); };
-    setWindowTitle(qs(str(1020)));
+    setWindowTitle(qs(base::str(1020)));
     auto* central = new QWidget(this);
     column_ = new QVBoxLayout(central);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +64,7 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
     column_->addWidget(statusBar_);
     column_->addWidget(commandBar_);
     setCentralWidget(central);
-    commandBar_->pressed = [this](Toggle t) { pressToggle(t); };
+    commandBar_->pressed = [this](base::Toggle t) { pressToggle(t); };
     fkeyBar_->setPressed = [this] {
         auto& r = program_->session().record;
         r.fkeyCtrlSet = session::FkeyCtrlSet(r) ? 0 : 1;
@@ -83,8 +83,8 @@ MainWindow::MainWindow(ProgramSettings settings, std::string settingsPath,
         handlers_.insert(id, [this, id] { openHelp(id); });
     handlers_.insert(cmd::ContextHelp, [this] { openHelp(helpContext_); });
     handlers_.insert(cmd::StartSession, [this] {
-        if (program_->toggles().on(Toggle::Pause)) pressToggle(Toggle::Pause);
-        pressToggle(Toggle::Start);
+        if (program_->toggles().on(base::Toggle::Pause)) pressToggle(base::Toggle::Pause);
+        pressToggle(base::Toggle::Start);
     });
     connect(&tickTimer_, &QTimer::timeout, this, [this] {
         program_->tick();
@@ -138,14 +138,14 @@ void MainWindow::buildToggleShortcuts() {
     }
     for (char letter : {'C', 'P', 'S', 'M', 'I', 'L'}) {
         if (titleLetters.contains(QChar(letter))) continue;
-        Toggle t;
-        toggleForLetter(letter, t);
+        base::Toggle t;
+        base::toggleForLetter(letter, t);
         auto* sc = new QShortcut(QKeySequence(QString("Alt+%1").arg(letter)), this);
         connect(sc, &QShortcut::activated, this, [this, t] { pressToggle(t); });
     }
 }
 
-void MainWindow::pressToggle(Toggle t) {
+void MainWindow::pressToggle(base::Toggle t) {
     program_->pressToggle(t);
     refresh();
 }
@@ -173,7 +173,7 @@ void MainWindow::command(int id) {
 }
 
 void MainWindow::runStartup(const StartupCommand& c) {
-    if (c.notInstalled) messageBox(BoxKind::Ok, 1506, lineBreaks(str(1506)));
+    if (c.notInstalled) messageBox(base::BoxKind::Ok, 1506, base::lineBreaks(base::str(1506)));
     if (c.command == kStartSystemDefaults)
         QTimer::singleShot(0, this, [this] { command(cmd::SystemDefaults); });
     else if (c.command == kStartClose)
@@ -204,7 +204,7 @@ void MainWindow::refresh() {
     if (program_->sessionOpen()) setWindowTitle(qs(program_->sessionTitle()));
 }
 
-Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text) {
+base::Button MainWindow::messageBox(base::BoxKind kind, int textId, const std::string& text) {
     (void)textId;
     if (!isActive()) waitForAttention();
     inMessageBox_ = true;
@@ -212,23 +212,23 @@ Button MainWindow::messageBox(BoxKind kind, int textId, const std::string& text)
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
     if (!owner) owner = this;
-    QMessageBox box(kind == BoxKind::Ok ? QMessageBox::Warning : QMessageBox::Question,
-                    qs(str(1010)), qs(text), QMessageBox::NoButton, owner);
+    QMessageBox box(kind == base::BoxKind::Ok ? QMessageBox::Warning : QMessageBox::Question,
+                    qs(base::str(1010)), qs(text), QMessageBox::NoButton, owner);
     box.setWindowModality(Qt::WindowModal); // the macro debugger's Halt stays within reach
     switch (kind) {
-    case BoxKind::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case BoxKind::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case BoxKind::YesNoCancel:
+    case base::BoxKind::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case base::BoxKind::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case base::BoxKind::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     const int r = box.exec();
     inMessageBox_ = false;
     switch (r) {
-    case QMessageBox::Yes: return Button::Yes;
-    case QMessageBox::No: return Button::No;
-    case QMessageBox::Cancel: return Button::Cancel;
-    default: return Button::Ok;
+    case QMessageBox::Yes: return base::Button::Yes;
+    case QMessageBox::No: return base::Button::No;
+    case QMessageBox::Cancel: return base::Button::Cancel;
+    default: return base::Button::Ok;
     }
 }
 
@@ -280,7 +280,8 @@ bool MainWindow::saveSettings(const ProgramSettings& s) {
     program_->settings() = s;
     std::string why;
     if (saveSettingsFile(settingsPath_, s, &why)) return true;
-    messageBox(BoxKind::Ok, 0, "Cannot write the settings file " + settingsPath_ + ":\n" + why);
+    messageBox(base::BoxKind::Ok, 0,
+               "Cannot write the settings file " + settingsPath_ + ":\n" + why);
     return false;
 }
 
@@ -346,10 +347,10 @@ void MainWindow::startTool(int id) {
 }
 
 void MainWindow::showAbout() {
-    QMessageBox::about(this, "About " + qs(str(1010)),
+    QMessageBox::about(this, "About " + qs(base::str(1010)),
                        QString("<b>%1</b> %2<br>A communications program for serial lines "
                                "and modems.")
-                           .arg(qs(str(1010)), QCoreApplication::applicationVersion()));
+                           .arg(qs(base::str(1010)), QCoreApplication::applicationVersion()));
 }
 
 // F1 in an open menu closes it and opens help for the highlighted item.
@@ -373,7 +374,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (a.state == state::AwaitConnect) program_->pressToggle(Toggle::Start);
+    if (a.state == state::AwaitConnect) program_->pressToggle(base::Toggle::Start);
     QElapsedTimer waited;
     waited.start();
     auto hangingUp = [&a] {
@@ -386,18 +387,19 @@ void MainWindow::closeEvent(QCloseEvent* e) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, kTickMs);
     };
     waitForHangUp();
-    if (program_->toggles().on(Toggle::Start) &&
+    if (program_->toggles().on(base::Toggle::Start) &&
         session::SessionTypeOf(program_->session().record) == 0) {
         if (program_->transferRunning && program_->transferRunning()) {
-            messageBox(BoxKind::Ok, 4059, lineBreaks(str(4059)));
+            messageBox(base::BoxKind::Ok, 4059, base::lineBreaks(base::str(4059)));
             e->ignore();
             return;
         }
-        if (messageBox(BoxKind::YesNo, 4051, lineBreaks(str(4051))) != Button::Yes) {
+        if (messageBox(base::BoxKind::YesNo, 4051, base::lineBreaks(base::str(4051))) !=
+            base::Button::Yes) {
             e->ignore();
             return;
         }
-        program_->pressToggle(Toggle::Start);
+        program_->pressToggle(base::Toggle::Start);
         waitForHangUp(); // a modem is told to hang up before the program goes
     }
     tickTimer_.stop();

@@ -2,8 +2,8 @@
 // the program's tick; the close sequence; message boxes with the attention wait. It is the
 // Host of the program object and stays a thin view over it.
 #pragma once
+#include "base/host.h"
 #include "shell/command_line.h"
-#include "shell/host.h"
 #include "shell/program.h"
 #include "shell/ui/bars.h"
 
@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 namespace telvora::shell {
 
-class MainWindow : public QMainWindow, public Host {
+class MainWindow : public QMainWindow, public base::Host {
     Q_OBJECT
 public:
     // Without an opener, the program's own (comm::modem::ProgramPortOpener): every way
@@ -51,7 +51,7 @@ public:
     FunctionKeyBar* functionKeyBar() const { return fkeyBar_; }
 
     // Host
-    Button messageBox(BoxKind kind, int textId, const std::string& text) override;
+    base::Button messageBox(base::BoxKind kind, int textId, const std::string& text) override;
     void statusMessage(const std::string& text) override;
     void beep() override;
     void flashCaption() override;
@@ -77,7 +77,7 @@ private:
     void buildMenus();
     void buildToggleShortcuts();
     void refresh();
-    void pressToggle(Toggle t);
+    void pressToggle(base::Toggle t);
     void waitForAttention();
     void openSystemDefaults();
     void startTool(int id);

@@ -1,7 +1,7 @@
 // The session-start key-map load.
 #include "terminal/keys/key_map_loader.h"
 
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 #include "terminal/keys/default_maps.h"
 #include "terminal/keys/kbd_file.h"
 
@@ -30,13 +30,13 @@ KeyMapLoad loadSessionKeyMap(std::string_view keyMapFile, const std::filesystem:
         return {};
     }
     if (!isPlainName(keyMapFile))
-        return {shell::msg::CannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
+        return {base::msg::CannotOpenFile, (tfsDir / std::string(keyMapFile)).string()};
     auto path = sessionDirectoryFile(tfsDir, keyMapFile);
     auto read = readKbdFile(path);
     switch (read.status) {
     case KbdStatus::Ok: keyboard.setMap(read.map); return {};
-    case KbdStatus::BadSize: return {shell::msg::ReadError, path.string()};
-    default: return {shell::msg::CannotOpenFile, path.string()};
+    case KbdStatus::BadSize: return {base::msg::ReadError, path.string()};
+    default: return {base::msg::CannotOpenFile, path.string()};
     }
 }
 

@@ -1,7 +1,7 @@
 // Loading the key map when a session starts: the session's .kbd file from the
 // session-file directory, or the built-in map of its emulation.
 #pragma once
-#include "shell/message_ids.h"
+#include "base/message_ids.h"
 #include "terminal/keys/keyboard.h"
 
 #include <filesystem>

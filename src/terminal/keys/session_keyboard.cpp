@@ -1,9 +1,9 @@
 // Session keyboard: key map load and the effects of keys on the line.
 #include "terminal/keys/session_keyboard.h"
 
-#include "shell/host.h"
+#include "base/host.h"
+#include "base/string_table.h"
 #include "shell/program.h"
-#include "shell/string_table.h"
 #include "terminal/keys/key_map_loader.h"
 #include "terminal/terminal.h"
 
@@ -25,8 +25,8 @@ void SessionKeyboard::loadKeyMap() {
     // Enter, Tab and Backspace still work.
     if (!mapLoaded_) loadSessionKeyMap("", dir, record.emulation, keyboard_);
     mapLoaded_ = true;
-    program_.host().messageBox(shell::BoxKind::Ok, load.messageId,
-                               shell::composeMessage(load.messageId, load.path));
+    program_.host().messageBox(base::BoxKind::Ok, load.messageId,
+                               base::composeMessage(load.messageId, load.path));
 }
 
 KeyContext SessionKeyboard::context() {

@@ -33,7 +33,7 @@ std::string textOf(std::span<const std::uint8_t> bytes) {
 }
 } // namespace
 
-BplusEngine::BplusEngine(Link& link, FileSink& sink, HostFiles& files, Reporter& reporter,
+BplusEngine::BplusEngine(base::Link& link, FileSink& sink, HostFiles& files, Reporter& reporter,
                          LinkState& state, const Options& opts)
     : link_(link), sink_(sink), files_(files), reporter_(reporter), state_(state) {
     ours_.bs = blockUnitsForBaud(opts.baudIndex);
@@ -78,7 +78,7 @@ std::size_t BplusEngine::feed(std::span<const std::uint8_t> bytes) {
     return i;
 }
 
-Step BplusEngine::pump() {
+base::Step BplusEngine::pump() {
     if (cancelRequested_ && !failing_ && phase_ != Phase::Done) {
         cancelRequested_ = false;
         fail(kAbandoned, Result::UserAborted);
@@ -88,12 +88,12 @@ Step BplusEngine::pump() {
     if (resumeCheck_) {
         resumeStep(); // one disk chunk per call: a large old file takes many calls
         wrote |= out_.flush(link_);
-        return Step::Busy;
+        return base::Step::Busy;
     }
     while (out_.empty() && phase_ != Phase::Done && produce())
         wrote |= out_.flush(link_);
-    if (finished()) return Step::Done;
-    return wrote || resumeCheck_ ? Step::Busy : Step::Idle;
+    if (finished()) return base::Step::Done;
+    return wrote || resumeCheck_ ? base::Step::Busy : base::Step::Idle;
 }
 
 void BplusEngine::tick() {

@@ -5,11 +5,11 @@
 // through an 'F' packet. The sequence digits and negotiated values live in LinkState,
 // owned by the program and reset by the host's ENQ.
 #pragma once
+#include "base/out_queue.h"
 #include "transfer/bplus/host_files.h"
 #include "transfer/bplus/packet.h"
 #include "transfer/bplus/params.h"
 #include "transfer/engine_io.h"
-#include "transfer/out_queue.h"
 
 #include <cstdint>
 #include <deque>
@@ -40,11 +40,11 @@ public:
         Done,
     };
 
-    BplusEngine(Link& link, FileSink& sink, HostFiles& files, Reporter& reporter, LinkState& state,
-                const Options& opts = {});
+    BplusEngine(base::Link& link, FileSink& sink, HostFiles& files, Reporter& reporter,
+                LinkState& state, const Options& opts = {});
 
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
     bool outputWaiting() const override { return !out_.empty(); }
@@ -107,7 +107,7 @@ private:
     void xfer(XferStatus k);
     void arm(std::uint32_t ticks) { deadline_ = clock_ + ticks; }
 
-    Link& link_;
+    base::Link& link_;
     FileSink& sink_;
     HostFiles& files_;
     Reporter& reporter_;
@@ -118,7 +118,7 @@ private:
     Phase phase_ = Phase::Command;
     Phase resendReturn_ = Phase::Upload;
     Reader reader_;
-    OutQueue out_;
+    base::OutQueue out_;
     std::deque<Outstanding> outstanding_;
     std::size_t resendNext_ = 0;
     Progress progress_;

@@ -14,7 +14,7 @@ constexpr std::uint32_t kFinalDrainTicks = 5 * kTicksPerSecond;
 constexpr std::size_t kMaxErrorText = 80;
 } // namespace
 
-KermitEngine::KermitEngine(Link& link, Reporter& reporter, const Options& opts, int runState)
+KermitEngine::KermitEngine(base::Link& link, Reporter& reporter, const Options& opts, int runState)
     : link_(link), reporter_(reporter), opts_(opts), runState_(runState) {
     reader_.setStripParity(opts.sevenBit);
 }
@@ -35,11 +35,11 @@ std::size_t KermitEngine::feed(std::span<const std::uint8_t> bytes) {
     return i;
 }
 
-Step KermitEngine::pump() {
+base::Step KermitEngine::pump() {
     if (!ended()) cancelPending();
     const bool wrote = out_.flush(link_);
-    if (finished()) return Step::Done;
-    return wrote ? Step::Busy : Step::Idle;
+    if (finished()) return base::Step::Done;
+    return wrote ? base::Step::Busy : base::Step::Idle;
 }
 
 void KermitEngine::tick() {

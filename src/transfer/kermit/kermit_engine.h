@@ -3,10 +3,10 @@
 // limit, the cancel request, and the ends (320 this side aborted with an 'E' packet, 330
 // the other side sent one, 340 normal end).
 #pragma once
+#include "base/out_queue.h"
 #include "transfer/engine_io.h"
 #include "transfer/kermit/packet.h"
 #include "transfer/kermit/send_init.h"
-#include "transfer/out_queue.h"
 
 #include <cstdint>
 #include <string_view>
@@ -41,7 +41,7 @@ inline constexpr std::string_view kErrCreate = "Transfer Aborted File Create Err
 class KermitEngine : public Engine {
 public:
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
     bool outputWaiting() const override { return !out_.empty(); }
@@ -58,7 +58,7 @@ protected:
     static constexpr int kAbortedThere = 330;
     static constexpr int kNormalEnd = 340;
 
-    KermitEngine(Link& link, Reporter& reporter, const Options& opts, int runState);
+    KermitEngine(base::Link& link, Reporter& reporter, const Options& opts, int runState);
 
     virtual void onPacket(const Packet& p) = 0;
     virtual void onBadPacket() = 0;
@@ -105,7 +105,7 @@ protected:
         return dataCapacity(agreed_.peerMaxl, agreed_.peerMaxLong, agreed_.framing.checkType);
     }
 
-    Link& link_;
+    base::Link& link_;
     Reporter& reporter_;
     Options opts_;
     PacketReader reader_;
@@ -118,7 +118,7 @@ protected:
     std::uint32_t waitTicks_ = 0; // the negotiated time-out
 
 private:
-    OutQueue out_;
+    base::OutQueue out_;
     std::vector<std::uint8_t> last_;
     std::vector<std::uint8_t> scratch_;
     int runState_;

@@ -18,7 +18,7 @@ bool isTransferType(std::uint8_t t) {
 }
 } // namespace
 
-Receiver::Receiver(Link& link, FileSink& sink, Reporter& reporter, const Options& opts)
+Receiver::Receiver(base::Link& link, FileSink& sink, Reporter& reporter, const Options& opts)
     : KermitEngine(link, reporter, opts, kRunState), sink_(sink),
       ours_(ourSendInit(kReceiverTime, opts.sevenBit)) {
     reader_.setDetectParity(true);

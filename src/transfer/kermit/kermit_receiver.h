@@ -22,7 +22,7 @@ public:
         Data,       // waiting for 'A', 'D' or 'Z'
     };
 
-    Receiver(Link& link, FileSink& sink, Reporter& reporter, const Options& opts = {});
+    Receiver(base::Link& link, FileSink& sink, Reporter& reporter, const Options& opts = {});
 
     std::string_view phaseName() const override;
     Phase phase() const { return phase_; }

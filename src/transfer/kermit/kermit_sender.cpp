@@ -17,7 +17,7 @@ constexpr std::uint32_t kFirstWait = 108;
 constexpr int kSenderTime = 6;
 } // namespace
 
-Sender::Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts)
+Sender::Sender(base::Link& link, FileSource& source, Reporter& reporter, const Options& opts)
     : KermitEngine(link, reporter, opts, kRunState), source_(source),
       ours_(ourSendInit(kSenderTime, opts.sevenBit, opts.extensions)) {
     reader_.setDetectParity(true);

@@ -24,7 +24,7 @@ public:
         EndOfBatch, // 'B' sent
     };
 
-    Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts = {});
+    Sender(base::Link& link, FileSource& source, Reporter& reporter, const Options& opts = {});
     // Opens the first file and sends 'S'. False when the first file cannot be opened
     // (1324 with its name; nothing was sent).
     bool start();

@@ -10,14 +10,14 @@ namespace {
 // 4055 "CompuServe B+ is only initated by Host System!"
 constexpr int kHostOnlyMessage = 4055;
 
-bool refusedForBPlus(shell::Host& host, Protocol p) {
+bool refusedForBPlus(base::Host& host, Protocol p) {
     if (p != Protocol::CisBPlus) return false;
-    host.messageBox(shell::BoxKind::Ok, kHostOnlyMessage, {});
+    host.messageBox(base::BoxKind::Ok, kHostOnlyMessage, {});
     return true;
 }
 } // namespace
 
-std::optional<TransferRequest> sendFileCommand(QWidget* parent, shell::Host& host,
+std::optional<TransferRequest> sendFileCommand(QWidget* parent, base::Host& host,
                                                const CommandContext& c) {
     if (refusedForBPlus(host, c.protocol)) return std::nullopt;
     SendFileProc proc(c.protocol, c.downloadDir, c.typedName);
@@ -32,7 +32,7 @@ std::optional<TransferRequest> sendFileCommand(QWidget* parent, shell::Host& hos
     return r;
 }
 
-std::optional<TransferRequest> receiveFileCommand(QWidget* parent, shell::Host& host,
+std::optional<TransferRequest> receiveFileCommand(QWidget* parent, base::Host& host,
                                                   const CommandContext& c) {
     if (refusedForBPlus(host, c.protocol)) return std::nullopt;
     TransferRequest r;

@@ -2,7 +2,7 @@
 // Receive File (205) and Change Protocol (206). Each runs its dialog and returns what
 // the user chose; starting the transfer is left to the caller (TransferSession::start).
 #pragma once
-#include "shell/host.h"
+#include "base/host.h"
 #include "transfer/transfer_session.h"
 
 #include <filesystem>
@@ -22,10 +22,10 @@ struct CommandContext {
 
 // Send File: nothing when cancelled or when the protocol is CIS-B+ (message 4055 has been
 // shown). The request's protocol is the one chosen in the dialog.
-std::optional<TransferRequest> sendFileCommand(QWidget* parent, shell::Host& host,
+std::optional<TransferRequest> sendFileCommand(QWidget* parent, base::Host& host,
                                                const CommandContext& c);
 // Receive File: the dialog only for the XModem family; the batch protocols start at once.
-std::optional<TransferRequest> receiveFileCommand(QWidget* parent, shell::Host& host,
+std::optional<TransferRequest> receiveFileCommand(QWidget* parent, base::Host& host,
                                                   const CommandContext& c);
 // Change Protocol: the new protocol, or nothing when cancelled.
 std::optional<Protocol> changeProtocolCommand(QWidget* parent, Protocol current);

@@ -13,7 +13,7 @@ constexpr std::size_t kPumpBudget = 16 * 1024;
 constexpr std::uint32_t kFinalDrainTicks = 5 * kTicksPerSecond;
 } // namespace
 
-ZmodemEngine::ZmodemEngine(Link& link, Reporter& reporter, const Options& opts)
+ZmodemEngine::ZmodemEngine(base::Link& link, Reporter& reporter, const Options& opts)
     : link_(link), reporter_(reporter), opts_(opts) {}
 
 std::size_t ZmodemEngine::feed(std::span<const std::uint8_t> bytes) {
@@ -21,7 +21,7 @@ std::size_t ZmodemEngine::feed(std::span<const std::uint8_t> bytes) {
     return take(bytes);
 }
 
-Step ZmodemEngine::pump() {
+base::Step ZmodemEngine::pump() {
     if (cancelRequested_ && !cancelHandled_ && !done_) {
         cancelHandled_ = true;
         onCancel();
@@ -34,8 +34,8 @@ Step ZmodemEngine::pump() {
         budget -= std::min(budget, before - queued());
         if (queued() != 0 || done_ || budget == 0 || !produce()) break;
     }
-    if (finished()) return Step::Done;
-    return wrote ? Step::Busy : Step::Idle;
+    if (finished()) return base::Step::Done;
+    return wrote ? base::Step::Busy : base::Step::Idle;
 }
 
 void ZmodemEngine::tick() {

@@ -2,8 +2,8 @@
 // the tick clock and deadline, the status messages that make the result, and the
 // YModem fallback signal.
 #pragma once
+#include "base/out_queue.h"
 #include "transfer/engine_io.h"
-#include "transfer/out_queue.h"
 #include "transfer/zmodem/frame.h"
 
 #include <cstdint>
@@ -45,7 +45,7 @@ std::string tooLargeText(std::string_view name);
 class ZmodemEngine : public Engine {
 public:
     std::size_t feed(std::span<const std::uint8_t> bytes) override;
-    Step pump() override;
+    base::Step pump() override;
     void tick() override;
     void cancel() override { cancelRequested_ = true; }
     bool outputWaiting() const override { return !out_.empty(); }
@@ -61,7 +61,7 @@ public:
     }
 
 protected:
-    ZmodemEngine(Link& link, Reporter& reporter, const Options& opts);
+    ZmodemEngine(base::Link& link, Reporter& reporter, const Options& opts);
 
     // Engine-specific halves of feed, pump and tick.
     virtual std::size_t take(std::span<const std::uint8_t> bytes) = 0;
@@ -96,7 +96,7 @@ protected:
     void finish();
     void fallBack();
 
-    Link& link_;
+    base::Link& link_;
     Reporter& reporter_;
     Options opts_;
     Escaper esc_;
@@ -111,7 +111,7 @@ protected:
 private:
     void queue(); // moves the encoded scratch_ to the output
 
-    OutQueue out_;
+    base::OutQueue out_;
     std::vector<std::uint8_t> scratch_;
     std::uint32_t doneAt_ = 0;
     std::uint32_t errorsInRow_ = 0;

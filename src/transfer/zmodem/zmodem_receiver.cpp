@@ -26,7 +26,7 @@ bool isLineEndOrFlow(std::uint8_t c) {
 }
 } // namespace
 
-Receiver::Receiver(Link& link, FileSink& sink, Reporter& reporter, const Options& opts)
+Receiver::Receiver(base::Link& link, FileSink& sink, Reporter& reporter, const Options& opts)
     : ZmodemEngine(link, reporter, opts), sink_(sink) {
     sendInit();
     arm(kInitTicks);

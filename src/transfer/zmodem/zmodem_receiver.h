@@ -19,7 +19,7 @@ public:
         Done,
     };
 
-    Receiver(Link& link, FileSink& sink, Reporter& reporter, const Options& opts = {});
+    Receiver(base::Link& link, FileSink& sink, Reporter& reporter, const Options& opts = {});
 
     std::string_view phaseName() const override;
     int activityState() const override {

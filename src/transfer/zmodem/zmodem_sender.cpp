@@ -20,7 +20,7 @@ constexpr std::uint32_t kDuplicateInitTicks = 2 * kTicksPerSecond;
 constexpr std::uint32_t kRepeatedRepositionTicks = kTicksPerSecond;
 } // namespace
 
-Sender::Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts)
+Sender::Sender(base::Link& link, FileSource& source, Reporter& reporter, const Options& opts)
     : ZmodemEngine(link, reporter, opts), source_(source) {
     subpacket_ = opts.subpacketSize != 0 ? std::min(opts.subpacketSize, kMaxSubpacket)
                  : opts.baud < 4800      ? 256

@@ -16,7 +16,7 @@ public:
         Done,
     };
 
-    Sender(Link& link, FileSource& source, Reporter& reporter, const Options& opts = {});
+    Sender(base::Link& link, FileSource& source, Reporter& reporter, const Options& opts = {});
 
     std::string_view phaseName() const override;
     int activityState() const override { return phase_ == Phase::SendData ? 404 : 403; }

@@ -95,7 +95,7 @@ struct Rig {
         c.record.connectLocal = 1;
         c.record.protocol = 0;
         program.applySession(c);
-        program.pressToggle(shell::Toggle::Start);
+        program.pressToggle(base::Toggle::Start);
     }
     Bytes fromUs; // what the host has read
     void hostSends(const Bytes& b) {

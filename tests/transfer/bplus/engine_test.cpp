@@ -19,6 +19,7 @@
 using namespace telvora::transfer;
 using namespace telvora::transfer::bplus;
 using namespace telvora::test;
+namespace base = telvora::base;
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,7 +104,7 @@ public:
             at += engine->feed({b.data() + at, b.size() - at});
             engine->pump();
         }
-        for (int i = 0; i < 100 && engine->pump() == Step::Busy; ++i) {
+        for (int i = 0; i < 100 && engine->pump() == base::Step::Busy; ++i) {
         }
     }
     void ack(std::uint8_t digit) { feed({0x10, digit}); }

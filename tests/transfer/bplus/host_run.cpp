@@ -15,7 +15,7 @@ namespace telvora::test {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-class PortLink : public transfer::Link {
+class PortLink : public base::Link {
 public:
     explicit PortLink(platform::SerialPort& port) : port_(port) {}
     std::size_t write(std::span<const std::uint8_t> data) override { return port_.write(data); }
@@ -110,7 +110,7 @@ HostOutcome runWithHost(const HostRun& run, transfer::FileSink& sink,
     while (Clock::now() - begin < run.limit) {
         bool busy = false;
         if (engine) {
-            busy = engine->pump() == transfer::Step::Busy;
+            busy = engine->pump() == base::Step::Busy;
             if (engine->finished()) retire();
         }
         pollfd p{port.fd(), POLLIN, 0};
@@ -125,7 +125,7 @@ HostOutcome runWithHost(const HostRun& run, transfer::FileSink& sink,
                 const std::size_t took = engine->feed({pending.data() + at, pending.size() - at});
                 at += took;
                 if (took == 0) {
-                    const bool moved = engine->pump() != transfer::Step::Idle;
+                    const bool moved = engine->pump() != base::Step::Idle;
                     if (engine->finished())
                         retire();
                     else if (!moved)

@@ -45,7 +45,7 @@ struct Running {
         session::CurrentSession c;
         c.record.connectLocal = 1;
         program.applySession(c);
-        program.pressToggle(shell::Toggle::Start);
+        program.pressToggle(base::Toggle::Start);
     }
 
     // Services the line when its descriptor is ready and ticks every 55 ms, until the

@@ -20,6 +20,7 @@
 using namespace telvora::transfer;
 using namespace telvora::transfer::kermit;
 using namespace telvora::test;
+namespace base = telvora::base;
 namespace fs = std::filesystem;
 
 namespace {
@@ -89,7 +90,7 @@ Outcome sendTo(const std::vector<std::string>& argv, const std::vector<Named>& f
     std::unique_ptr<Sender> sender;
     out.run = runAgainstPeer(
         run,
-        [&](Link& link) -> Engine& {
+        [&](base::Link& link) -> Engine& {
             sender = std::make_unique<Sender>(link, source, out.reporter, opts);
             sender->start();
             return *sender;
@@ -124,7 +125,7 @@ Outcome receiveFrom(std::vector<std::string> argv, const std::vector<Named>& fil
     std::unique_ptr<Receiver> receiver;
     out.run = runAgainstPeer(
         run,
-        [&](Link& link) -> Engine& {
+        [&](base::Link& link) -> Engine& {
             receiver = std::make_unique<Receiver>(link, sink, out.reporter, opts);
             return *receiver;
         },

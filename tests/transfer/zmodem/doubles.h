@@ -28,7 +28,7 @@ inline Bytes randomData(std::size_t n, unsigned seed) {
 }
 
 // Collects what the engine writes; room() can be limited to test partial writes.
-class MemoryLink : public transfer::Link {
+class MemoryLink : public base::Link {
 public:
     Bytes sent;
     std::size_t limit = SIZE_MAX; // bytes taken per write

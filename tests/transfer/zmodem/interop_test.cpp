@@ -23,6 +23,7 @@
 using namespace telvora::transfer;
 using namespace telvora::transfer::zmodem;
 using namespace telvora::test;
+namespace base = telvora::base;
 namespace fs = std::filesystem;
 
 namespace {
@@ -74,7 +75,7 @@ Received receiveInto(const std::string& sent, const std::string& downloads,
         run.argv.push_back(sent + "/" + name);
     DownloadSink sink(downloads, backup);
     std::unique_ptr<Receiver> receiver;
-    out.run = runAgainstPeer(run, [&](Link& link) -> Engine& {
+    out.run = runAgainstPeer(run, [&](base::Link& link) -> Engine& {
         receiver = std::make_unique<Receiver>(link, sink, out.reporter);
         return *receiver;
     });
@@ -129,7 +130,7 @@ Sent sendToRz(const std::vector<Named>& files, std::vector<std::string> flags, P
     std::unique_ptr<Sender> sender;
     out.run = runAgainstPeer(
         run,
-        [&](Link& link) -> Engine& {
+        [&](base::Link& link) -> Engine& {
             sender = std::make_unique<Sender>(link, source, reporter);
             if (handle) *handle = sender.get();
             return *sender;
@@ -392,7 +393,7 @@ TEST(ZmodemFromSz, OurCancelEndsWithUserAborted) {
     run.watch = [&](std::uint64_t in, telvora::platform::ChildProcess&, int) {
         if (receiver && in > 300000) receiver->cancel();
     };
-    const auto res = runAgainstPeer(run, [&](Link& link) -> Engine& {
+    const auto res = runAgainstPeer(run, [&](base::Link& link) -> Engine& {
         owned = std::make_unique<Receiver>(link, sink, rep);
         receiver = owned.get();
         return *owned;

@@ -57,7 +57,7 @@ void deliver(transfer::Engine& e, std::vector<std::uint8_t>& pending) {
     for (int round = 0; round < 64 && at < pending.size() && !e.finished(); ++round) {
         const std::size_t n = e.feed({pending.data() + at, pending.size() - at});
         at += n;
-        if (n == 0 && e.pump() == transfer::Step::Idle) break;
+        if (n == 0 && e.pump() == base::Step::Idle) break;
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
     if (e.finished()) pending.clear();
@@ -75,7 +75,7 @@ struct InDir {
 } // namespace
 
 PeerResult runAgainstPeer(const PeerRun& run,
-                          const std::function<transfer::Engine&(transfer::Link&)>& make,
+                          const std::function<transfer::Engine&(base::Link&)>& make,
                           std::function<void(PtyLink&)> setupLink) {
     PeerResult res;
     platform::PtyPair pty;
@@ -106,7 +106,7 @@ PeerResult runAgainstPeer(const PeerRun& run,
     while (Clock::now() - begin < run.limit) {
         // One bounded pump, then the line's input: what the other side says is read
         // between every stretch of output.
-        const bool busy = engine.pump() == transfer::Step::Busy;
+        const bool busy = engine.pump() == base::Step::Busy;
         if (engine.finished()) break;
         pollfd p{port.fd(), static_cast<short>(POLLIN | (link.blocked ? POLLOUT : 0)), 0};
         const auto wait =

@@ -15,7 +15,7 @@
 namespace telvora::test {
 
 // The Link to the pty master.
-class PtyLink : public transfer::Link {
+class PtyLink : public base::Link {
 public:
     explicit PtyLink(platform::SerialPort& port) : port_(port) {}
     std::size_t write(std::span<const std::uint8_t> data) override;
@@ -58,7 +58,7 @@ struct PeerResult {
 
 // Starts the peer, then drives engine (built by make on the pty's link) to its end.
 PeerResult runAgainstPeer(const PeerRun& run,
-                          const std::function<transfer::Engine&(transfer::Link&)>& make,
+                          const std::function<transfer::Engine&(base::Link&)>& make,
                           std::function<void(PtyLink&)> setupLink = {});
 
 // Whole file contents; empty when it cannot be read.

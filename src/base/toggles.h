@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace telvora::shell {
+namespace telvora::base {
 
 enum class Toggle { Capture = 0, Pause = 1, Start = 2, Macro = 3, Printer = 4, Split = 5 };
 inline constexpr int kToggleCount = 6;
@@ -48,4 +48,4 @@ struct StatusInputs {
 // "NAME,MACRO,CONNECTED,CAPTURE ON,PRINTER OFF,TERMINAL" and the like.
 std::string statusText(const StatusInputs& in);
 
-} // namespace telvora::shell
+} // namespace telvora::base

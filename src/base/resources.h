@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace telvora::platform {
+namespace telvora::base {
 
 struct EmbeddedFile {
     std::string_view path;
@@ -21,4 +21,4 @@ std::optional<std::string_view> resource(std::string_view path);
 // Every resource whose path starts with prefix (for example "strings/"), in path order.
 std::vector<EmbeddedFile> resourcesUnder(std::string_view prefix);
 
-} // namespace telvora::platform
+} // namespace telvora::base

@@ -1,8 +1,8 @@
-#include "shell/toggles.h"
+#include "base/toggles.h"
 
 #include <cctype>
 
-namespace telvora::shell {
+namespace telvora::base {
 
 bool toggleForLetter(char letter, Toggle& out) {
     switch (std::toupper(static_cast<unsigned char>(letter))) {
@@ -42,4 +42,4 @@ std::string statusText(const StatusInputs& in) {
     return s;
 }
 
-} // namespace telvora::shell
+} // namespace telvora::base

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace telvora::shell {
+namespace telvora::base {
 
 enum class BoxKind { Ok = 0, YesNo = 1, YesNoCancel = 2 };
 enum class Button { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
@@ -13,7 +13,7 @@ class Host {
 public:
     virtual ~Host() = default;
     // A message box with the string-table text textId followed by extra (already joined
-    // and with "^" turned into line breaks by the caller: see shell/messages.h).
+    // and with "^" turned into line breaks by the caller: see lineBreaks in base/string_table.h).
     virtual Button messageBox(BoxKind kind, int textId, const std::string& text) = 0;
     // The status bar's message field.
     virtual void statusMessage(const std::string& text) = 0;
@@ -31,4 +31,4 @@ public:
     virtual void stateChanged() {}
 };
 
-} // namespace telvora::shell
+} // namespace telvora::base

@@ -2,7 +2,7 @@
 // file shows (with the file's name after the text).
 #pragma once
 
-namespace telvora::shell::msg {
+namespace telvora::base::msg {
 
 inline constexpr int CannotOpenFile = 1500;   // "Cannot open file - "
 inline constexpr int ReplaceFile = 1501;      // " Replace existing file - "
@@ -11,4 +11,4 @@ inline constexpr int ReadError = 1503;        // "Error reading from file "
 inline constexpr int CannotCreateFile = 1504; // "Unable to Create File "
 inline constexpr int BadPassword = 1505;      // "Incorrect Password - "
 
-} // namespace telvora::shell::msg
+} // namespace telvora::base::msg

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace telvora::shell {
+namespace telvora::base {
 
 class StringTable {
 public:
@@ -35,4 +35,4 @@ std::string composeMessage(int id, std::string_view extra);
 // Every "^" replaced by a line break.
 std::string lineBreaks(std::string_view text);
 
-} // namespace telvora::shell
+} // namespace telvora::base

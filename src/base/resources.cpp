@@ -1,6 +1,6 @@
-#include "platform/resources.h"
+#include "base/resources.h"
 
-namespace telvora::platform {
+namespace telvora::base {
 
 std::optional<std::string_view> resource(std::string_view path) {
     for (const auto& f : embeddedFiles())
@@ -15,4 +15,4 @@ std::vector<EmbeddedFile> resourcesUnder(std::string_view prefix) {
     return out;
 }
 
-} // namespace telvora::platform
+} // namespace telvora::base

@@ -1,13 +1,13 @@
 // Bytes an engine has decided to send but the link has not taken yet. The engine appends
 // a whole block or reply; flush hands the link as much as it takes now.
 #pragma once
-#include "transfer/engine_io.h"
+#include "base/link.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-namespace telvora::transfer {
+namespace telvora::base {
 
 class OutQueue {
 public:
@@ -35,4 +35,4 @@ private:
     std::size_t pos_ = 0;
 };
 
-} // namespace telvora::transfer
+} // namespace telvora::base

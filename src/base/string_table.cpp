@@ -1,15 +1,15 @@
-#include "shell/string_table.h"
+#include "base/string_table.h"
 
-#include "platform/resources.h"
+#include "base/resources.h"
 
 #include <charconv>
 
-namespace telvora::shell {
+namespace telvora::base {
 
 const StringTable& StringTable::builtIn() {
     static const StringTable table = [] {
         StringTable t;
-        for (const auto& f : platform::resourcesUnder("strings/"))
+        for (const auto& f : base::resourcesUnder("strings/"))
             t.parse(f.data);
         return t;
     }();
@@ -54,4 +54,4 @@ std::string lineBreaks(std::string_view text) {
     return s;
 }
 
-} // namespace telvora::shell
+} // namespace telvora::base

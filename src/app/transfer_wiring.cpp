@@ -2,7 +2,6 @@
 
 #include "session/session_limits.h"
 #include "shell/command_ids.h"
-#include "shell/string_table.h"
 #include "shell/ui/main_window.h"
 #include "transfer/protocol.h"
 #include "transfer/ui/progress_window.h"
@@ -45,10 +44,6 @@ void TransferWiring::receiveFile() {
     if (req) start(*req);
 }
 
-void TransferWiring::startZmodemDownload() {
-    controller_.startDownload(transfer::Protocol::ZModem);
-}
-
 bool TransferWiring::start(const transfer::TransferRequest& request) {
     return controller_.start(request);
 }
@@ -60,12 +55,7 @@ void TransferWiring::changeProtocol() {
         transfer::ui::changeProtocolCommand(&window_, current.value_or(transfer::Protocol::ZModem));
     if (!chosen) return;
     record.protocol = static_cast<std::uint8_t>(transfer::indexOf(*chosen));
-    if (window_.program().port()) {
-        window_.program().menus().setText(shell::cmd::SendFile, shell::str(4100 + record.protocol));
-        window_.program().menus().setText(shell::cmd::ReceiveFile,
-                                          shell::str(4200 + record.protocol));
-    }
-    // The auto-start detectors follow the new protocol.
+    // The menu's transfer commands and the auto-start detectors follow the new protocol.
     window_.program().sessionChanged();
     window_.stateChanged();
 }

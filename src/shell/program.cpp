@@ -39,6 +39,11 @@ Program::Program(Host& host, ProgramSettings settings, platform::PortOpener open
     menus_.provide(cmd::StartSession);
     menus_.provide(cmd::ClearScreen);
     menus_.enable(cmd::ClearScreen);
+    // However the record changed (the editor, Change Protocol, a macro's ACTIVATESESS), the
+    // File menu names the protocol it now has.
+    sessionChanged.add([this] {
+        if (activity_.connection != ConnectionKind::None) nameTransferCommands();
+    });
 }
 
 Program::~Program() = default;
@@ -208,15 +213,19 @@ void Program::connectionMade() {
     toggles_[Toggle::Pause].disabled = false;
     toggles_[Toggle::Split].disabled = false;
     toggles_[Toggle::Capture].disabled = false;
-    const int protocol = session::Protocol(session_.record);
-    menus_.setText(cmd::SendFile, str(4100 + protocol));
-    menus_.setText(cmd::ReceiveFile, str(4200 + protocol));
+    nameTransferCommands();
     for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
                    cmd::BufferToFile, cmd::BufferToPrinter})
         menus_.enable(id);
     dispatcher_.startConnectClock(std::time(nullptr));
     lineWantsChanged();
     host_.stateChanged();
+}
+
+void Program::nameTransferCommands() {
+    const int protocol = session::Protocol(session_.record);
+    menus_.setText(cmd::SendFile, str(4100 + protocol));
+    menus_.setText(cmd::ReceiveFile, str(4200 + protocol));
 }
 
 void Program::modemConnected() {
@@ -315,7 +324,7 @@ void Program::send(std::span<const std::uint8_t> bytes) {
 void Program::sendTyped(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     send(bytes);
-    if (session_.record.termFlags & session::kLocalEcho) localEcho(bytes);
+    if (session_.record.termFlags & session::kLocalEcho) showLocal(bytes);
     sentTyped(bytes);
 }
 

@@ -7,6 +7,7 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "macro/compiler.h"
+#include "macro/program_builtins.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"

@@ -167,7 +167,11 @@ void expectProgramFollowsTheRecord(ChangeRig& r, bool captureOn) {
     auto& transfers = r.wiring->transfers();
     r.peerWrite("**\x18"
                 "B00000000000000\r\nz1\r\n");
-    ASSERT_TRUE(runUntil([&] { return transfers.running() || r.onScreen("z1"); }, 20000));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return transfers.running() || screenText(r.terminal()).find("z1") != std::string::npos;
+        },
+        20000));
     EXPECT_EQ(transfers.running(), rec.protocol == kZmodem);
 }
 

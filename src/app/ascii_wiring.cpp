@@ -1,6 +1,5 @@
 #include "app/ascii_wiring.h"
 
-#include "app/terminal_wiring.h"
 #include "app/transfer_wiring.h"
 #include "base/message_ids.h"
 #include "base/string_table.h"
@@ -22,9 +21,8 @@ std::string dirOr(const std::string& dir) {
 }
 } // namespace
 
-AsciiWiring::AsciiWiring(shell::MainWindow& window, TerminalWiring& terminal,
-                         TransferWiring& transfers)
-    : window_(window), terminal_(terminal), transfers_(transfers) {
+AsciiWiring::AsciiWiring(shell::MainWindow& window, TransferWiring& transfers)
+    : window_(window), transfers_(transfers) {
     window.setCommandHandler(shell::cmd::SendAscii, [this] { sendAsciiCommand(); });
     window.setCommandHandler(shell::cmd::ReceiveAscii, [this] { receiveAsciiCommand(); });
 }
@@ -45,10 +43,6 @@ bool AsciiWiring::sendAscii(const fs::path& dir, const std::string& name, bool s
     req.showProgress = showProgress;
     transfer::AsciiParts ascii;
     ascii.send = transfer::asciiSendOptionsOf(program.session().record);
-    // Echoes and other text that arrives while sending are shown as they come.
-    ascii.shown = [this](std::span<const std::uint8_t> bytes) {
-        terminal_.terminal().write(bytes);
-    };
     req.ascii = std::move(ascii);
     return transfers_.start(req);
 }

@@ -13,12 +13,11 @@ class MainWindow;
 
 namespace telvora::app {
 
-class TerminalWiring;
 class TransferWiring;
 
 class AsciiWiring {
 public:
-    AsciiWiring(shell::MainWindow& window, TerminalWiring& terminal, TransferWiring& transfers);
+    AsciiWiring(shell::MainWindow& window, TransferWiring& transfers);
 
     // Sends dir/name as text with the session's pacing. False when it did not start: no
     // line, a transfer runs, or the file cannot be read (1500 shown).
@@ -37,7 +36,6 @@ private:
     void receiveAsciiCommand();
 
     shell::MainWindow& window_;
-    TerminalWiring& terminal_;
     TransferWiring& transfers_;
     transfer::AsciiReceiveOptions receiveOptions_;
 };

@@ -215,14 +215,8 @@ void WindowProgram::pasteClipboard() {
     if (sessionStarted()) terminal_.widget()->paste();
 }
 
-// As if received, but not from the line: no monitor, no auto-start, no answers.
 void WindowProgram::display(std::span<const std::uint8_t> bytes) {
-    terminal::ReceivePath& path = terminal_.receivePath();
-    const bool playback = path.terminal().playback();
-    path.setPlayback(true);
-    path.feed(bytes);
-    path.setPlayback(playback);
-    terminal_.widget()->noteReceived();
+    program().showLocal(bytes);
 }
 
 void WindowProgram::printText(std::span<const std::uint8_t> bytes) {

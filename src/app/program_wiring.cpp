@@ -19,12 +19,15 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
       transfers_(window), pcToPc_(window),
       pcToPcMacro_(macros_.interpreter(), {[this] { return pcToPc_.macroLink(); },
                                            [this] { return pcToPc_.loggingOn(); }, &window}),
-      bplus_(window, terminal_, transfers_), editor_(window, facade_), modem_(window),
-      ascii_(window, terminal_, transfers_), print_(window, terminal_),
-      playback_(window, terminal_), automation_(window, macros_, facade_) {
+      bplus_(window),
+      autoStarts_(window.program(), terminal_.receivePath(), transfers_.controller(),
+                  {[this](const std::filesystem::path& p) { return bplus_.confirmUpload(p); },
+                   [this] { bplus_.forgetAnswer(); }}),
+      editor_(window, facade_), modem_(window), ascii_(window, transfers_),
+      print_(window, terminal_), playback_(window, terminal_),
+      automation_(window, macros_, facade_) {
     comm::ui::installLineMonitor(window);
     comm::ui::installPortsDialog(window);
-    terminal_.onZmodemStart = [this] { transfers_.startZmodemDownload(); };
     facade_.setTransfers(&transfers_.controller());
     modem_.onConnected = [this, &window] {
         if (session::SessionTypeOf(window.program().session().record) == PcToPcWiring::kSessionType)
@@ -40,7 +43,7 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
 }
 
 // A running transfer stops first: its engine may use what the wirings below keep (the
-// B+ link's host files live in bplus_, destroyed before transfers_). The ASCII and print
+// B+ link's host files live in autoStarts_, destroyed before transfers_). The ASCII and print
 // wirings go before the macros: no macro may reach them after.
 ProgramWiring::~ProgramWiring() {
     transfers_.controller().stopForExit();

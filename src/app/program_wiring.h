@@ -21,6 +21,7 @@
 #include "pctopc/ui/macro_builtins.h"
 #include "shell/command_line.h"
 #include "shell/program_facade.h"
+#include "transfer/auto_start.h"
 
 namespace telvora::app {
 
@@ -38,7 +39,7 @@ public:
     macro::WindowBuiltins& macroWindows() { return macroWindows_; }
     MacroMenuWiring& macroMenu() { return macroMenu_; }
     PcToPcWiring& pcToPc() { return pcToPc_; }
-    BplusWiring& bplus() { return bplus_; }
+    transfer::AutoStarts& autoStarts() { return autoStarts_; }
     ModemWiring& modem() { return modem_; }
     AsciiWiring& ascii() { return ascii_; }
     PrintWiring& print() { return print_; }
@@ -59,7 +60,8 @@ private:
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     pctopc::ui::MacroBuiltins pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
-    BplusWiring bplus_;
+    BplusWiring bplus_;                     // the question a B+ upload may ask
+    transfer::AutoStarts autoStarts_;       // ZModem and B+ downloads started by the host
     EditorWiring editor_; // applies edits through the terminal and capture: made after them
     ModemWiring modem_;
     AsciiWiring ascii_;

@@ -47,8 +47,8 @@ TerminalWiring::TerminalWiring(shell::MainWindow& window)
                 program.sendTyped({reinterpret_cast<const std::uint8_t*>(b.data()),
                                    static_cast<std::size_t>(b.size())});
             });
-    echoListener_ = program.localEcho.add([this](std::span<const std::uint8_t> bytes) {
-        terminal_.write(bytes);
+    localListener_ = program.localText.add([this](std::span<const std::uint8_t> bytes) {
+        path_.acceptLocal(bytes);
         widget_->noteReceived();
     });
     program.sessionStarted.add([this] { sessionStarted(); });
@@ -78,7 +78,7 @@ TerminalWiring::~TerminalWiring() {
 void TerminalWiring::unhook() {
     if (!hooked_) return;
     hooked_ = false;
-    window_.program().localEcho.remove(echoListener_);
+    window_.program().localText.remove(localListener_);
     window_.program().sessionChanged.remove(sessionListener_);
     window_.program().toggled.remove(toggleListener_);
 }
@@ -110,10 +110,6 @@ void TerminalWiring::applySession() {
     const auto& r = program.session().record;
     terminal_.applySettings(terminal::terminalSettingsFor(r, expand));
     path_.setFilter(terminal::DisplayFilter::fromSettings(terminal_.settings()));
-    path_.removeAutoStart(&zmodemStart_);
-    zmodemStart_.reset();
-    if (session::Protocol(r) == int(session::TransferProtocol::ZModem))
-        path_.addAutoStart(&zmodemStart_);
     widget_->applyDisplaySettings(QString::fromStdString(session::TextOf(r.fontFace)), r.fontHeight,
                                   program.settings().blockCursor);
     keyboard_.loadKeyMap();

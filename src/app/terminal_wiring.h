@@ -8,7 +8,6 @@
 #include "terminal/receive_feed.h"
 #include "terminal/receive_path.h"
 #include "terminal/terminal.h"
-#include "terminal/zmodem_autostart.h"
 
 #include <functional>
 
@@ -36,16 +35,12 @@ public:
     terminal::Terminal& terminal() { return terminal_; }
     terminal::ReceivePath& receivePath() { return path_; }
     terminal::ui::TerminalWidget* widget() const { return widget_; }
-    // The session record's display, filter, auto-start and keyboard settings take effect
-    // (at session start, and on the program's sessionChanged), without clearing the screen.
+    // The session record's display, filter and keyboard settings take effect (at session
+    // start, and on the program's sessionChanged), without clearing the screen.
     void applySession();
     terminal::keys::SessionKeyboard& keyboard() { return keyboard_; }
     // The cursor left a line by a new line (the macro recorder starts a new block).
     std::function<void()> onLineEnded;
-    // A ZModem download was recognised in the received stream (the session's protocol is
-    // ZModem): the transfer side starts its receive, claiming the stream before this
-    // returns, so the bytes after the request are the transfer's.
-    std::function<void()> onZmodemStart;
     // The line the cursor left by a new line (printer echo prints it); the host switched
     // printer echo (CSI 5 i, CSI 4 i).
     std::function<void(int line)> onLineCompleted;
@@ -72,14 +67,11 @@ private:
     terminal::keys::SessionKeyboard keyboard_;
     terminal::ReceiveFeed feed_;
     terminal::ui::TerminalWidget* widget_;
-    int echoListener_ = 0;
+    int localListener_ = 0;
     int sessionListener_ = 0;
     int toggleListener_ = 0;
     bool hooked_ = true;
     QPointer<QObject> widgetGuard_; // null once the window has deleted the widget itself
-    terminal::ZmodemAutoStart zmodemStart_{[this] {
-        if (onZmodemStart) onZmodemStart();
-    }};
 };
 
 } // namespace telvora::app

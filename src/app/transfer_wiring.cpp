@@ -45,10 +45,6 @@ void TransferWiring::receiveFile() {
     if (req) start(*req);
 }
 
-void TransferWiring::startZmodemDownload() {
-    controller_.startDownload(transfer::Protocol::ZModem);
-}
-
 bool TransferWiring::start(const transfer::TransferRequest& request) {
     return controller_.start(request);
 }
@@ -60,12 +56,7 @@ void TransferWiring::changeProtocol() {
         transfer::ui::changeProtocolCommand(&window_, current.value_or(transfer::Protocol::ZModem));
     if (!chosen) return;
     record.protocol = static_cast<std::uint8_t>(transfer::indexOf(*chosen));
-    if (window_.program().port()) {
-        window_.program().menus().setText(shell::cmd::SendFile, base::str(4100 + record.protocol));
-        window_.program().menus().setText(shell::cmd::ReceiveFile,
-                                          base::str(4200 + record.protocol));
-    }
-    // The auto-start detectors follow the new protocol.
+    // The menu's transfer commands and the auto-start detectors follow the new protocol.
     window_.program().sessionChanged();
     window_.stateChanged();
 }

@@ -27,7 +27,6 @@ public:
     // Starts a transfer on the open line (menu commands, auto-start, macros).
     bool start(const transfer::TransferRequest& request);
     // The terminal saw a ZModem download begin: receive it into the download directory.
-    void startZmodemDownload();
 
 private:
     void sendFile();

@@ -26,16 +26,43 @@ inline constexpr int HangUp3 = 290;
 inline constexpr int KermitSend = 300;
 inline constexpr int KermitRecv = 310;
 inline constexpr int TransferEnd = 320; // 320, 330, 340
-inline constexpr int AsciiNextLine = 350;
+inline constexpr int TransferEndAborted = 330;
+inline constexpr int TransferEndNormal = 340;
+inline constexpr int AsciiNextLine = 350; // ASCII send 350..390
+inline constexpr int AsciiEchoWait = 360;
+inline constexpr int AsciiCharPause = 370;
+inline constexpr int AsciiPromptWait = 380;
+inline constexpr int AsciiLinePause = 390;
 inline constexpr int AsciiReceive = 400;
 inline constexpr int YgSendStream = 402;
 inline constexpr int ZSendHeader = 403; // ZModem 403..407
+inline constexpr int ZSendData = 404;
+inline constexpr int ZRecvHeader = 405;
+inline constexpr int ZRecvData = 406;
 inline constexpr int ZAttention = 407;
 inline constexpr int BpUpload = 408; // B+ 408..413
+inline constexpr int BpDownload = 409;
+inline constexpr int BpCommand = 410;
+inline constexpr int BpParamsAck = 411;
+inline constexpr int BpFinish = 412;
 inline constexpr int BpResend = 413;
 inline constexpr int CarrierCheck = 414;
 inline constexpr int AwaitRing = 415;
 inline constexpr int NeverAssigned = 8888; // only tested by the carrier watch
+
+// Every state a file transfer stands in: its engines' own and the end's.
+inline constexpr int TransferStates[] = {
+    XRecvPurge,     XSendWait,          XRecvWait,         KermitSend,    KermitRecv,
+    TransferEnd,    TransferEndAborted, TransferEndNormal, AsciiNextLine, AsciiEchoWait,
+    AsciiCharPause, AsciiPromptWait,    AsciiLinePause,    AsciiReceive,  YgSendStream,
+    ZSendHeader,    ZSendData,          ZRecvHeader,       ZRecvData,     ZAttention,
+    BpUpload,       BpDownload,         BpCommand,         BpParamsAck,   BpFinish,
+    BpResend};
+inline constexpr bool isTransferState(int s) {
+    for (int t : TransferStates)
+        if (t == s) return true;
+    return false;
+}
 } // namespace state
 
 // How the line is connected.

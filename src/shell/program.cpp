@@ -39,6 +39,11 @@ Program::Program(base::Host& host, ProgramSettings settings, platform::PortOpene
     menus_.provide(cmd::StartSession);
     menus_.provide(cmd::ClearScreen);
     menus_.enable(cmd::ClearScreen);
+    // However the record changed (the editor, Change Protocol, a macro's ACTIVATESESS), the
+    // File menu names the protocol it now has.
+    sessionChanged.add([this] {
+        if (activity_.connection != ConnectionKind::None) nameTransferCommands();
+    });
 }
 
 Program::~Program() = default;
@@ -210,15 +215,19 @@ void Program::connectionMade() {
     toggles_[base::Toggle::Pause].disabled = false;
     toggles_[base::Toggle::Split].disabled = false;
     toggles_[base::Toggle::Capture].disabled = false;
-    const int protocol = session::Protocol(session_.record);
-    menus_.setText(cmd::SendFile, base::str(4100 + protocol));
-    menus_.setText(cmd::ReceiveFile, base::str(4200 + protocol));
+    nameTransferCommands();
     for (int id : {cmd::SendFile, cmd::ReceiveFile, cmd::SendAscii, cmd::ReceiveAscii,
                    cmd::BufferToFile, cmd::BufferToPrinter})
         menus_.enable(id);
     dispatcher_.startConnectClock(std::time(nullptr));
     lineWantsChanged();
     host_.stateChanged();
+}
+
+void Program::nameTransferCommands() {
+    const int protocol = session::Protocol(session_.record);
+    menus_.setText(cmd::SendFile, base::str(4100 + protocol));
+    menus_.setText(cmd::ReceiveFile, base::str(4200 + protocol));
 }
 
 void Program::modemConnected() {
@@ -320,7 +329,7 @@ void Program::send(std::span<const std::uint8_t> bytes) {
 void Program::sendTyped(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return;
     send(bytes);
-    if (session_.record.termFlags & session::kLocalEcho) localEcho(bytes);
+    if (session_.record.termFlags & session::kLocalEcho) showLocal(bytes);
     sentTyped(bytes);
 }
 

@@ -120,8 +120,12 @@ public:
     comm::ExpandedText sendControlText(std::string_view text);
     // A line break of `ms` milliseconds (ended by the tick); false when none could start.
     bool startBreak(int ms);
-    // Bytes shown as if echoed by the host (the session's local echo).
-    Events<std::span<const std::uint8_t>> localEcho;
+    // Text for the screen that the receive service did not read from the line: the
+    // session's local echo, a macro's PRINT(, what the host sends while an ASCII send holds
+    // the line. Shown as received text is (capture and a waiting macro see it), but the
+    // auto-start detectors do not look at it and nothing in it is answered.
+    void showLocal(std::span<const std::uint8_t> bytes) { localText(bytes); }
+    Events<std::span<const std::uint8_t>> localText;
     // Bytes sent on the road above, in order.
     Events<std::span<const std::uint8_t>> sentTyped;
 
@@ -175,6 +179,8 @@ private:
     void carrierLost();
     bool openPort();
     void refreshSessionMenus();
+    // "Send ZModem..." and the like: the File menu's transfer commands by the protocol.
+    void nameTransferCommands();
 
     base::Host& host_;
     ProgramSettings settings_;

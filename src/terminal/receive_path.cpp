@@ -48,8 +48,6 @@ ReceivePath::Result ReceivePath::feed(std::span<const std::uint8_t> bytes) {
         AutoStartVerdict verdict;
         auto rest = bytes.subspan(i);
         std::size_t stop = scanDetectors(rest, verdict);
-        std::size_t seen = std::min(stop + 1, rest.size()); // the stopping byte too
-        if (monitor_ && !playback_) monitor_->observe(rest.first(seen));
         display(rest.first(stop));
         i += stop;
         if (stop == rest.size()) break;
@@ -64,11 +62,15 @@ ReceivePath::Result ReceivePath::feed(std::span<const std::uint8_t> bytes) {
     return {i, false};
 }
 
-void ReceivePath::display(std::span<const std::uint8_t> bytes) {
+void ReceivePath::acceptLocal(std::span<const std::uint8_t> bytes) {
+    display(bytes, true);
+}
+
+void ReceivePath::display(std::span<const std::uint8_t> bytes, bool local) {
     if (bytes.empty()) return;
     if (capture_) capture_->observe(bytes);
     if (!filter_.active()) {
-        deliver(bytes);
+        deliver(bytes, local);
         return;
     }
     std::array<std::uint8_t, 512> buf;
@@ -78,17 +80,20 @@ void ReceivePath::display(std::span<const std::uint8_t> bytes) {
         if (b < 32 && filter_.drop[b]) continue;
         buf[n++] = b;
         if (n == buf.size()) {
-            deliver(std::span(buf.data(), n));
+            deliver(std::span(buf.data(), n), local);
             n = 0;
         }
     }
-    deliver(std::span(buf.data(), n));
+    deliver(std::span(buf.data(), n), local);
 }
 
-void ReceivePath::deliver(std::span<const std::uint8_t> bytes) {
+void ReceivePath::deliver(std::span<const std::uint8_t> bytes, bool local) {
     if (bytes.empty()) return;
     if (macroWait_) macroWait_->observe(bytes);
-    terminal_.write(bytes);
+    if (local)
+        terminal_.writeLocal(bytes);
+    else
+        terminal_.write(bytes);
 }
 
 } // namespace telvora::terminal

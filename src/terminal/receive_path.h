@@ -1,6 +1,7 @@
-// The road of every received byte, in this order: line monitor, auto-start detectors,
-// capture, display filter, the wait matcher of a macro, then the terminal (emulation or
-// plain output). Playback skips the monitor and the detectors and sends no answers.
+// The road of every received byte, in this order: auto-start detectors, capture, display
+// filter, the wait matcher of a macro, then the terminal (emulation or plain output). The
+// line monitor sees the bytes on the line itself (comm::Line). Playback skips the detectors
+// and sends no answers; so does text that did not come from the receive service.
 #pragma once
 #include "terminal/hooks.h"
 #include "terminal/terminal.h"
@@ -24,7 +25,6 @@ class ReceivePath {
 public:
     explicit ReceivePath(Terminal& terminal) : terminal_(terminal) {}
 
-    void setLineMonitor(ByteObserver* o) { monitor_ = o; }
     void addAutoStart(AutoStartDetector* d) { detectors_.push_back(d); }
     void removeAutoStart(AutoStartDetector* d);
     void setCapture(ByteObserver* o) { capture_ = o; }
@@ -38,17 +38,21 @@ public:
         bool claimed = false;     // a detector claimed the stream after `consumed` bytes
     };
     Result feed(std::span<const std::uint8_t> bytes);
+    // Text that did not come from the receive service: the session's local echo, a macro's
+    // PRINT(, what the host sends while an ASCII send holds the line. Capture, the display
+    // filter and a waiting macro see it as they see received text; the detectors do not,
+    // and nothing in it is answered.
+    void acceptLocal(std::span<const std::uint8_t> bytes);
 
     Terminal& terminal() { return terminal_; }
 
 private:
     // Index of the first byte a detector does not pass, or bytes.size().
     std::size_t scanDetectors(std::span<const std::uint8_t> bytes, AutoStartVerdict& verdict);
-    void display(std::span<const std::uint8_t> bytes);
-    void deliver(std::span<const std::uint8_t> bytes);
+    void display(std::span<const std::uint8_t> bytes, bool local = false);
+    void deliver(std::span<const std::uint8_t> bytes, bool local);
 
     Terminal& terminal_;
-    ByteObserver* monitor_ = nullptr;
     std::vector<AutoStartDetector*> detectors_;
     ByteObserver* capture_ = nullptr;
     ByteObserver* macroWait_ = nullptr;

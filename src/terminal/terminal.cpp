@@ -277,8 +277,14 @@ void Terminal::lineFeed() {
     if (settings_.crOnLf) screen_->carriageReturn();
 }
 
+void Terminal::writeLocal(std::span<const std::uint8_t> bytes) {
+    local_ = true;
+    write(bytes);
+    local_ = false;
+}
+
 void Terminal::reply(std::string_view bytes) {
-    if (playback_ || !replies_) return;
+    if (playback_ || local_ || !replies_) return;
     replies_->reply(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 

@@ -76,6 +76,9 @@ public:
     void write(std::string_view text) {
         write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
+    // Text the host did not send now (local echo, a macro's PRINT(): shown the same way,
+    // but a query inside it is not answered.
+    void writeLocal(std::span<const std::uint8_t> bytes);
 
     Screen& screen() { return *screen_; }
     const Screen& screen() const { return *screen_; }
@@ -136,6 +139,7 @@ private:
     ReplySink* replies_ = nullptr;
     TerminalEvents* events_ = nullptr;
     bool playback_ = false;
+    bool local_ = false; // inside writeLocal()
     char32_t lastPrinted_ = ' ';
     bool unicode_ = false; // settings_.utf8Active()
     Utf8Stream utf8_;

@@ -6,7 +6,7 @@ namespace telvora::transfer {
 
 TransferController::TransferController(shell::Program& program, TransferSession::Clock clock)
     : program_(program), clock_(std::move(clock)) {
-    for (int state : kStates)
+    for (int state : shell::state::TransferStates)
         program_.dispatcher().setStep(state, [this] { step(); });
     program_.transferRunning = [this] { return running(); };
     program_.abortTransferOnCarrierLoss = [this] {
@@ -15,26 +15,19 @@ TransferController::TransferController(shell::Program& program, TransferSession:
 }
 
 TransferController::~TransferController() {
-    for (int state : kStates)
+    for (int state : shell::state::TransferStates)
         program_.dispatcher().setStep(state, nullptr);
     program_.transferRunning = nullptr;
     program_.abortTransferOnCarrierLoss = nullptr;
     if (program_.lineClaimed()) program_.releaseLine(this);
 }
 
-namespace {
-bool isTransferState(int state) {
-    for (int s : TransferController::kStates)
-        if (s == state) return true;
-    return false;
-}
-} // namespace
-
 // The activity state follows the session, but never over a state the dispatcher stands
 // in meanwhile (the carrier check keeps its own until the carrier is back or lost).
 void TransferController::followSession() {
     auto& activity = program_.activity();
-    if (running() && isTransferState(activity.state)) activity.state = session_->activityState();
+    if (running() && shell::state::isTransferState(activity.state))
+        activity.state = session_->activityState();
 }
 
 bool TransferController::start(const TransferRequest& request) {
@@ -46,7 +39,12 @@ bool TransferController::start(const TransferRequest& request) {
     session_->setOnFinished([this] { finished(); });
     auto& start = program_.toggles()[base::Toggle::Start];
     start.disabled = true;
-    if (!session_->start(request)) return false; // finished() has put everything back
+    TransferRequest r = request;
+    // What the host sends while text goes out (its echo) is shown as local text is:
+    // capture and a waiting macro see it; the line monitor has seen it on the line.
+    if (r.ascii && !r.ascii->shown)
+        r.ascii->shown = [this](std::span<const std::uint8_t> b) { program_.showLocal(b); };
+    if (!session_->start(r)) return false; // finished() has put everything back
     program_.activity().state = session_->activityState();
     program_.host().stateChanged();
     return true;

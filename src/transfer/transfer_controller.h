@@ -20,11 +20,6 @@ namespace telvora::transfer {
 
 class TransferController : public comm::LineOwner {
 public:
-    // The activity states a transfer stands in: its engines' own and the end's.
-    static constexpr int kStates[] = {20,  40,  50,  300, 310, 320, 330, 340, 350,
-                                      360, 370, 380, 390, 400, 402, 403, 404, 405,
-                                      406, 407, 408, 409, 410, 411, 412, 413};
-
     explicit TransferController(shell::Program& program, TransferSession::Clock clock = {});
     ~TransferController() override;
     TransferController(const TransferController&) = delete;

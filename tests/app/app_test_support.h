@@ -1,11 +1,10 @@
 // What the main-window tests share: a file's bytes, and the event loop run until a
 // condition holds (never a fixed sleep: the bound is generous and only a limit).
 #pragma once
+#include "support/event_wait.h"
 #include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,17 +22,6 @@ inline std::string screenText(terminal::Terminal& t) {
     for (int r = 0; r < 25; ++r)
         all += terminal::screenRowText(t.screen(), r, false) + "\n";
     return all;
-}
-
-// Processes events until done() or ms milliseconds passed; true when done() held.
-template <class Done> bool runUntil(Done done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done()) return true;
-    }
-    return false;
 }
 
 } // namespace telvora::test

@@ -8,8 +8,6 @@
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
@@ -73,15 +71,13 @@ struct Window {
             ++ended;
             if (before) before();
         };
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (each) each();
-            if (!wiring->transfers().running() &&
-                readAll(dir / "host.log").find("done") != std::string::npos)
-                break;
-        }
+        test::runUntil(
+            [&] {
+                if (each) each();
+                return !wiring->transfers().running() &&
+                       readAll(dir / "host.log").find("done") != std::string::npos;
+            },
+            60000);
         controller.onFinished = before;
         return ended;
     }
@@ -109,7 +105,7 @@ TEST(BplusInTheMainWindow, HostDownloadsAndUploadsThroughTheController) {
     EXPECT_EQ(readAll(w.dir / "host" / "up.got"), up);
     EXPECT_EQ(w.wiring->transfers().controller().resultCode(), 0);
     EXPECT_EQ(w.window->program().activity().state, shell::state::Terminal);
-    EXPECT_TRUE(w.wiring->bplus().linkState().negotiated);
+    EXPECT_TRUE(w.wiring->autoStarts().bplusLinkState().negotiated);
     // The ENQ set the line to 8 data bits, no parity, and the transfers left it so.
     ASSERT_TRUE(w.window->program().line());
     EXPECT_EQ(w.window->program().line()->settings().dataBits, 8);

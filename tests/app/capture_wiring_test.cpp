@@ -10,8 +10,6 @@
 #include "shell/ui/main_window.h"
 #include <ctime>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -49,10 +47,7 @@ TEST(CaptureWiring, ToggleCapturesFilteredTextIntoTheCaptureDirectory) {
     window.program().pressToggle(base::Toggle::Capture);
     ASSERT_TRUE(window.program().toggles().on(base::Toggle::Capture));
     const fs::path file = dir / "cap" / "CAP.TXT";
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && readAll(file) != "Hello\nworld\n")
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::runUntil([&] { return readAll(file) == "Hello\nworld\n"; }, 20000);
     EXPECT_EQ(readAll(file), "Hello\nworld\n");
     window.program().pressToggle(base::Toggle::Capture);
     EXPECT_FALSE(window.program().toggles().on(base::Toggle::Capture));

@@ -9,10 +9,10 @@
 #include "shell/first_start.h"
 #include "shell/settings_file.h"
 #include "shell/ui/main_window.h"
+#include "support/event_wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -152,10 +152,8 @@ TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
     setup.box("Create - ", QMessageBox::Yes);
     setup.run([&] {
         window.runStartup(startup);
-        QElapsedTimer t; // System Defaults opens from the event loop
-        t.start();
-        while (!fs::exists(settingsPath) && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // System Defaults opens from the event loop
+        test::runUntil([&] { return fs::exists(settingsPath); }, 20000);
     });
     EXPECT_EQ(offered, (data / "sessions").string());
     for (const char* sub : {"sessions", "downloads", "macros", "captures"})
@@ -183,10 +181,7 @@ TEST(FirstRun, SetUpFromAnEmptyHomeThenOpenTheExampleSession) {
     EXPECT_TRUE(window.program().port());
     EXPECT_EQ(window.program().activity().state, shell::state::Terminal);
     window.command(shell::cmd::StartSession); // a program's line hangs up over a few ticks
-    QElapsedTimer hangUp;
-    hangUp.start();
-    while (window.program().port() && hangUp.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::runUntil([&] { return !window.program().port(); }, 20000);
     ASSERT_FALSE(window.program().port());
 
     const fs::path moved = home / "elsewhere";
@@ -245,10 +240,7 @@ TEST(FirstRun, FromAnEmptyHomeTheSessionListOffersTheLocalShell) {
     ASSERT_TRUE(window.program().port());
     const std::string line = "echo TERM=$TERM; echo $((6*7))-ok\r";
     window.program().send({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
-    QElapsedTimer t;
-    t.start();
-    while (received.find("42-ok") == std::string::npos && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::runUntil([&] { return received.find("42-ok") != std::string::npos; }, 20000);
     EXPECT_NE(received.find("TERM=vt102"), std::string::npos) << received;
     EXPECT_NE(received.find("42-ok"), std::string::npos) << received;
 }

@@ -5,10 +5,9 @@
 #include "macro/compiler.h"
 #include "macro/tmc_format.h"
 #include "shell/ui/main_window.h"
+#include "support/event_wait.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <filesystem>
 #include <fstream>
@@ -39,10 +38,7 @@ TEST(MacroClipboard, AMacroInTheMainWindowReachesTheClipboard) {
     auto& macros = wiring.macros();
     QGuiApplication::clipboard()->clear();
     ASSERT_TRUE(macros.interpreter().start("clip.tmc", dir.string()));
-    QElapsedTimer t;
-    t.start();
-    while (macros.interpreter().running() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::runUntil([&] { return !macros.interpreter().running(); }, 10000);
     EXPECT_FALSE(macros.interpreter().running());
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "na\u00efve");
     std::ifstream out(dir / "out.txt", std::ios::binary);

@@ -172,16 +172,6 @@ TEST(MacroRecorder, RecordsTypedCommandsAndReplaysThemAgainstTheSameHost) {
     ASSERT_TRUE(runUntil([&] { return !program.port(); }, 20000));
     fs::remove(rig.log);
     auto& interp = rig.wiring->macros().interpreter();
-    // Session opening belongs to the program built-ins; where they are not there yet, the
-    // recorded OPEN( is the session already open and START presses Start.
-    if (!interp.builtins().find(int(macro::Op::Open)))
-        interp.builtins().set(macro::Op::Open,
-                              [](macro::BuiltinCall&) { return macro::StepResult::Next; });
-    if (!interp.builtins().find(int(macro::Op::Start)))
-        interp.builtins().set(macro::Op::Start, [&](macro::BuiltinCall&) {
-            if (!program.port()) rig.window->command(shell::cmd::StartSession);
-            return macro::StepResult::Next;
-        });
     ASSERT_TRUE(interp.start("BBS.tmc", dir.string()));
     EXPECT_TRUE(runUntil([&] { return !interp.running(); }, 60000));
     EXPECT_TRUE(runUntil([&] { return readAll(rig.log) == recorded; }, 20000));

@@ -13,8 +13,6 @@
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,20 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::readAll;
-
-bool waitFor(const std::function<bool()>& cond, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
+using test::runUntil;
+constexpr int kWaitMs = 30000;
 
 // Copies the host's file NAME into the download directory through the file manager.
 bool copyFromHost(pctopc::ui::FileManagerWindow* fm, const std::string& name) {
     fm->model().remoteSelected = {name};
     return fm->model().copy(pctopc::Side::Remote) &&
-           waitFor([&] { return !fm->model().running(); }) &&
+           runUntil([&] { return !fm->model().running(); }, kWaitMs) &&
            fm->model().lastResult() == pctopc::kOk;
 }
 
@@ -68,7 +60,8 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
                               "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
                              co);
     ASSERT_TRUE(tvhost.ok());
-    ASSERT_TRUE(waitFor([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
+    ASSERT_TRUE(runUntil([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); },
+                         kWaitMs));
     settings.ports[0] = ourSide.slavePath();
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
     app::ProgramWiring wiring(window);
@@ -81,11 +74,11 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     window.command(shell::cmd::StartSession);
     ASSERT_TRUE(window.program().port());
 
-    ASSERT_TRUE(waitFor([&] { return wiring.pcToPc().fileManager() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return wiring.pcToPc().fileManager() != nullptr; }, kWaitMs));
     auto* fm = wiring.pcToPc().fileManager();
     EXPECT_TRUE(window.program().lineClaimed());
-    ASSERT_TRUE(
-        waitFor([&] { return !fm->model().running() && !fm->model().remote().files.empty(); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return !fm->model().running() && !fm->model().remote().files.empty(); }, kWaitMs));
     EXPECT_EQ(fm->model().privilege(), 3);
     EXPECT_EQ(fm->model().remote().files, std::vector<std::string>{"REPORT.BIN"});
     EXPECT_EQ(session::TextOf(window.program().session().record.logonPassword), "plumb");
@@ -94,7 +87,7 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     EXPECT_EQ(readAll(dir / "down" / "report.bin"), data);
 
     fm->reject(); // E&xit
-    ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
+    ASSERT_TRUE(runUntil([&] { return !wiring.pcToPc().running(); }, kWaitMs));
     EXPECT_FALSE(window.program().lineClaimed());
     EXPECT_FALSE(window.program().port()); // a local connection is closed with the link
 }
@@ -128,17 +121,17 @@ TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
     window.program().applySession(c);
     window.command(shell::cmd::StartSession);
 
-    ASSERT_TRUE(waitFor([&] { return wiring.pcToPc().fileManager() != nullptr; }, 60000));
+    ASSERT_TRUE(runUntil([&] { return wiring.pcToPc().fileManager() != nullptr; }, 60000));
     EXPECT_EQ(window.program().activity().connection, shell::ConnectionKind::Modem);
     auto* fm = wiring.pcToPc().fileManager();
-    ASSERT_TRUE(
-        waitFor([&] { return !fm->model().running() && !fm->model().remote().files.empty(); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return !fm->model().running() && !fm->model().remote().files.empty(); }, kWaitMs));
     EXPECT_EQ(fm->model().remote().files, std::vector<std::string>{"CALL.TXT"});
     ASSERT_TRUE(copyFromHost(fm, "CALL.TXT")) << fm->model().lastResult();
     EXPECT_EQ(readAll(dir / "down" / "call.txt"), data);
 
     fm->reject(); // E&xit
-    ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
+    ASSERT_TRUE(runUntil([&] { return !wiring.pcToPc().running(); }, kWaitMs));
     EXPECT_FALSE(window.program().lineClaimed());
 }
 

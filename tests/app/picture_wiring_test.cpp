@@ -4,10 +4,10 @@
 #include "app/program_wiring.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
+#include "support/event_wait.h"
 #include "terminal/ui/picture_window.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -46,11 +46,7 @@ TEST(PictureWiring, VidtexPictureFromTheLineOpensItsWindow) {
 
     auto& screen = terminal.terminal().screen();
     auto shown = [&] { return pictureWindow() && screen.chars(screen.screenTop() + 1)[0] == 'a'; };
-    QElapsedTimer t;
-    t.start();
-    while (!shown() && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(shown());
+    ASSERT_TRUE(test::runUntil(shown, 20000));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(screen.chars(screen.screenTop())), 7),
               "Weather");
     QImage image = pictureWindow()->image();

@@ -2,16 +2,22 @@
 // prints text, then a ZModem request that reaches us one byte per read, then the file,
 // then more text. The file arrives, nothing of the request is shown, and the text after
 // the transfer is on the screen. And with the display paused, a host that never stops
-// sending costs the program next to nothing.
+// sending costs the program next to nothing. Text the receive service did not read (an
+// ASCII send's echo, a macro's PRINT(, local echo) takes the rest of the same road.
 #include "app/program_wiring.h"
 #include "app_test_support.h"
+#include "macro/compiler.h"
+#include "macro/program_builtins.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 #include "terminal/playback_dump.h"
+#include "terminal/ui/terminal_widget.h"
+#include "window_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::readAll;
+using test::runUntil;
 using test::screenText;
 
 double cpuSeconds() {
@@ -58,7 +65,6 @@ struct Session {
         window->program().applySession(c);
         window->command(shell::cmd::StartSession);
     }
-    template <class Done> bool runUntil(Done done, int ms) { return test::runUntil(done, ms); }
 };
 
 TEST(ReceiveRoad, SplitZmodemRequestThenTextAfterTheTransfer) {
@@ -79,7 +85,7 @@ TEST(ReceiveRoad, SplitZmodemRequestThenTextAfterTheTransfer) {
     auto& terminal = s.wiring->terminal().terminal();
     bool started = false;
     const fs::path got = s.dir / "down" / data.filename();
-    EXPECT_TRUE(s.runUntil(
+    EXPECT_TRUE(runUntil(
         [&] {
             started = started || transfers.running();
             return started && !transfers.running() &&
@@ -106,10 +112,10 @@ TEST(ReceiveRoad, PausedDisplayCostsNothingWhileTheHostFloods) {
     s.start();
     ASSERT_TRUE(s.window->program().port());
     auto& terminal = s.wiring->terminal().terminal();
-    ASSERT_TRUE(s.runUntil([&] { return terminal.screen().cursorRow() == 23; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return terminal.screen().cursorRow() == 23; }, 20000));
     s.window->program().pressToggle(base::Toggle::Pause);
     ASSERT_TRUE(s.window->program().toggles().on(base::Toggle::Pause));
-    s.runUntil([] { return false; }, 300); // what was on its way is drained
+    runUntil([] { return false; }, 300); // what was on its way is drained
     std::size_t received = 0;
     auto& program = s.window->program();
     auto monitor = program.onLineEvent;
@@ -128,8 +134,80 @@ TEST(ReceiveRoad, PausedDisplayCostsNothingWhileTheHostFloods) {
     EXPECT_EQ(received, 0u);
     // Releasing Pause lets the flood through again.
     program.pressToggle(base::Toggle::Pause);
-    EXPECT_TRUE(s.runUntil([&] { return received > 100000; }, 20000));
+    EXPECT_TRUE(runUntil([&] { return received > 100000; }, 20000));
     program.onLineEvent = monitor;
+}
+
+// Text shown without the receive service reading it takes the rest of its road: an ASCII
+// send's echo (read by the transfer), a macro's PRINT( and keys echoed locally each reach
+// the screen, the capture file and a macro waiting for them. The line monitor shows only
+// what crossed the line, in its own direction.
+TEST(ReceiveRoad, EchoesPrintAndLocalEchoReachCaptureAndAWaitingPrompt) {
+    struct Row {
+        const char* origin;
+        const char* peer;  // what the raw line runs once it has said "R"
+        const char* print; // the waiting macro's statement after its prompt is armed
+        std::function<void(test::WindowSession&)> show;
+        bool sent, received; // seen by the line monitor
+    } rows[] = {
+        {"ASCII send echo (wait for each echo)", "exec cat", "",
+         [](test::WindowSession& s) {
+             std::ofstream(s.dir / "cap" / "ROAD.TXT", std::ios::binary) << "road-text\r";
+             ASSERT_TRUE(s.wiring->ascii().sendAscii(s.dir / "cap", "ROAD.TXT"));
+         },
+         true, true},
+        {"macro PRINT(", "exec cat >/dev/null", "PRINT(\"road-text^M^J\")", {}, false, false},
+        {"local echo of typed keys", "exec cat >/dev/null", "",
+         [](test::WindowSession& s) {
+             QTest::keyClicks(s.wiring->terminal().widget()->view(), "road-text");
+         },
+         true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.origin);
+        test::WindowSession s("tv-receive-local", std::string("exec:sh -c \"stty raw -echo; "
+                                                              "printf R; ") +
+                                                      row.peer + "\"");
+        auto& r = s.current.record;
+        r.asciiCharWait = 1; // the next character only after the host echoed this one
+        if (std::string_view(row.origin).starts_with("local")) r.termFlags |= session::kLocalEcho;
+        session::SetText(r.captureFile, "CAP.TXT");
+        s.window->show();
+        s.start();
+        ASSERT_TRUE(s.program().port());
+        ASSERT_TRUE(runUntil([&] { return s.screen().find('R') != std::string::npos; }, 20000));
+        s.program().pressToggle(base::Toggle::Capture);
+        ASSERT_TRUE(s.program().toggles().on(base::Toggle::Capture));
+        std::string sent, received;
+        auto& program = s.program();
+        auto monitor = program.onLineEvent;
+        program.onLineEvent = [&, monitor](shell::Program::LineEvent e,
+                                           std::span<const std::uint8_t> b) {
+            if (monitor) monitor(e, b);
+            if (e == shell::Program::LineEvent::Sent) sent.append(b.begin(), b.end());
+            if (e == shell::Program::LineEvent::Received) received.append(b.begin(), b.end());
+        };
+
+        macro::CompileResult m = macro::compileMacro(
+            std::string("PROMPT PSTR(3, 7, \"road-text\") PWAIT(9, 600) PEND ") + row.print +
+            " DO r = PROMPT? UNTIL(r) PUTGLOBALINT(0, r) END");
+        ASSERT_TRUE(m.ok());
+        auto& in = s.wiring->macros().interpreter();
+        ASSERT_TRUE(in.startCompiled(m.macro, "road.tmc"));
+        ASSERT_TRUE(runUntil([&] { return in.promptActive() || !in.running(); }, 20000));
+        if (row.show) row.show(s);
+        ASSERT_TRUE(runUntil([&] { return !in.running(); }, 30000));
+        EXPECT_EQ(in.program().globalInts[0], 7) << "the prompt's string did not match";
+        EXPECT_NE(s.screen().find("road-text"), std::string::npos) << s.screen();
+        const fs::path file = s.dir / "cap" / "CAP.TXT";
+        EXPECT_TRUE(
+            runUntil([&] { return readAll(file).find("road-text") != std::string::npos; }, 20000))
+            << readAll(file);
+        EXPECT_TRUE(runUntil([&] { return !s.wiring->transfers().running(); }, 20000));
+        EXPECT_EQ(sent.find("road-text") != std::string::npos, row.sent) << sent;
+        EXPECT_EQ(received.find("road-text") != std::string::npos, row.received) << received;
+        program.onLineEvent = monitor;
+    }
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -48,13 +46,12 @@ TEST(ZmodemAutoStart, SzInTheTerminalStartsOurReceiver) {
     ASSERT_TRUE(window.program().port());
 
     bool started = false;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        started = started || transfers.running();
-        if (started && !transfers.running() && fs::exists(dir / "down" / "random.bin")) break;
-    }
+    test::runUntil(
+        [&] {
+            started = started || transfers.running();
+            return started && !transfers.running() && fs::exists(dir / "down" / "random.bin");
+        },
+        30000);
     EXPECT_TRUE(started);
     EXPECT_FALSE(transfers.running());
     EXPECT_EQ(readAll(dir / "down" / "random.bin"), data);

@@ -209,7 +209,7 @@ TEST(Program, ControlTextIsSentEchoedRecordedOrBreaksTheLine) {
         Fixture f;
         if (r.echoes) f.program.session().record.termFlags |= session::kLocalEcho;
         std::string echoed, recorded;
-        f.program.localEcho.add(
+        f.program.localText.add(
             [&](std::span<const std::uint8_t> b) { echoed.append(b.begin(), b.end()); });
         f.program.sentTyped.add(
             [&](std::span<const std::uint8_t> b) { recorded.append(b.begin(), b.end()); });

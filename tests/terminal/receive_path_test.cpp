@@ -1,4 +1,4 @@
-// The receive path's order of stages, auto-start claims, the display filter, line
+// The receive path's order of stages, auto-start claims, the display filter, local text;
 // the receive road with claims, pasted line ends, Copy Text and double-click words.
 #include "fake_port.h"
 
@@ -33,8 +33,7 @@ std::string row(const Terminal& t, int r) {
 TEST(ReceivePath, EveryStageSeesTheBytesInOrder) {
     Terminal t;
     ReceivePath path(t);
-    Log monitor, capture, macro;
-    path.setLineMonitor(&monitor);
+    Log capture, macro;
     path.setCapture(&capture);
     path.setMacroWait(&macro);
     DisplayFilter f;
@@ -43,7 +42,6 @@ TEST(ReceivePath, EveryStageSeesTheBytesInOrder) {
     path.setFilter(f);
     auto r = path.feed(bytes("a\x07\xc1z"));
     EXPECT_EQ(r.consumed, 4u);
-    EXPECT_EQ(monitor.seen, "a\x07\xc1z");
     EXPECT_EQ(capture.seen, "a\x07\xc1z"); // capture comes before the display filter
     EXPECT_EQ(macro.seen, "aAz");          // the wait matcher sees what is displayed
     EXPECT_EQ(row(t, 0), "aAz");
@@ -121,36 +119,78 @@ struct Consumer : AutoStartDetector {
     }
 };
 
-TEST(ReceivePath, ConsumedBytesReachOnlyTheMonitor) {
+TEST(ReceivePath, ConsumedBytesGoNoFurther) {
     Terminal t;
     ReceivePath path(t);
     Consumer c;
-    Log monitor, capture;
+    Log capture;
     path.addAutoStart(&c);
-    path.setLineMonitor(&monitor);
     path.setCapture(&capture);
     path.feed(bytes("a\x05"
                     "b"));
-    EXPECT_EQ(monitor.seen, "a\x05"
-                            "b");
     EXPECT_EQ(capture.seen, "ab");
     EXPECT_EQ(row(t, 0), "ab");
 }
 
-TEST(ReceivePath, PlaybackSkipsMonitorDetectorsAndAnswers) {
+struct Answers : ReplySink {
+    std::string sent;
+    void reply(std::span<const std::uint8_t> b) override { sent.append(b.begin(), b.end()); }
+};
+
+// Received text, a played-back file and local text (echo, PRINT(, what an ASCII send
+// shows): which stages act on a ZModem request and a cursor report query in each.
+TEST(ReceivePath, DetectorsAndAnswersActOnlyOnReceivedText) {
+    const std::string in = "**\x18"
+                           "B00 \e[6n ok";
+    struct Row {
+        const char* road;
+        bool received; // detectors and answers act
+    } rows[] = {{"received", true}, {"playback", false}, {"local", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.road);
+        Terminal t;
+        Answers answers;
+        t.setReplySink(&answers);
+        ReceivePath path(t);
+        int starts = 0;
+        ZmodemAutoStart z([&] { ++starts; });
+        path.addAutoStart(&z);
+        Log capture, macro;
+        path.setCapture(&capture);
+        path.setMacroWait(&macro);
+        const std::string_view road = r.road;
+        if (road == "received") {
+            // Fed again after the claim, as the receive service hands on what is left.
+            const auto first = path.feed(bytes(in));
+            ASSERT_TRUE(first.claimed);
+            path.feed(bytes(in).subspan(first.consumed));
+        } else if (road == "playback") {
+            path.setPlayback(true);
+            EXPECT_FALSE(path.feed(bytes(in)).claimed);
+        } else {
+            path.acceptLocal(bytes(in));
+        }
+        EXPECT_EQ(starts, r.received ? 1 : 0);
+        EXPECT_EQ(answers.sent.empty(), !r.received) << answers.sent;
+        // Capture and a waiting macro see local and played-back text whole.
+        if (!r.received) {
+            EXPECT_EQ(capture.seen, in);
+            EXPECT_EQ(macro.seen, in);
+            EXPECT_NE(row(t, 0).find("ok"), std::string::npos) << row(t, 0);
+        }
+    }
+}
+
+TEST(ReceivePath, LocalTextLeavesADetectorHalfWayThroughAHeaderAsItWas) {
     Terminal t;
     ReceivePath path(t);
-    Log monitor;
     int starts = 0;
     ZmodemAutoStart z([&] { ++starts; });
-    path.setLineMonitor(&monitor);
     path.addAutoStart(&z);
-    path.setPlayback(true);
-    auto r = path.feed(bytes("**\x18"
-                             "B00\eZ"));
-    EXPECT_FALSE(r.claimed);
-    EXPECT_EQ(starts, 0);
-    EXPECT_EQ(monitor.seen, "");
+    EXPECT_FALSE(path.feed(bytes("**\x18")).claimed);
+    path.acceptLocal(bytes("typed"));
+    EXPECT_TRUE(path.feed(bytes("B00")).claimed);
+    EXPECT_EQ(starts, 1);
 }
 
 // The claimant of the stream in these tests: takes everything, or refuses.

@@ -59,6 +59,7 @@ private:
     TransferWiring transfers_;
     PcToPcWiring pcToPc_;
     pctopc::ui::MacroBuiltins pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
+    int linkSteppedId_ = 0;
     BplusWiring bplus_;
     EditorWiring editor_; // applies edits through the terminal and capture: made after them
     ModemWiring modem_;

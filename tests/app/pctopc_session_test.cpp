@@ -6,10 +6,8 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "host_rig.h"
-#include "line_relay.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
-#include "platform/pty_pair.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
@@ -56,20 +54,9 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     shell::ProgramSettings settings;
     settings.tfsDir = dir.string();
     settings.downloadDir = (dir / "down").string();
-    // tvhost on one pty, the program on the slave of another, a relay between the masters:
-    // both ends are raw from the start, as on a null-modem cable.
-    platform::PtyPair hostSide, ourSide;
-    ASSERT_TRUE(hostSide.ok() && ourSide.ok());
-    test::LineRelay relay(hostSide.master().fd(), ourSide.master().fd(), {});
-    platform::ChildOptions co;
-    co.stdinNull = true;
-    auto tvhost =
-        platform::startChild({TVHOST, "--start", (dir / "BHOSTARO.BAT").string(), "--drive",
-                              "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
-                             co);
-    ASSERT_TRUE(tvhost.ok());
-    ASSERT_TRUE(waitFor([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); }));
-    settings.ports[0] = ourSide.slavePath();
+    test::HostLine host(dir);
+    ASSERT_TRUE(host.ok()) << host.error();
+    settings.ports[0] = host.linePath();
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
     app::ProgramWiring wiring(window);
     session::CurrentSession c;

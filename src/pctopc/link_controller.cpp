@@ -154,8 +154,17 @@ void LinkController::end(bool closeLine) {
     inMacroMode_ = false;
     retryTicks_ = 0;
     ended();
-    if (closeLine && program_.line()) program_.disconnect();
+    if (closeLine && program_.line()) hangUp();
     stepped();
+}
+
+// A local connection is closed with the link; a call is hung up as Stop hangs it up (the
+// modem may have been told to ignore DTR: closing the port alone would leave it on line).
+void LinkController::hangUp() {
+    if (program_.modemSession() && program_.toggles()[shell::Toggle::Start].on)
+        program_.pressToggle(shell::Toggle::Start);
+    else
+        program_.disconnect();
 }
 
 HostaroLink* LinkController::macroLink() const {

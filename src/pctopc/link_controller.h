@@ -51,7 +51,8 @@ public:
     // carrier is in doubt, when an operation could only wait for a dead line.
     HostaroLink* macroLink() const;
 
-    // Ends the link and closes the connection (the file manager's Exit).
+    // Ends the link and the connection (the file manager's Exit): a local line is closed,
+    // a call hung up.
     void close();
 
     // The link has logged on for the user: the file manager opens over link().
@@ -74,6 +75,7 @@ private:
     bool logonEnded();
     bool retryLogon();
     void end(bool closeLine);
+    void hangUp();
 
     shell::Program& program_;
     std::unique_ptr<transfer::SerialLink> line_;

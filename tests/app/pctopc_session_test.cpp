@@ -124,9 +124,22 @@ TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
     ASSERT_TRUE(copyFromHost(fm, "CALL.TXT")) << fm->model().lastResult();
     EXPECT_EQ(readAll(dir / "down" / "call.txt"), data);
 
+    // Exit hangs the call up through the modem (the session's commands set &D0: the port
+    // closing alone would leave the modem on line), then closes the line.
+    std::string sent;
+    auto monitor = window.program().onLineEvent;
+    window.program().onLineEvent = [&](shell::Program::LineEvent e,
+                                       std::span<const std::uint8_t> b) {
+        if (e == shell::Program::LineEvent::Sent) sent.append(b.begin(), b.end());
+        if (monitor) monitor(e, b);
+    };
     fm->reject(); // E&xit
     ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
+    // The dialer reads the modem's answers while it hangs up, then nobody holds the line.
+    ASSERT_TRUE(waitFor([&] { return !window.program().port(); }));
     EXPECT_FALSE(window.program().lineClaimed());
+    EXPECT_NE(sent.find("+++"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("ATH0"), std::string::npos) << sent;
 }
 
 } // namespace

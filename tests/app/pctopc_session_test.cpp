@@ -127,12 +127,7 @@ TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
     // Exit hangs the call up through the modem (the session's commands set &D0: the port
     // closing alone would leave the modem on line), then closes the line.
     std::string sent;
-    auto monitor = window.program().onLineEvent;
-    window.program().onLineEvent = [&](shell::Program::LineEvent e,
-                                       std::span<const std::uint8_t> b) {
-        if (e == shell::Program::LineEvent::Sent) sent.append(b.begin(), b.end());
-        if (monitor) monitor(e, b);
-    };
+    test::recordLine(window.program(), shell::Program::LineEvent::Sent, sent);
     fm->reject(); // E&xit
     ASSERT_TRUE(waitFor([&] { return !wiring.pcToPc().running(); }));
     // The dialer reads the modem's answers while it hangs up, then nobody holds the line.

@@ -4,7 +4,6 @@
 #include "app/wiring.h"
 #include "comm/ui/line_monitor_window.h"
 #include "comm/ui/ports_window.h"
-#include "session/session_limits.h"
 #include "shell/ui/main_window.h"
 
 namespace telvora::app {
@@ -17,8 +16,9 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
           [&window](int helpId) { window.openHelp(helpId); }),
       macroMenu_(window, macros_, terminal_), capture_(window, terminal_.receivePath()),
       transfers_(window), pcToPc_(window),
-      pcToPcMacro_(macros_.interpreter(), {[this] { return pcToPc_.macroLink(); },
-                                           [this] { return pcToPc_.loggingOn(); }, &window}),
+      pcToPcMacro_(macros_.interpreter(),
+                   {[this] { return pcToPc_.controller().macroLink(); },
+                    [this] { return pcToPc_.controller().loggingOn(); }, &window}),
       bplus_(window),
       autoStarts_(window.program(), terminal_.receivePath(), transfers_.controller(),
                   {[this](const std::filesystem::path& p) { return bplus_.confirmUpload(p); },
@@ -29,15 +29,11 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
     comm::ui::installLineMonitor(window);
     comm::ui::installPortsDialog(window);
     facade_.setTransfers(&transfers_.controller());
-    modem_.onConnected = [this, &window] {
-        if (session::SessionTypeOf(window.program().session().record) == PcToPcWiring::kSessionType)
-            pcToPc_.start();
-    };
     macros_.program().setAscii(&ascii_);
     macros_.program().setPrint(&print_);
     // A session started while a macro runs keeps its link for the macro's PCTOPC(.
-    pcToPc_.macroMode = [this] { return macros_.interpreter().running(); };
-    pcToPc_.onLinkStep = [this] { pcToPcMacro_.linkStepped(); };
+    pcToPc_.controller().macroMode = [this] { return macros_.interpreter().running(); };
+    linkSteppedId_ = pcToPc_.controller().stepped.add([this] { pcToPcMacro_.linkStepped(); });
     macros_.wireStartup(startup);
     wireSessions(window, startup);
 }
@@ -47,8 +43,8 @@ ProgramWiring::ProgramWiring(shell::MainWindow& window, const shell::StartupComm
 // wirings go before the macros: no macro may reach them after.
 ProgramWiring::~ProgramWiring() {
     transfers_.controller().stopForExit();
-    pcToPc_.onLinkStep = nullptr;
-    pcToPc_.macroMode = nullptr;
+    pcToPc_.controller().macroMode = nullptr;
+    pcToPc_.controller().stepped.remove(linkSteppedId_);
     facade_.setTransfers(nullptr);
     macros_.program().setAscii(nullptr);
     macros_.program().setPrint(nullptr);

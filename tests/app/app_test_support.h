@@ -2,6 +2,7 @@
 // condition holds (never a fixed sleep: the bound is generous and only a limit).
 #pragma once
 #include "support/event_wait.h"
+#include "shell/program.h"
 #include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 
@@ -22,6 +23,18 @@ inline std::string screenText(terminal::Terminal& t) {
     for (int r = 0; r < 25; ++r)
         all += terminal::screenRowText(t.screen(), r, false) + "\n";
     return all;
+}
+
+// Appends what passes on the line in one direction to `into`; whoever listened before
+// (the line monitor) still hears it.
+inline void recordLine(shell::Program& program, shell::Program::LineEvent direction,
+                       std::string& into) {
+    auto before = program.onLineEvent;
+    program.onLineEvent = [&into, direction, before](shell::Program::LineEvent e,
+                                                     std::span<const std::uint8_t> b) {
+        if (e == direction) into.append(b.begin(), b.end());
+        if (before) before(e, b);
+    };
 }
 
 } // namespace telvora::test

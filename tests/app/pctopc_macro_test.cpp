@@ -93,14 +93,12 @@ TEST(PcToPcMacro, OperationsAgainstTvhostOnTheSessionsExecLine) {
 
     // The copy that asks for it shows the progress window while its blocks come in.
     std::string progressSeen;
-    auto stepped = wiring.pcToPc().onLinkStep;
-    wiring.pcToPc().onLinkStep = [&] {
-        if (stepped) stepped();
+    wiring.pcToPc().controller().stepped.add([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<dialogs::BuiltDialog*>(w);
                 d && d->isVisible() && d->dialogTemplate().name == "PCPCXFFILEL")
                 progressSeen = d->text(pctopc::progress_id::Name);
-    };
+    });
     macro::CompileResult m = macro::compileMacro(kMacro);
     ASSERT_TRUE(m.ok());
     auto& interp = wiring.macros().interpreter();
@@ -112,7 +110,7 @@ TEST(PcToPcMacro, OperationsAgainstTvhostOnTheSessionsExecLine) {
     const auto& g = interp.program();
     ASSERT_EQ(g.globalInts[7], 1) << "the macro did not run to its end";
     // The first logon was answered, and the first byte back was the host's own ACK.
-    EXPECT_EQ(wiring.pcToPc().logonAttempts(), 1);
+    EXPECT_EQ(wiring.pcToPc().controller().logonAttempts(), 1);
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(static_cast<std::uint8_t>(received[0]), pctopc::kAck);
     EXPECT_EQ(wiring.pcToPc().fileManager(), nullptr); // a macro's session has no window

@@ -6,10 +6,8 @@
 #include "app/program_wiring.h"
 #include "app_test_support.h"
 #include "host_rig.h"
-#include "line_relay.h"
 #include "pctopc/results.h"
 #include "pctopc/ui/file_manager_window.h"
-#include "platform/pty_pair.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_window.h"
 
@@ -48,21 +46,9 @@ TEST(PcToPcSession, StartOpensTheFileManagerOverTheLine) {
     shell::ProgramSettings settings;
     settings.tfsDir = dir.string();
     settings.downloadDir = (dir / "down").string();
-    // tvhost on one pty, the program on the slave of another, a relay between the masters:
-    // both ends are raw from the start, as on a null-modem cable.
-    platform::PtyPair hostSide, ourSide;
-    ASSERT_TRUE(hostSide.ok() && ourSide.ok());
-    test::LineRelay relay(hostSide.master().fd(), ourSide.master().fd(), {});
-    platform::ChildOptions co;
-    co.stdinNull = true;
-    auto tvhost =
-        platform::startChild({TVHOST, "--start", (dir / "BHOSTARO.BAT").string(), "--drive",
-                              "C=" + (dir / "host").string(), "--line", hostSide.slavePath()},
-                             co);
-    ASSERT_TRUE(tvhost.ok());
-    ASSERT_TRUE(runUntil([&] { return test::holdsOpen(tvhost.child.pid(), hostSide.slavePath()); },
-                         kWaitMs));
-    settings.ports[0] = ourSide.slavePath();
+    test::HostLine host(dir);
+    ASSERT_TRUE(host.ok()) << host.error();
+    settings.ports[0] = host.linePath();
     shell::MainWindow window(settings, (dir / "telvora.ini").string());
     app::ProgramWiring wiring(window);
     session::CurrentSession c;
@@ -130,9 +116,17 @@ TEST(PcToPcSession, OverTheModemTheLinkStartsOnceTheCallIsConnected) {
     ASSERT_TRUE(copyFromHost(fm, "CALL.TXT")) << fm->model().lastResult();
     EXPECT_EQ(readAll(dir / "down" / "call.txt"), data);
 
+    // Exit hangs the call up through the modem (the session's commands set &D0: the port
+    // closing alone would leave the modem on line), then closes the line.
+    std::string sent;
+    test::recordLine(window.program(), shell::Program::LineEvent::Sent, sent);
     fm->reject(); // E&xit
     ASSERT_TRUE(runUntil([&] { return !wiring.pcToPc().running(); }, kWaitMs));
+    // The dialer reads the modem's answers while it hangs up, then nobody holds the line.
+    ASSERT_TRUE(runUntil([&] { return !window.program().port(); }, kWaitMs));
     EXPECT_FALSE(window.program().lineClaimed());
+    EXPECT_NE(sent.find("+++"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("ATH0"), std::string::npos) << sent;
 }
 
 } // namespace

@@ -29,6 +29,25 @@ void trace(const char* dir, const std::uint8_t* p, std::size_t n) {
     std::fflush(f);
 }
 
+// tvhost on LINE serving DIR/host, ready once it holds the line open.
+platform::ChildProcess startTvhost(const fs::path& dir, const std::string& line,
+                                   std::string& error) {
+    platform::ChildOptions co;
+    co.stdinNull = true;
+    auto started = platform::startChild({TVHOST, "--start", (dir / "BHOSTARO.BAT").string(),
+                                         "--drive", "C=" + (dir / "host").string(), "--line", line},
+                                        co);
+    if (!started.ok()) {
+        error = "tvhost did not start: " + started.reason;
+        return {};
+    }
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!holdsOpen(started.child.pid(), line) && Clock::now() < until)
+        ::poll(nullptr, 0, 5);
+    if (!holdsOpen(started.child.pid(), line)) error = "tvhost did not open its line";
+    return std::move(started.child);
+}
+
 } // namespace
 
 std::size_t PortLink::write(std::span<const std::uint8_t> d) {
@@ -58,36 +77,35 @@ HostRig::HostRig(const RigOptions& o) {
                                              LineRelay::Options{{}, o.bytesPerSecond, {}});
         port = &ourSide_.master();
     }
-    platform::ChildOptions co;
-    co.stdinNull = true;
-    auto started =
-        platform::startChild({TVHOST, "--start", (base_ / "BHOSTARO.BAT").string(), "--drive",
-                              "C=" + hostDir_.string(), "--line", hostSide_.slavePath()},
-                             co);
-    if (!started.ok()) {
-        error_ = "tvhost did not start: " + started.reason;
-        return;
-    }
-    tvhost_ = std::move(started.child);
-    // Ready once it holds the line open.
-    const auto until = Clock::now() + std::chrono::seconds(10);
-    while (!holdsOpen(tvhost_.pid(), hostSide_.slavePath()) && Clock::now() < until)
-        ::poll(nullptr, 0, 5);
+    tvhost_ = startTvhost(base_, hostSide_.slavePath(), error_);
+    if (!error_.empty()) return;
     line_ = std::make_unique<PortLink>(*port);
     link_ = std::make_unique<pctopc::HostaroLink>(*line_);
     manager_ = std::make_unique<pctopc::FileManager>(*link_, host_, localDir_.string());
     portFd_ = port->fd();
     port_ = port;
+    linkSide_.onBytes = [this](std::span<const std::uint8_t> bytes) {
+        trace("<<", bytes.data(), bytes.size());
+        link_->feed(bytes);
+        link_->pump();
+        manager_->service();
+    };
+    receive_.setDefaultOwner(&terminal_);
+    receive_.claim(&linkSide_);
 }
 
 HostRig::~HostRig() {
+    releaseLine();
     tvhost_.hangUp();
+}
+
+void HostRig::serviceLine() {
+    receive_.service(*port_);
 }
 
 bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto begin = Clock::now();
     auto nextTick = begin + std::chrono::milliseconds(55);
-    std::vector<std::uint8_t> buf(1 << 16);
     while (Clock::now() - begin < limit) {
         const bool busy = link_->pump() == base::Step::Busy;
         manager_->service();
@@ -96,14 +114,7 @@ bool HostRig::runUntil(const std::function<bool()>& done, std::chrono::seconds l
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now());
         ::poll(&p, 1, busy ? 0 : static_cast<int>(std::max<long>(0, wait.count())));
-        for (int reads = 0; reads < 4; ++reads) {
-            const std::size_t n = port_->read(buf);
-            if (n == 0) break;
-            trace("<<", buf.data(), n);
-            link_->feed({buf.data(), n});
-            link_->pump();
-            manager_->service();
-        }
+        serviceLine();
         if (Clock::now() >= nextTick) {
             nextTick += std::chrono::milliseconds(55);
             link_->tick();
@@ -129,6 +140,20 @@ int HostRig::command(pctopc::PacketType type, std::vector<std::uint8_t> data) {
 int HostRig::finishJob() {
     runUntil([&] { return !manager_->running(); }, std::chrono::seconds(120));
     return manager_->lastResult();
+}
+
+HostLine::HostLine(const fs::path& dir, std::uint32_t bytesPerSecond) {
+    if (!hostSide_.ok() || !ourSide_.ok()) {
+        error_ = "no pty";
+        return;
+    }
+    relay_ = std::make_unique<LineRelay>(hostSide_.master().fd(), ourSide_.master().fd(),
+                                         LineRelay::Options{{}, bytesPerSecond, {}});
+    tvhost_ = startTvhost(dir, hostSide_.slavePath(), error_);
+}
+
+HostLine::~HostLine() {
+    tvhost_.hangUp();
 }
 
 bool holdsOpen(pid_t pid, const std::string& path) {

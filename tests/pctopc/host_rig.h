@@ -1,9 +1,12 @@
 // tvhost on a pty for whole sessions: a host directory served as drive C, a local
 // directory for our side, the start line written as the installer writes it, and the
-// link driven the way the program drives it (feed when the line has data, pump when it
-// has room, a tick every 55 ms, the file manager resumed when the link is done).
-// Optionally the line runs through a relay paced to a line rate.
+// link driven the way the program drives it: the program's receive service reads the
+// line, the link has claimed the stream from it (as the running program's link does)
+// and gives it back at the end; the link is pumped when the line has room and ticked
+// every 55 ms, the file manager resumed when the link is done. Optionally the line runs
+// through a relay paced to a line rate.
 #pragma once
+#include "comm/receive_service.h"
 #include "line_relay.h"
 #include "pctopc/file_manager.h"
 #include "pctopc/link.h"
@@ -45,6 +48,21 @@ struct ScriptedHost : pctopc::FileManagerHost {
     }
 };
 
+// Takes the received stream: the link's side of the claim, and the terminal's (which
+// gets what nobody claimed, kept for a look).
+class StreamTaker : public comm::LineOwner {
+public:
+    std::function<void(std::span<const std::uint8_t>)> onBytes;
+    std::vector<std::uint8_t> kept;
+    std::size_t take(std::span<const std::uint8_t> bytes) override {
+        if (onBytes)
+            onBytes(bytes);
+        else
+            kept.insert(kept.end(), bytes.begin(), bytes.end());
+        return bytes.size();
+    }
+};
+
 struct RigOptions {
     std::string name;                                              // test folder name
     std::string startLine = "HOSTARO COM1,115K,PLUMB,GATEKEEP,\r"; // as the installer writes it
@@ -75,6 +93,14 @@ public:
     int command(pctopc::PacketType type, std::vector<std::uint8_t> data);
     // Waits for the file manager's job to end; returns its result.
     int finishJob();
+    // The line as the program's receive service has it: claimed by the link from the
+    // rig's start until releaseLine (or the rig's end), the terminal's otherwise.
+    const comm::ReceiveService& receive() const { return receive_; }
+    void releaseLine() { receive_.release(&linkSide_); }
+    // Bytes that reached the terminal (nobody had claimed the stream).
+    const std::vector<std::uint8_t>& terminalBytes() const { return terminal_.kept; }
+    // Reads what the line has now, through the receive service.
+    void serviceLine();
     std::uint64_t bytesMoved(int direction) const {
         return relay_ ? relay_->bytesMoved(direction) : 0;
     }
@@ -89,8 +115,29 @@ private:
     std::unique_ptr<pctopc::HostaroLink> link_;
     ScriptedHost host_;
     std::unique_ptr<pctopc::FileManager> manager_;
+    comm::ReceiveService receive_;
+    StreamTaker terminal_, linkSide_;
     platform::SerialPort* port_ = nullptr;
     int portFd_ = -1;
+};
+
+// tvhost serving DIR/host as drive C with the start line of DIR/BHOSTARO.BAT, for a whole
+// program: the program opens the slave of a second pty (linePath), joined to tvhost's
+// pty by a relay, optionally paced; both ends are raw from the start, as on a null-modem
+// cable.
+class HostLine {
+public:
+    HostLine(const std::filesystem::path& dir, std::uint32_t bytesPerSecond = 0);
+    ~HostLine();
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    std::string linePath() const { return ourSide_.slavePath(); }
+
+private:
+    std::string error_;
+    platform::PtyPair hostSide_, ourSide_;
+    std::unique_ptr<LineRelay> relay_;
+    platform::ChildProcess tvhost_;
 };
 
 // True once the process holds path open (a peer is ready on its end of the line).

@@ -56,6 +56,17 @@ TEST_F(Session, ListsTheRemoteDirectory) {
     ASSERT_TRUE(fm().changeRemoteDir(".."));
     ASSERT_EQ(rig->finishJob(), kOk);
     EXPECT_EQ(fm().remote().directory, "C:\\");
+
+    // The link had the stream from its start: nothing of the host's answers reached the
+    // terminal. Once it lets go, what the host sends is the terminal's.
+    EXPECT_TRUE(rig->receive().claimed());
+    EXPECT_TRUE(rig->terminalBytes().empty());
+    rig->releaseLine();
+    EXPECT_FALSE(rig->receive().claimed());
+    rig->link().command(PacketType::CurrentDirectory, {});
+    EXPECT_TRUE(
+        rig->runUntil([&] { return !rig->terminalBytes().empty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(rig->terminalBytes().front(), kAck); // the host's answer to our command
 }
 
 TEST_F(Session, CopiesBothWaysByteExactWithDatesKept) {

@@ -420,10 +420,9 @@ TEST_F(Tvdlged, TestDialogShowsTheControlsWhereTheEditorDrawsThem) {
         for (std::size_t i = 0; i < d.items.size(); ++i) {
             const auto& it = d.items[i];
             const bool silent = it.kind == ItemKind::Text || it.kind == ItemKind::GroupBox;
-            const int id = it.kind == ItemKind::PushButton && it.sub == dialogs::PushDefault ? 1
-                           : it.kind == ItemKind::PushButton && it.sub == dialogs::PushCancel
-                               ? 2
-                           : silent ? -1
+            const int id = it.kind == ItemKind::PushButton && it.sub == dialogs::PushDefault  ? 1
+                           : it.kind == ItemKind::PushButton && it.sub == dialogs::PushCancel ? 2
+                           : silent                                                           ? -1
                                     : 100 + int(i);
             QWidget* control = t->control(i);
             ASSERT_TRUE(control) << i;

@@ -39,7 +39,8 @@ protected:
         session::ui::RegisterSessionControls();
         const auto read = dialogs::readDialogText(kText);
         ASSERT_TRUE(read.ok());
-        dialog = std::make_unique<dialogs::BuiltDialog>(dialogs::designTemplate(read.design), &proc);
+        dialog =
+            std::make_unique<dialogs::BuiltDialog>(dialogs::designTemplate(read.design), &proc);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         capture = dynamic_cast<FilterControl*>(dialog->widget(144));

@@ -8,6 +8,7 @@ using K = ItemKind;
 ControlKind controlKind(const DesignItem& it) {
     switch (it.kind) {
     case K::Text:
+        if (it.attributes.frame) return ControlKind::Frame;
         return it.sub == AlignCenter  ? ControlKind::CText
                : it.sub == AlignRight ? ControlKind::RText
                                       : ControlKind::LText;
@@ -34,13 +35,14 @@ std::uint32_t controlFlags(const DesignItem& it) {
     switch (it.kind) {
     case K::FileEdit: return FlagMultiLine;
     case K::FileText: return FlagMultiLine | FlagReadOnly;
-    case K::ComboBox: return FlagEditable;
     case K::RadioButton: return it.sub == RadioGroupStart ? std::uint32_t(FlagGroup) : 0u;
     default: return 0;
     }
 }
 
 int controlId(const DesignItem& it, std::size_t index) {
+    if (it.attributes.id) return *it.attributes.id;
+    if (it.kind == K::Text || it.kind == K::GroupBox) return -1;
     if (it.kind == K::PushButton && it.sub == PushDefault) return IdOk;
     if (it.kind == K::PushButton && (it.sub == PushCancel || it.sub == PushDefaultCancel))
         return IdCancel;
@@ -49,9 +51,9 @@ int controlId(const DesignItem& it, std::size_t index) {
 
 } // namespace
 
-DialogTemplate designTemplate(const DialogDesign& design) {
+DialogTemplate designTemplate(const DialogDesign& design, std::string name) {
     DialogTemplate t;
-    t.name = "DESIGN";
+    t.name = std::move(name);
     t.caption = design.frame.has(FrameCaption) ? design.frame.caption : std::string();
     t.w = design.frame.cx;
     t.h = design.frame.cy;
@@ -69,7 +71,8 @@ DialogTemplate designTemplate(const DialogDesign& design) {
         c.y = it.y;
         c.w = it.cx;
         c.h = it.kind == K::ComboBox ? kComboHeight : it.cy;
-        c.flags = controlFlags(it);
+        c.flags = controlFlags(it) | it.attributes.flags;
+        c.maxLength = it.attributes.maxLength;
         // The control after a group's end starts a new group, as the compiled dialog does.
         if (afterGroupEnd && it.kind == K::RadioButton) c.flags |= FlagGroup;
         afterGroupEnd = it.kind == K::RadioButton && it.sub == RadioGroupEnd;

@@ -1,9 +1,13 @@
 // A macro dialog as a design: the frame and an ordered list of items, positioned in
 // dialog units. The list order is the order of the lines in the DIALOGBOX ... DEND text
 // (dialogs/dialog_text.h) and so the tab order of the finished dialog. tvdlged edits a
-// design; the macro compiler reads one from macro source.
+// design; the macro compiler reads one from macro source; the program's own dialogs are
+// designs too (resources/dialogs), with the attributes a macro's definition leaves out.
 #pragma once
+#include "dialogs/dialog_template.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,12 +61,26 @@ inline constexpr std::size_t kMaxVariable = 39;
 inline constexpr int kMaxCoordinate = 32767; // a signed 16-bit field of the compiled template
 inline constexpr int kComboHeight = 42;      // the height every combo box is written with
 
+// What the program's own dialogs say of an item beyond a macro's definition: the id their
+// procedures talk to it by and how it looks and behaves. A macro's item leaves it empty;
+// the macro compiler reads it and leaves it aside (a compiled dialog's ids and styles
+// follow from its kinds).
+struct ItemAttributes {
+    std::optional<int> id;   // else the id the kind implies (design_template.h)
+    bool frame = false;      // a static text that is a frame: the custom control its text names
+    std::uint32_t flags = 0; // ControlFlag bits
+    int maxLength = 0;       // an edit field's most characters; 0 = no limit
+    bool empty() const { return !id && !frame && flags == 0 && maxLength == 0; }
+    bool operator==(const ItemAttributes&) const = default;
+};
+
 struct DesignItem {
     ItemKind kind = ItemKind::Text;
     int sub = 0; // TextAlign, PushKind or RadioKind; 0 for the other kinds
     int x = 0, y = 0, cx = 0, cy = 0;
     std::string text; // label; for VTEXT and DIRPATH only what the editor shows
     std::string var1, var2;
+    ItemAttributes attributes;
     bool operator==(const DesignItem&) const = default;
 };
 

@@ -1,16 +1,8 @@
-// Dialog templates as data: a dialog's caption, size and controls, positioned in dialog
-// units (x: a quarter of the average character width, y: an eighth of the character
-// height). The text form, one template per file in resources/dialogs/NAME.dlg:
-//
-//   DIALOG SYSTEM "System Defaults" 250 160 help=516
-//   LTEXT    -1  "&Session Files:"  6 8 60 10
-//   EDIT     101 ""                 70 6 170 12 maxlen=63
-//   CHECKBOX 123 "Make &backup files" 6 100 150 10
-//   EDIT     100 ""                 6 20 105 12 readonly fixed
-//   DEFPUSH  111 "&OK"              60 140 40 14
-//
-// "#" starts a comment line. parseDialogTemplate and formatDialogTemplate are the one
-// reader and writer; the dialog editor and macro dialogs use them too.
+// Dialog templates as data, what the one builder makes a dialog from: a dialog's caption,
+// size and controls, positioned in dialog units (x: a quarter of the average character
+// width, y: an eighth of the character height). They are made from designs
+// (dialogs/design_template.h): the program's own dialogs are kept as DIALOGBOX ... DEND
+// texts in resources/dialogs, macro dialogs come from the compiled macro file.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -72,23 +64,8 @@ struct DialogTemplate {
     bool operator==(const DialogTemplate&) const = default;
 };
 
-struct TemplateError {
-    int line = 0;
-    std::string message;
-};
-
-struct ParseResult {
-    std::optional<DialogTemplate> dialog;
-    TemplateError error;
-};
-
-ParseResult parseDialogTemplate(std::string_view text);
-std::string formatDialogTemplate(const DialogTemplate& t);
-
-std::string_view controlKindName(ControlKind k);
-std::optional<ControlKind> controlKindFromName(std::string_view name);
-
-// The template resources/dialogs/NAME.dlg compiled into the program, or nothing.
+// The dialog resources/dialogs/NAME.dlg compiled into the program (with the items of
+// NAME-2.dlg, NAME-3.dlg... after its own), or nothing.
 std::optional<DialogTemplate> builtInDialog(std::string_view name);
 
 } // namespace telvora::dialogs

@@ -68,6 +68,28 @@ constexpr std::array<Keyword, 25> kKeywords{{
     {"DEND", Word::End, K::Text, 0},
 }};
 
+// The attributes of an item (ItemAttributes) after its arguments on its line, each after
+// ", ": ID n, FRAME, the flag words, MAXLEN n, written in this order.
+struct FlagWord {
+    std::string_view name;
+    ControlFlag flag;
+};
+constexpr std::array<FlagWord, 10> kFlagWords{{
+    {"PASSWORD", FlagPassword},
+    {"READONLY", FlagReadOnly},
+    {"MULTILINE", FlagMultiLine},
+    {"DISABLED", FlagDisabled},
+    {"HIDDEN", FlagHidden},
+    {"SORTED", FlagSorted},
+    {"BORDER", FlagBorder},
+    {"GROUP", FlagGroup},
+    {"EDITABLE", FlagEditable},
+    {"FIXED", FlagFixedFont},
+}};
+constexpr std::string_view kIdWord = "ID";
+constexpr std::string_view kFrameWord = "FRAME";
+constexpr std::string_view kMaxLengthWord = "MAXLEN";
+
 constexpr std::string_view kLineBlanks = " \t,";    // before a flag, text or variable
 constexpr std::string_view kAnyBlanks = " \t\r\n,"; // before a coordinate
 constexpr std::string_view kLineEnds = " \t\r\n";   // before a keyword
@@ -130,6 +152,17 @@ private:
             }
         }
         return nullptr;
+    }
+
+    // The whole word at the cursor, without regard to case, which it passes.
+    bool word(std::string_view w) {
+        if (t_.size() - p_ < w.size()) return false;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            if (upper(t_[p_ + i]) != w[i]) return false;
+        const std::size_t after = p_ + w.size();
+        if (after < t_.size() && !endsVariableName(t_[after]) && t_[after] != '"') return false;
+        p_ = after;
+        return true;
     }
 
     // A run of digits after blanks from the set; false with the error when there is none.
@@ -214,8 +247,40 @@ private:
             break;
         case Args::Nothing: break;
         }
+        if (!attributes(it.attributes)) return false;
         items.push_back(std::move(it));
         return true;
+    }
+
+    // Attributes on the rest of the item's line. A word that is none ends them where it
+    // starts, and the keyword loop judges it, as it did before attributes existed.
+    bool attributes(ItemAttributes& a) {
+        for (;;) {
+            const std::size_t start = p_;
+            skip(kLineBlanks);
+            int n = 0;
+            if (word(kIdWord)) {
+                if (!number(kLineBlanks, n)) return false;
+                a.id = n;
+            } else if (word(kMaxLengthWord)) {
+                if (!number(kLineBlanks, n)) return false;
+                a.maxLength = n;
+            } else if (word(kFrameWord)) {
+                a.frame = true;
+            } else if (!flagWord(a.flags)) {
+                p_ = start;
+                return true;
+            }
+        }
+    }
+
+    bool flagWord(std::uint32_t& flags) {
+        for (const FlagWord& f : kFlagWords)
+            if (word(f.name)) {
+                flags |= f.flag;
+                return true;
+            }
+        return false;
     }
 
     std::string_view t_;
@@ -233,6 +298,14 @@ void appendQuoted(std::string& s, std::string_view text) {
     s += ", \"";
     s += text;
     s += '"';
+}
+
+void appendAttributes(std::string& s, const ItemAttributes& a) {
+    if (a.id && *a.id >= 0) s += ", " + std::string(kIdWord) + " " + std::to_string(*a.id);
+    if (a.frame) s += ", " + std::string(kFrameWord);
+    for (const FlagWord& f : kFlagWords)
+        if (a.flags & f.flag) s += ", " + std::string(f.name);
+    if (a.maxLength) s += ", " + std::string(kMaxLengthWord) + " " + std::to_string(a.maxLength);
 }
 
 } // namespace
@@ -260,6 +333,7 @@ std::string writeDialogText(const DialogDesign& design) {
         case Args::TwoVariables: s += ", " + it.var1 + ", " + it.var2; break;
         case Args::Nothing: break;
         }
+        appendAttributes(s, it.attributes);
         s += "\r\n";
     }
     s += "   DEND\r\n";

@@ -14,6 +14,24 @@
 // of the text; four numbers follow every keyword but HELPID and DEND; a text runs between
 // double quotes (no escapes) and never past its line; a variable name runs to a blank,
 // comma or operator and is read upper-cased.
+//
+// The program's own dialogs (resources/dialogs) are such texts too. What they need beyond
+// a macro's definition (ItemAttributes) follows an item's arguments on its line, each
+// after ", ", in this order:
+//
+//         EDIT 70, 6, 184, 12, C101$, ID 101, PASSWORD, HIDDEN, MAXLEN 63
+//         LTEXT 120, 86, 280, 60, "termfilt", ID 473, FRAME
+//
+//   ID n       the control id (0..32767) its procedure uses; without it, as the kind implies
+//   FRAME      a static text is a frame: the custom control its text names, else a box
+//   PASSWORD READONLY MULTILINE DISABLED HIDDEN SORTED BORDER GROUP EDITABLE FIXED
+//              the control flags of dialogs/dialog_template.h
+//   MAXLEN n   an edit field takes at most n characters
+//
+// The words are whole words, read without regard to case. A word that is no attribute
+// ends the attributes and is read as the next keyword, so every text without them reads
+// as before, and a design without them is written byte for byte as before. The macro
+// compiler reads them and leaves them aside.
 #pragma once
 #include "dialogs/dialog_design.h"
 

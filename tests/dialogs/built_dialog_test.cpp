@@ -1,5 +1,8 @@
 #include "dialogs/ui/built_dialog.h"
 
+#include "dialogs/design_template.h"
+#include "dialogs/dialog_text.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -23,16 +26,25 @@ struct Recorder : DialogProcedure {
     }
 };
 
-const char* kText = "DIALOG T \"Test\" 200 100 help=12\n"
-                    "EDIT 101 \"\" 10 10 100 12 maxlen=5\n"
-                    "LIST 102 \"\" 10 30 100 40\n"
-                    "DEFPUSH 1 \"&OK\" 10 80 40 14\n"
-                    "PUSH 2 \"Cancel\" 60 80 40 14\n";
+const char* kText = "DIALOGBOX 0, 0, 200, 100, 4, \"Test\"\r\n"
+                    "HELPID 12\r\n"
+                    "EDIT 10, 10, 100, 12, A$, ID 101, MAXLEN 5\r\n"
+                    "LISTBOX 10, 30, 100, 40, L$, S$, ID 102\r\n"
+                    "DEFPUSHBUTTON 10, 80, 40, 14, \"&OK\"\r\n"
+                    "CANCELBUTTON 60, 80, 40, 14, \"Cancel\"\r\n"
+                    "DEND\r\n";
+
+// The template of a text, made as the program makes its own dialogs.
+std::optional<DialogTemplate> fromText(std::string_view text) {
+    const DialogTextRead read = readDialogText(text);
+    if (!read.ok()) return std::nullopt;
+    return designTemplate(read.design, "T");
+}
 
 } // namespace
 
 TEST(BuiltDialog, BuildsWidgetsAndForwardsEventsById) {
-    auto t = parseDialogTemplate(kText).dialog;
+    auto t = fromText(kText);
     ASSERT_TRUE(t);
     Recorder proc;
     BuiltDialog d(*t, &proc);
@@ -58,10 +70,10 @@ TEST(BuiltDialog, BuildsWidgetsAndForwardsEventsById) {
 }
 
 TEST(BuiltDialog, FixedFontControlsAndModelessDialogs) {
-    auto t = parseDialogTemplate("DIALOG T \"T\" 100 40\n"
-                                 "EDIT 100 \"\" 4 4 90 12 readonly fixed\n"
-                                 "EDIT 101 \"\" 4 20 90 12\n")
-                 .dialog;
+    auto t = fromText("DIALOGBOX 0, 0, 100, 40\r\n"
+                      "EDIT 4, 4, 90, 12, A$, ID 100, READONLY, FIXED\r\n"
+                      "EDIT 4, 20, 90, 12, B$, ID 101\r\n"
+                      "DEND\r\n");
     ASSERT_TRUE(t);
     Recorder proc;
     BuiltDialog d(*t, &proc);
@@ -86,15 +98,15 @@ TEST(BuiltDialog, FixedFontControlsAndModelessDialogs) {
 // A static text's "&x" is shown as a mnemonic, never as a raw ampersand, and Alt+x moves
 // the focus to the control after it, skipping other statics and group boxes.
 TEST(BuiltDialog, StaticTextMnemonicsFocusTheNextControl) {
-    auto t = parseDialogTemplate("DIALOG T \"T\" 160 80\n"
-                                 "LTEXT -1 \"&Name:\" 4 4 40 10\n"
-                                 "EDIT 101 \"\" 50 4 100 12\n"
-                                 "LTEXT -1 \"&Where:\" 4 20 40 10\n"
-                                 "LTEXT 102 \"\" 50 20 100 10\n"
-                                 "GROUP -1 \"Kind\" 4 34 60 30\n"
-                                 "LIST 103 \"\" 70 34 80 30\n"
-                                 "PUSH 2 \"Cancel\" 4 66 40 12\n")
-                 .dialog;
+    auto t = fromText("DIALOGBOX 0, 0, 160, 80\r\n"
+                      "LTEXT 4, 4, 40, 10, \"&Name:\"\r\n"
+                      "EDIT 50, 4, 100, 12, A$, ID 101\r\n"
+                      "LTEXT 4, 20, 40, 10, \"&Where:\"\r\n"
+                      "LTEXT 50, 20, 100, 10, \"\", ID 102\r\n"
+                      "GROUPBOX 4, 34, 60, 30, \"Kind\"\r\n"
+                      "LISTBOX 70, 34, 80, 30, L$, S$, ID 103\r\n"
+                      "CANCELBUTTON 4, 66, 40, 12, \"Cancel\"\r\n"
+                      "DEND\r\n");
     ASSERT_TRUE(t);
     Recorder proc;
     BuiltDialog d(*t, &proc);

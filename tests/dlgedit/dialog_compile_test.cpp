@@ -84,5 +84,38 @@ TEST(DialogCompile, WrittenTextCompilesInsideAMacro) {
     EXPECT_EQ(count, int(design.items.size()) + 3); // frame, HELPID, items, DEND
 }
 
+// One of the program's own dialogs pasted into a macro compiles; its attributes (ids,
+// flags, lengths) are read and left aside: the compiled file is the one of the same text
+// without them.
+TEST(DialogCompile, AttributesAreLeftAsideByTheCompiler) {
+    const fs::path dir = fs::path(TELVORA_BINARY_DIR) / "test-scratch" / "dialog_attributes";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string text =
+        fileText(fs::path(TELVORA_SOURCE_DIR) / "resources" / "dialogs" / "SYSTEM.dlg");
+    const auto read = readDialogText(text);
+    ASSERT_TRUE(read.ok());
+    DialogDesign plain = read.design;
+    std::size_t attributed = 0;
+    for (auto& it : plain.items) {
+        attributed += it.attributes.empty() ? 0 : 1;
+        it.attributes = {};
+    }
+    ASSERT_GT(attributed, 10u);
+    const std::string without = writeDialogText(plain);
+    ASSERT_NE(without, text);
+
+    std::string compiled[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path source = dir / (i ? "plain.tms" : "attributed.tms");
+        std::ofstream(source, std::ios::binary) << (i ? without : text) << "END\r\n";
+        std::ostringstream out, err;
+        ASSERT_EQ(macro::runMacroCli({"--compile", source.string()}, out, err), 0) << err.str();
+        compiled[i] = fileText(fs::path(source).replace_extension(".tmc"));
+    }
+    ASSERT_FALSE(compiled[0].empty());
+    EXPECT_EQ(compiled[0], compiled[1]);
+}
+
 } // namespace
 } // namespace telvora::dialogs

@@ -27,6 +27,11 @@ DesignItem item(ItemKind kind, int sub, int x, int y, int cx, int cy, std::strin
     return it;
 }
 
+DesignItem with(DesignItem it, ItemAttributes a) {
+    it.attributes = a;
+    return it;
+}
+
 TEST(DialogText, EmptyDesignIsTwoLines) {
     EXPECT_EQ(writeDialogText(frameOnly(40, 30, 120, 80)), "   DIALOGBOX 40, 30, 120, 80\r\n"
                                                            "   DEND\r\n");
@@ -101,7 +106,36 @@ INSTANTIATE_TEST_SUITE_P(
         Row{item(K::Edit, 0, 15, 16, 32, 12, {}, "NAME$"), "EDIT 15, 16, 32, 12, NAME$"},
         Row{item(K::FileEdit, 0, 15, 16, 49, 33, {}, "FILE$"), "SEDIT 15, 16, 49, 33, FILE$"},
         Row{item(K::FileText, 0, 15, 16, 49, 33, {}, "FILE$"), "STEXT 15, 16, 49, 33, FILE$"},
-        Row{item(K::GroupBox, 0, 2, 2, 32, 34, "Port"), "GROUPBOX 2, 2, 32, 34, \"Port\""}));
+        Row{item(K::GroupBox, 0, 2, 2, 32, 34, "Port"), "GROUPBOX 2, 2, 32, 34, \"Port\""},
+        // The attributes of the program's own dialogs, after the arguments of any kind.
+        Row{with(item(K::Edit, 0, 70, 6, 184, 12, {}, "C101$"),
+                 {101, false, FlagPassword | FlagHidden, 63}),
+            "EDIT 70, 6, 184, 12, C101$, ID 101, PASSWORD, HIDDEN, MAXLEN 63"},
+        Row{with(item(K::Text, AlignLeft, 120, 86, 280, 60, "termfilt"), {473, true, 0, 0}),
+            "LTEXT 120, 86, 280, 60, \"termfilt\", ID 473, FRAME"},
+        Row{with(item(K::DirPath, 0, 3, 4, 16, 8), {0, false, FlagDisabled, 0}),
+            "DIRPATH 3, 4, 16, 8, ID 0, DISABLED"},
+        Row{with(item(K::ListBox, 0, 11, 12, 49, 33, {}, "L$", "S$"),
+                 {std::nullopt, false, 0x3FF, 0}),
+            "LISTBOX 11, 12, 49, 33, L$, S$, PASSWORD, READONLY, MULTILINE, DISABLED, HIDDEN, "
+            "SORTED, BORDER, GROUP, EDITABLE, FIXED"}));
+
+TEST(DialogText, AttributesAreWordsOfTheirLineOnly) {
+    // Typed by hand: lower case, blanks for commas; a keyword after an item on its line is
+    // still the next item, and a word of the next line is no attribute.
+    const auto r = readDialogText("DIALOGBOX 1,2,3,4\r\n"
+                                  "edit 1,2,3,4,a$ id 7 hidden maxlen 9 LTEXT 5,6,7,8,\"b\"\r\n"
+                                  "CHECKBOX 1,2,3,4,\"c\",C\r\n"
+                                  "GROUPBOX 1,2,3,4,\"g\"\r\n"
+                                  "DEND");
+    ASSERT_TRUE(r.ok()) << textErrorMessage(r.error);
+    ASSERT_EQ(r.design.items.size(), 4u);
+    EXPECT_EQ(r.design.items[0].attributes, (ItemAttributes{7, false, FlagHidden, 9}));
+    EXPECT_EQ(r.design.items[1].text, "b");
+    EXPECT_TRUE(r.design.items[1].attributes.empty());
+    EXPECT_TRUE(r.design.items[2].attributes.empty());
+    EXPECT_EQ(r.design.items[3].kind, K::GroupBox);
+}
 
 TEST(DialogText, WholeDesignRoundTripsInListOrder) {
     auto d = frameOnly(20, 10, 160, 90, FrameCaption | FrameCentered, "All");
@@ -196,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{items("EDIT 1,2,3,4,A$\r\n", 1) + "DIALOGBOX 1,2,3,4\r\nDEND",
                TextError::UnknownWord, 1},
         BadRow{items("HELPID\r\n", 1) + "DEND", TextError::MissingNumber, 0},
+        BadRow{items("EDIT 1,2,3,4,A$, ID\r\n", 1) + "DEND", TextError::MissingNumber, 0},
+        BadRow{items("EDIT 1,2,3,4,A$, MAXLEN x\r\n", 1) + "DEND", TextError::MissingNumber, 0},
+        BadRow{items("EDIT 1,2,3,4,A$, ID 99999\r\n", 1) + "DEND", TextError::NumberTooLarge, 0},
+        BadRow{items("EDIT 1,2,3,4,A$, SHINY\r\n", 1) + "DEND", TextError::UnknownWord, 1},
         // Overlong lines: a label, a caption and a name over their limits.
         BadRow{"DIALOGBOX 1,2,3,4\r\nLTEXT 1,2,3,4,\"" + std::string(5000, 'x') + "\"\r\nDEND",
                TextError::TooLong, 0},

@@ -295,6 +295,42 @@ TEST_F(Tvdlged, SaveReopenAndTheSaveQuestion) {
     EXPECT_EQ(fileText(file), written);
 }
 
+// One of the program's own dialogs opened, saved unchanged, edited and saved again: its
+// ids, flags and lengths stay with their items, and a copy made with Ctrl gets no id.
+TEST_F(Tvdlged, OpensEditsAndSavesAProgramDialogWithoutLoss) {
+    const fs::path file = dir / "SYSTEM.DLG";
+    const std::string original =
+        fileText(fs::path(TELVORA_SOURCE_DIR) / "resources" / "dialogs" / "SYSTEM.dlg");
+    writeFile(file, original);
+    ASSERT_TRUE(window.openFile(QString::fromStdString(file.string())));
+    const DialogDesign opened = design();
+    ASSERT_EQ(opened.items.at(1).attributes.id, 101);
+    window.command(CmdSave)->trigger();
+    EXPECT_EQ(fileText(file), original);
+
+    // Moved four units right and saved: that line alone changes.
+    drag(centre(1), centre(1) + QPoint(view()->toPixelsX(4), 0));
+    ASSERT_EQ(design().items.at(1).x, opened.items[1].x + 4);
+    window.command(CmdSave)->trigger();
+    DialogDesign expected = opened;
+    expected.items[1].x += 4;
+    const auto moved = dialogs::readDialogText(fileText(file));
+    ASSERT_TRUE(moved.ok());
+    EXPECT_EQ(moved.design, expected);
+
+    // A copy keeps the flags and the length but not the id.
+    drag(centre(1), centre(1) + QPoint(0, view()->toPixelsY(6)), Qt::ControlModifier);
+    ASSERT_EQ(design().items.size(), opened.items.size() + 1);
+    const auto& copy = design().items.back();
+    EXPECT_FALSE(copy.attributes.id);
+    EXPECT_EQ(copy.attributes.maxLength, 255);
+    EXPECT_EQ(design().items[1].attributes.id, 101);
+    window.command(CmdSave)->trigger();
+    const auto copied = dialogs::readDialogText(fileText(file));
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(copied.design, design());
+}
+
 TEST_F(Tvdlged, ClipboardCopyAndPaste) {
     place(ItemKind::Edit, 4, 4);
     window.command(CmdCopy)->trigger();
@@ -383,12 +419,15 @@ TEST_F(Tvdlged, TestDialogShowsTheControlsWhereTheEditorDrawsThem) {
         ASSERT_TRUE(t);
         for (std::size_t i = 0; i < d.items.size(); ++i) {
             const auto& it = d.items[i];
-            const int id = it.kind == ItemKind::PushButton && it.sub == dialogs::PushDefault ? 1
-                           : it.kind == ItemKind::PushButton && it.sub == dialogs::PushCancel
-                               ? 2
-                               : 100 + int(i);
-            QWidget* control = t->widget(id);
+            const bool silent = it.kind == ItemKind::Text || it.kind == ItemKind::GroupBox;
+            const int id = it.kind == ItemKind::PushButton && it.sub == dialogs::PushDefault  ? 1
+                           : it.kind == ItemKind::PushButton && it.sub == dialogs::PushCancel ? 2
+                           : silent                                                           ? -1
+                                    : 100 + int(i);
+            QWidget* control = t->control(i);
             ASSERT_TRUE(control) << i;
+            // Texts and group boxes never report and have no id, as in a compiled dialog.
+            EXPECT_EQ(t->widget(id), silent ? nullptr : control) << i;
             // The same place and size in pixels as in the editor's frame. A combo box's
             // height in the frame covers its open list; closed, it is as high as its style.
             const QRect drawn = view()->itemWidget(int(i))->geometry();

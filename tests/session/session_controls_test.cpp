@@ -1,5 +1,7 @@
 // The editor's three custom controls as the dialog builder makes them from their class
 // names, driven by keys and the mouse under Qt Test.
+#include "dialogs/design_template.h"
+#include "dialogs/dialog_text.h"
 #include "dialogs/ui/built_dialog.h"
 #include "session/ui/color_control.h"
 #include "session/ui/filter_control.h"
@@ -23,20 +25,22 @@ struct Recorder : dialogs::DialogProcedure {
     }
 };
 
-const char* kText = "DIALOG T \"Controls\" 300 220\n"
-                    "FRAME 144 \"capfilt\" 4 4 280 110\n"
-                    "FRAME 473 \"termfilt\" 4 118 280 60\n"
-                    "FRAME 572 \"color\" 4 182 200 18\n"
-                    "FRAME 600 \"lamp\" 210 182 20 18\n"
-                    "PUSH 601 \"After\" 240 182 50 14\n";
+const char* kText = "DIALOGBOX 0, 0, 300, 220, 4, \"Controls\"\r\n"
+                    "LTEXT 4, 4, 280, 110, \"capfilt\", ID 144, FRAME\r\n"
+                    "LTEXT 4, 118, 280, 60, \"termfilt\", ID 473, FRAME\r\n"
+                    "LTEXT 4, 182, 200, 18, \"color\", ID 572, FRAME\r\n"
+                    "LTEXT 210, 182, 20, 18, \"lamp\", ID 600, FRAME\r\n"
+                    "PUSHBUTTON 240, 182, 50, 14, \"After\", ID 601\r\n"
+                    "DEND\r\n";
 
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override {
         session::ui::RegisterSessionControls();
-        auto t = dialogs::parseDialogTemplate(kText).dialog;
-        ASSERT_TRUE(t);
-        dialog = std::make_unique<dialogs::BuiltDialog>(*t, &proc);
+        const auto read = dialogs::readDialogText(kText);
+        ASSERT_TRUE(read.ok());
+        dialog =
+            std::make_unique<dialogs::BuiltDialog>(dialogs::designTemplate(read.design), &proc);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         capture = dynamic_cast<FilterControl*>(dialog->widget(144));

@@ -371,6 +371,7 @@ void DesignView::finishDrag(QPoint p, bool copy) {
         if (!roomFor(kind)) return;
         DialogDesign next = design_;
         DesignItem it = next.items[std::size_t(selected_)];
+        it.attributes.id.reset(); // one id names one control
         it.x += du;
         it.y += dv;
         clampIntoFrame(it);

@@ -42,18 +42,17 @@ QString qs(std::string_view s) {
 // Test mode: any push button ends the dialog, as it ends a macro's modal dialog.
 class TestProcedure : public dialogs::DialogProcedure {
 public:
-    explicit TestProcedure(const DialogDesign& d) : design_(d) {}
+    explicit TestProcedure(const dialogs::DialogTemplate& t) : template_(t) {}
     void command(dialogs::DialogItems& items, int id, dialogs::Notify what) override {
         if (what != dialogs::Notify::Clicked) return;
-        const std::size_t index = std::size_t(id - dialogs::kFirstDesignId);
-        const bool push = id == dialogs::IdOk || id == dialogs::IdCancel ||
-                          (index < design_.items.size() &&
-                           design_.items[index].kind == dialogs::ItemKind::PushButton);
-        if (push) items.end(id);
+        const dialogs::ControlTemplate* c = template_.control(id);
+        const bool push = c && (c->kind == dialogs::ControlKind::PushButton ||
+                                c->kind == dialogs::ControlKind::DefPushButton);
+        if (push || id == dialogs::IdOk || id == dialogs::IdCancel) items.end(id); // Enter, Esc
     }
 
 private:
-    const DialogDesign& design_;
+    const dialogs::DialogTemplate& template_;
 };
 
 } // namespace
@@ -362,8 +361,9 @@ void EditorWindow::options(int which) {
 }
 
 void EditorWindow::testDialog() {
-    TestProcedure proc(view_->design());
-    dialogs::BuiltDialog d(dialogs::designTemplate(view_->design()), &proc, this);
+    const dialogs::DialogTemplate t = dialogs::designTemplate(view_->design());
+    TestProcedure proc(t);
+    dialogs::BuiltDialog d(t, &proc, this);
     d.setObjectName("testDialog");
     d.run();
 }

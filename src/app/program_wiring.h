@@ -61,8 +61,8 @@ private:
     PcToPcWiring pcToPc_;
     pctopc::ui::MacroBuiltins pcToPcMacro_; // PCTOPC( on the interpreter, over the link above
     int linkSteppedId_ = 0;
-    BplusWiring bplus_;                     // the question a B+ upload may ask
-    transfer::AutoStarts autoStarts_;       // ZModem and B+ downloads started by the host
+    BplusWiring bplus_;               // the question a B+ upload may ask
+    transfer::AutoStarts autoStarts_; // ZModem and B+ downloads started by the host
     EditorWiring editor_; // applies edits through the terminal and capture: made after them
     ModemWiring modem_;
     AsciiWiring ascii_;

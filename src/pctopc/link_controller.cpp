@@ -1,11 +1,11 @@
 #include "pctopc/link_controller.h"
 
+#include "base/host.h"
+#include "base/string_table.h"
 #include "pctopc/results.h"
 #include "platform/exec_port.h"
 #include "session/session_limits.h"
-#include "base/host.h"
 #include "shell/program.h"
-#include "base/string_table.h"
 #include "transfer/serial_link.h"
 
 namespace telvora::pctopc {

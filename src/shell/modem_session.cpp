@@ -1,11 +1,11 @@
 #include "shell/modem_session.h"
 
+#include "base/host.h"
+#include "base/string_table.h"
 #include "comm/modem_profile.h"
 #include "session/session_limits.h"
 #include "session/session_record.h"
-#include "base/host.h"
 #include "shell/program.h"
-#include "base/string_table.h"
 
 namespace telvora::shell {
 
@@ -121,7 +121,8 @@ void ModemSession::status(int messageId, const std::string& extra) {
 }
 
 void ModemSession::message(int messageId) {
-    program_.host().messageBox(base::BoxKind::Ok, messageId, base::lineBreaks(base::str(messageId)));
+    program_.host().messageBox(base::BoxKind::Ok, messageId,
+                               base::lineBreaks(base::str(messageId)));
 }
 
 void ModemSession::setLineSpeed(int baud) {

@@ -1,8 +1,8 @@
 // What the main-window tests share: a file's bytes, and the event loop run until a
 // condition holds (never a fixed sleep: the bound is generous and only a limit).
 #pragma once
-#include "support/event_wait.h"
 #include "shell/program.h"
+#include "support/event_wait.h"
 #include "terminal/playback_dump.h"
 #include "terminal/terminal.h"
 

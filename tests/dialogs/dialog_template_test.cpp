@@ -1,10 +1,10 @@
 // Templates made from DIALOGBOX texts: the attributes of the program's own dialogs, the ids
 // an item's kind implies, and every dialog of resources/dialogs as tvdlged reads and
 // writes it and as the program builds it.
+#include "base/resources.h"
 #include "dialogs/design_template.h"
 #include "dialogs/dialog_items.h"
 #include "dialogs/dialog_text.h"
-#include "base/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -30,18 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using dialogs::BuiltDialog;
+using test::click;
+using test::dlg;
 
 using test::ModalScript;
-
-void click(QWidget* dialog, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(static_cast<BuiltDialog*>(dialog)->widget(id));
-    ASSERT_TRUE(b) << "no button " << id;
-    b->click();
-}
-
-BuiltDialog* dlg(QWidget* w) {
-    return static_cast<BuiltDialog*>(w);
-}
 
 fs::path emptyHome(const char* name) {
     const fs::path home = fs::temp_directory_path() / name;

@@ -17,6 +17,16 @@
 
 namespace telvora::test {
 
+// The built dialog a script step is given, and a click on one of its buttons by id.
+inline dialogs::BuiltDialog* dlg(QWidget* w) {
+    return static_cast<dialogs::BuiltDialog*>(w);
+}
+inline void click(QWidget* dialog, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(dlg(dialog)->widget(id));
+    ASSERT_TRUE(b) << "no button " << id;
+    b->click();
+}
+
 // Acts on the modal windows that come up while a command runs: each step waits until the
 // top modal window is the one it names, then acts on it. A step that never comes ends the
 // test program with a failure.

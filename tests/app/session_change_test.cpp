@@ -30,6 +30,8 @@ namespace telvora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::click;
+using test::dlg;
 namespace ids = session::editor_ids;
 using test::readAll;
 using test::runUntil;
@@ -37,16 +39,6 @@ using test::screenText;
 
 constexpr int kBplus = int(session::TransferProtocol::CisBPlus);
 constexpr int kZmodem = int(session::TransferProtocol::ZModem);
-
-dialogs::BuiltDialog* dlg(QWidget* w) {
-    return static_cast<dialogs::BuiltDialog*>(w);
-}
-
-void click(QWidget* dialog, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(dlg(dialog)->widget(id));
-    ASSERT_TRUE(b) << "no button " << id;
-    b->click();
-}
 
 // A terminal session that connects on open and captures into CAP.TXT from its start.
 session::CurrentSession sessionNamed(const fs::path& dir, const char* file, int protocol,

@@ -27,19 +27,11 @@ namespace telvora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::click;
+using test::dlg;
 namespace ids = session::editor_ids;
 using dialogs::BuiltDialog;
 using test::ModalScript;
-
-BuiltDialog* dlg(QWidget* w) {
-    return static_cast<BuiltDialog*>(w);
-}
-
-void click(QWidget* dialog, int id) {
-    auto* b = qobject_cast<QAbstractButton*>(dlg(dialog)->widget(id));
-    ASSERT_TRUE(b) << "no button " << id;
-    b->click();
-}
 
 void type(QWidget* dialog, int id, const QString& text) {
     auto* e = qobject_cast<QLineEdit*>(dlg(dialog)->widget(id));
